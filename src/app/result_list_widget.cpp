@@ -1,0 +1,49 @@
+#include "app/result_list_widget.h"
+
+#include <QHeaderView>
+
+ResultListWidget::ResultListWidget(QWidget* parent) : QTableWidget(0, zepa::kResultColumns, parent)
+{
+    setHorizontalHeaderLabels({QStringLiteral("ID "), QStringLiteral("Pin"), QStringLiteral("Pin State"),
+                               QStringLiteral("Pin State"), QStringLiteral("Pin State"), QStringLiteral("Pin State"),
+                               QStringLiteral("Pin State"), QStringLiteral("Pin State")});
+    setShowGrid(true);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(20);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    const int widths[zepa::kResultColumns] = {45, 50, 360, 360, 360, 360, 360, 360};
+    for (int column = 0; column < zepa::kResultColumns; ++column)
+        setColumnWidth(column, widths[column]);
+}
+
+void ResultListWidget::deleteAllRows()
+{
+    setRowCount(0);
+}
+
+void ResultListWidget::prepareRows(int)
+{
+    // QTableWidget needs no room set aside.
+}
+
+void ResultListWidget::insertRow(int row, const std::string& column0Text)
+{
+    QTableWidget::insertRow(row);
+    setItem(row, 0, new QTableWidgetItem(QString::fromStdString(column0Text)));
+}
+
+void ResultListWidget::setCellText(int row, int column, const std::string& text)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return;
+    setItem(row, column, new QTableWidgetItem(QString::fromStdString(text)));
+}
+
+std::string ResultListWidget::cellText(int row, int column) const
+{
+    const QTableWidgetItem* cell = item(row, column);
+    return cell ? cell->text().toStdString() : std::string();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The main window: tool bar, path row, result list and status bar. It owns the
+// one displayed result set; the commands of the other subsystems work on it
+// through the members below.
+
+#include "results/result_record.h"
+
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+class ResultListWidget;
+
+class CZepaDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CZepaDlg(QWidget* parent = nullptr);
+    ~CZepaDlg() override;
+
+    zepa::ResultSet& resultSet() { return resultSet_; }
+    const zepa::ResultSet& resultSet() const { return resultSet_; }
+    ResultListWidget& resultList() { return *resultList_; }
+    QLineEdit& pathEdit() { return *pathEdit_; }
+    const QString& currentPath() const { return currentPath_; }
+    void setCurrentPath(const QString& path) { currentPath_ = path; }
+
+    // Rebuilds the result list from resultSet().
+    void refreshResultList();
+
+    // Commands; each is defined beside the subsystem it drives.
+    void onOpen();     // files/open_save_commands.cpp
+    void onSave();     // files/open_save_commands.cpp
+    void onPrint();    // print/print_command.cpp
+    void onUpload();   // device/upload_command.cpp
+    void onAbout();
+
+public slots:
+    void accept() override;   // Enter does nothing
+
+private:
+    zepa::ResultSet resultSet_{};
+    QString currentPath_;
+    QLineEdit* pathEdit_ = nullptr;
+    ResultListWidget* resultList_ = nullptr;
+};

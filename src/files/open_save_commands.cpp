@@ -1,0 +1,4 @@
+#include "app/zepa_dlg.h"
+
+void CZepaDlg::onOpen() {}
+void CZepaDlg::onSave() {}

@@ -1,0 +1,3 @@
+#include "app/zepa_dlg.h"
+
+void CZepaDlg::onPrint() {}

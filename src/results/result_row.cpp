@@ -1,0 +1,127 @@
+#include "results/result_row.h"
+
+#include <array>
+#include <cstdio>
+
+namespace zepa {
+namespace {
+
+using PinTable = std::array<PinEntry, kLinkGroupCount>;
+
+// Fills `entry` from group `group`: end-B pins 1..n, then the end-B ground line as n + 1.
+void collectLinks(const ResultRecord& record, int group, int n, PinEntry& entry)
+{
+    std::uint8_t count = 0;
+    for (int k = 0; k < n; ++k) {
+        if (isLinked(record, group, k + 1))
+            entry.links[count++] = std::uint8_t(k + 1);
+    }
+    if (hasGroundLink(record, group))
+        entry.links[count++] = std::uint8_t(n + 1);
+    entry.linkCount = count;
+}
+
+// Joins entry j to the nearest earlier entry whose link list has the same size and
+// the same first member. Only those two are compared, never the rest of the lists.
+void joinGroup(PinTable& table, int j)
+{
+    PinEntry& entry = table[j];
+    if (entry.linkCount == 0)
+        return;
+    for (int m = j - 1; m >= 0; --m) {
+        if (table[m].linkCount == entry.linkCount && table[m].links[0] == entry.links[0]) {
+            table[m].nextInGroup = std::uint8_t(j);
+            entry.grouped = 1;
+            return;
+        }
+    }
+}
+
+// Packs pieces into columns of at most 64 characters; a piece is never split.
+class ColumnPacker {
+public:
+    explicit ColumnPacker(std::vector<std::string>& columns) : columns_(columns) {}
+
+    void add(const char* piece, std::size_t length)
+    {
+        if (current_.size() + length > kWiringColumnWidth) {
+            columns_.push_back(std::move(current_));
+            current_.clear();
+        }
+        current_.append(piece, length);
+    }
+
+    void finish() { columns_.push_back(std::move(current_)); }
+
+private:
+    std::vector<std::string>& columns_;
+    std::string current_;
+};
+
+void addPiece(ColumnPacker& packer, const char* format, int number)
+{
+    char piece[8];
+    const int length = std::snprintf(piece, sizeof piece, format, number);
+    packer.add(piece, std::size_t(length));
+}
+
+}  // namespace
+
+ResultRow buildResultRow(const ResultRecord& record, int slot)
+{
+    ResultRow row;
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d", slot + 1);
+    row.idText = text;
+
+    const int pinCount = record.pinCount;
+    if (pinCount == kDamagedPinCount) {
+        row.pinText = "(Error)";
+        return row;
+    }
+    if (pinCount == kEmptyPinCount) {
+        row.pinText = "(Empty)";
+        return row;
+    }
+    const int n = pinCount > kMaxPins ? kMaxPins : pinCount;
+    std::snprintf(text, sizeof text, "(%02dpin)", n);
+    row.pinText = text;
+
+    PinTable table{};
+    for (int j = 0; j < n; ++j) {
+        collectLinks(record, j, n, table[j]);
+        joinGroup(table, j);
+    }
+    // The end-A ground line sits right after the last pin, not at index 40.
+    collectLinks(record, kGroundGroup, n, table[n]);
+    joinGroup(table, n);
+
+    row.wiringTexts.reserve(8);
+    ColumnPacker packer(row.wiringTexts);
+    for (int m = 0; m <= n; ++m) {
+        const PinEntry& lead = table[m];
+        if (lead.grouped)
+            continue;
+        if (m == n)
+            packer.add("  AGD", 5);
+        else
+            addPiece(packer, "  A%02d", m + 1);
+        for (int k = lead.nextInGroup; k != 0; k = table[k].nextInGroup) {
+            if (k == n)
+                packer.add("-AGD", 4);
+            else
+                addPiece(packer, "-A%02d", k + 1);
+        }
+        for (int i = 0; i < lead.linkCount; ++i) {
+            const int e = lead.links[i];
+            if (e == n + 1)
+                packer.add("-BGD", 4);
+            else
+                addPiece(packer, "-B%02d", e);
+        }
+    }
+    packer.finish();
+    return row;
+}
+
+}  // namespace zepa
