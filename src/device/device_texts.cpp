@@ -1,0 +1,38 @@
+#include "device/device_texts.h"
+
+namespace zepa {
+
+std::string portStatusText(const PortId& port)
+{
+    return "ZEPA-k Series  Port:" + portLabel(port);
+}
+
+std::string portNumberErrorText(const PortId& port)
+{
+    return "\n     PortNO:" + portLabel(port) + "  is error!     \n";
+}
+
+std::string openPortFailedText(const PortId& port)
+{
+    return "\n     Open COM:" + portLabel(port) + " failed!     \n";
+}
+
+std::string commErrorText(int code)
+{
+    switch (code) {
+    case 0:
+        return "\n     Device start error!     \n";
+    case 1:
+        return "\n     Please refresh device!     \n";
+    case 2:
+        return "\n     Device send error!     \n";
+    case 3:
+        return "\n     Device receive error!     \n";
+    case 4:
+        return "\n     Device is busying...    \n";
+    default:
+        return "\n     Other error:" + std::to_string(code) + "!     \n";
+    }
+}
+
+}  // namespace zepa

@@ -1,0 +1,132 @@
+// zepa-tester-emulator: a tester on a pseudo-terminal, for trying the upload
+// without a tester. Prints the device to open, then answers every request.
+
+#include "device/pty_tester_emulator.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+namespace {
+
+volatile std::sig_atomic_t signalled = 0;
+
+void onSignal(int)
+{
+    signalled = 1;
+}
+
+const char* const kUsage =
+    "usage: zepa-tester-emulator [--file RESULTS.tsi | --records N] [--rate BYTES_PER_SECOND]\n"
+    "         [--no-reply] [--stop-after BYTES] [--hang-up-after BYTES]\n"
+    "         [--pause-at BYTE --pause-ms MS] [--corrupt-record SLOT] [--count N]\n"
+    "         [--surplus BYTES] [--noise BYTES]\n"
+    "Prints the pseudo-terminal to open as the serial port; --rate 0 sends unpaced.\n";
+
+// A result file: 12-byte magic, 32-bit little-endian body length, count byte, records.
+bool readResultFile(const std::string& path, zepa::ResultSet& set)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.eof() && in.fail())
+        return false;
+    static constexpr char kMagic[] = "QuorinZEPA-k";
+    if (bytes.size() < 17 || bytes.compare(0, 12, kMagic) != 0)
+        return false;
+    const auto byteAt = [&](std::size_t i) { return std::uint32_t(std::uint8_t(bytes[i])); };
+    const std::uint32_t length = byteAt(12) | byteAt(13) << 8 | byteAt(14) << 16 | byteAt(15) << 24;
+    const std::size_t count = byteAt(16);
+    if (count > zepa::kRecordSlots || length != 1 + count * zepa::kRecordSize || bytes.size() != 16 + length)
+        return false;
+    set = zepa::ResultSet{};
+    std::memcpy(&set, bytes.data() + 16, length);
+    return true;
+}
+
+bool number(const char* text, long long& value)
+{
+    char* end = nullptr;
+    value = std::strtoll(text, &end, 10);
+    return end && *end == '\0' && end != text && value >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    zepa::EmulatorConfig config;
+    config.set = zepa::generateResultSet(10);
+    long long pauseAt = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--no-reply") {
+            config.faults.noReply = true;
+            continue;
+        }
+        long long value = 0;
+        if (i + 1 >= argc) {
+            std::cerr << kUsage;
+            return 2;
+        }
+        const char* argument = argv[++i];
+        if (option == "--file") {
+            if (!readResultFile(argument, config.set)) {
+                std::cerr << "cannot read result file " << argument << '\n';
+                return 1;
+            }
+            continue;
+        }
+        if (!number(argument, value)) {
+            std::cerr << kUsage;
+            return 2;
+        }
+        if (option == "--records")
+            config.set = zepa::generateResultSet(int(std::min(value, 100LL)));
+        else if (option == "--rate")
+            config.bytesPerSecond = double(value);
+        else if (option == "--stop-after")
+            config.faults.stopAfter = std::size_t(value);
+        else if (option == "--hang-up-after")
+            config.faults.hangUpAfter = std::size_t(value);
+        else if (option == "--pause-at")
+            pauseAt = value;
+        else if (option == "--pause-ms")
+            config.faults.pauseMs = int(value);
+        else if (option == "--corrupt-record")
+            config.faults.corruptRecord = int(value);
+        else if (option == "--count")
+            config.faults.countOverride = int(std::min(value, 255LL));
+        else if (option == "--surplus")
+            config.faults.surplus = std::size_t(value);
+        else if (option == "--noise")
+            config.faults.noise = std::size_t(value);
+        else {
+            std::cerr << kUsage;
+            return 2;
+        }
+    }
+    if (pauseAt >= 0)
+        config.faults.pauseAt = std::size_t(pauseAt);
+
+    zepa::PtyTesterEmulator emulator(config);
+    std::string error;
+    if (!emulator.open(error)) {
+        std::cerr << error << '\n';
+        return 1;
+    }
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::cout << emulator.slavePath() << std::endl;
+    emulator.start();
+    while (!signalled && !emulator.hungUp())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    emulator.stop();
+    std::cerr << "requests: " << emulator.requestsSeen() << ", reply bytes: " << emulator.replyBytesSent() << '\n';
+    return 0;
+}

@@ -1,0 +1,201 @@
+#include "device/pty_tester_emulator.h"
+
+#include "device/upload_protocol.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace zepa {
+
+namespace {
+
+constexpr int kPollMs = 5;
+
+}  // namespace
+
+PtyTesterEmulator::PtyTesterEmulator(EmulatorConfig config) : config_(std::move(config)) {}
+
+PtyTesterEmulator::~PtyTesterEmulator()
+{
+    stop();
+    if (master_ >= 0)
+        ::close(master_);
+    if (slaveHold_ >= 0)
+        ::close(slaveHold_);
+}
+
+bool PtyTesterEmulator::open(std::string& error)
+{
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+        error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
+        return false;
+    }
+    char name[128];
+    if (::ptsname_r(master_, name, sizeof name) != 0) {
+        error = "cannot name the pseudo-terminal";
+        return false;
+    }
+    slavePath_ = name;
+    // Raw before the client opens it: echo and line editing would mangle the bytes.
+    slaveHold_ = ::open(name, O_RDWR | O_NOCTTY);
+    termios settings{};
+    if (slaveHold_ < 0 || ::tcgetattr(slaveHold_, &settings) != 0) {
+        error = "cannot set up " + slavePath_;
+        return false;
+    }
+    ::cfmakeraw(&settings);
+    ::tcsetattr(slaveHold_, TCSANOW, &settings);
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+void PtyTesterEmulator::start()
+{
+    thread_ = std::thread([this] { run(); });
+}
+
+void PtyTesterEmulator::stop()
+{
+    stopping_ = true;
+    if (thread_.joinable())
+        thread_.join();
+}
+
+std::chrono::steady_clock::time_point PtyTesterEmulator::lastReplyByteAt() const
+{
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(lastByteAt_.load()));
+}
+
+void PtyTesterEmulator::run()
+{
+    std::vector<std::uint8_t> pending;
+    if (config_.faults.noise > 0) {
+        const std::vector<std::uint8_t> noise(config_.faults.noise, 0x5A);
+        writeAll(noise.data(), noise.size());
+    }
+    const auto frame = kUploadRequestFrame;
+    while (!stopping_ && !hungUp_) {
+        pollfd readable{master_, POLLIN, 0};
+        if (::poll(&readable, 1, kPollMs) <= 0 || !(readable.revents & POLLIN))
+            continue;
+        drainInput(pending);
+        const auto found = std::search(pending.begin(), pending.end(), frame.begin(), frame.end());
+        if (found == pending.end()) {
+            // Keep only a tail that may begin a frame.
+            if (pending.size() > frame.size())
+                pending.erase(pending.begin(), pending.end() - std::ptrdiff_t(frame.size() - 1));
+            continue;
+        }
+        pending.erase(pending.begin(), found + std::ptrdiff_t(frame.size()));
+        ++requests_;
+        if (!config_.faults.noReply)
+            serveReply();
+        pending.clear();   // requests that came during the reply are not answered
+    }
+}
+
+void PtyTesterEmulator::drainInput(std::vector<std::uint8_t>& pending)
+{
+    std::uint8_t chunk[512];
+    for (;;) {
+        const ssize_t got = ::read(master_, chunk, sizeof chunk);
+        if (got <= 0)
+            return;
+        pending.insert(pending.end(), chunk, chunk + got);
+    }
+}
+
+void PtyTesterEmulator::serveReply()
+{
+    const ReplyFaults& faults = config_.faults;
+    const std::vector<std::uint8_t> reply = buildReply(config_.set, faults);
+    std::size_t total = reply.size();
+    if (faults.stopAfter)
+        total = std::min(total, *faults.stopAfter);
+    if (faults.hangUpAfter)
+        total = std::min(total, *faults.hangUpAfter);
+
+    auto start = std::chrono::steady_clock::now();
+    std::size_t sent = 0;
+    bool paused = false;
+    while (sent < total && !stopping_) {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::size_t due = bytesDue(config_.bytesPerSecond, elapsed, total);
+        if (faults.pauseAt && !paused && due >= *faults.pauseAt && sent <= *faults.pauseAt) {
+            due = *faults.pauseAt;
+            if (due == sent) {
+                paused = true;
+                if (!sleepFor(std::chrono::milliseconds(faults.pauseMs)))
+                    return;
+                start += std::chrono::milliseconds(faults.pauseMs);
+                continue;
+            }
+        }
+        if (due > sent) {
+            if (!writeAll(reply.data() + sent, due - sent))
+                return;
+            replyBytes_ += due - sent;
+            sent = due;
+            lastByteAt_ = std::chrono::steady_clock::now().time_since_epoch().count();
+        } else {
+            sleepFor(std::chrono::milliseconds(2));
+        }
+    }
+    if (faults.hangUpAfter && sent == total) {
+        hangUp();
+        return;
+    }
+    if (faults.noise > 0 && !stopping_) {
+        // Noise on an idle line: the client must discard it before its next request.
+        const std::vector<std::uint8_t> noise(faults.noise, 0x5A);
+        writeAll(noise.data(), noise.size());
+    }
+}
+
+bool PtyTesterEmulator::writeAll(const std::uint8_t* data, std::size_t size)
+{
+    while (size > 0) {
+        if (stopping_)
+            return false;
+        const ssize_t done = ::write(master_, data, size);
+        if (done > 0) {
+            data += done;
+            size -= std::size_t(done);
+            continue;
+        }
+        if (done < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        pollfd writable{master_, POLLOUT, 0};   // the client's input queue is full: wait for its read
+        ::poll(&writable, 1, kPollMs);
+    }
+    return true;
+}
+
+bool PtyTesterEmulator::sleepFor(std::chrono::milliseconds duration)
+{
+    const auto until = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < until) {
+        if (stopping_)
+            return false;
+        std::this_thread::sleep_for(std::min(duration, std::chrono::milliseconds(5)));
+    }
+    return !stopping_;
+}
+
+void PtyTesterEmulator::hangUp()
+{
+    // Closing every descriptor of the master side hangs the line up for the client.
+    ::close(master_);
+    master_ = -1;
+    ::close(slaveHold_);
+    slaveHold_ = -1;
+    hungUp_ = true;
+}
+
+}  // namespace zepa

@@ -1,0 +1,68 @@
+#pragma once
+// A tester on a pseudo-terminal: the client opens the slave as its serial
+// port; the emulator answers every request frame with the reply of its result
+// set, paced like the real line (3840 bytes per second) unless told otherwise.
+// POSIX only, no Qt: it runs as its own program or on a thread of a test.
+
+#include "device/tester_reply.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zepa {
+
+struct EmulatorConfig {
+    ResultSet set{};
+    ReplyFaults faults;
+    double bytesPerSecond = 3840;   // 0: as fast as the pty takes them
+};
+
+class PtyTesterEmulator {
+public:
+    explicit PtyTesterEmulator(EmulatorConfig config);
+    ~PtyTesterEmulator();
+    PtyTesterEmulator(const PtyTesterEmulator&) = delete;
+    PtyTesterEmulator& operator=(const PtyTesterEmulator&) = delete;
+
+    // Opens the pty and puts its slave in raw mode; false with `error` set on failure.
+    bool open(std::string& error);
+    // The device the client opens, e.g. /dev/pts/3.
+    const std::string& slavePath() const { return slavePath_; }
+
+    // Serves requests until stop() or a hang-up; run() on the caller's thread,
+    // start() on a thread of its own.
+    void run();
+    void start();
+    void stop();
+
+    // What the client has been given so far.
+    std::size_t requestsSeen() const { return requests_.load(); }
+    std::size_t replyBytesSent() const { return replyBytes_.load(); }
+    bool hungUp() const { return hungUp_.load(); }
+    // When the last reply byte was written (steady clock).
+    std::chrono::steady_clock::time_point lastReplyByteAt() const;
+
+private:
+    void serveReply();
+    bool writeAll(const std::uint8_t* data, std::size_t size);
+    bool sleepFor(std::chrono::milliseconds duration);   // false when stopped
+    void hangUp();
+    void drainInput(std::vector<std::uint8_t>& pending);
+
+    EmulatorConfig config_;
+    int master_ = -1;
+    int slaveHold_ = -1;   // keeps the raw settings while no client has the slave open
+    std::string slavePath_;
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> hungUp_{false};
+    std::atomic<std::size_t> requests_{0};
+    std::atomic<std::size_t> replyBytes_{0};
+    std::atomic<std::chrono::steady_clock::rep> lastByteAt_{0};
+};
+
+}  // namespace zepa
