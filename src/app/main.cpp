@@ -1,11 +1,7 @@
-#include "app/zepa_dlg.h"
-
-#include <QApplication>
+#include "app/zepa_app.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    CZepaDlg window;
-    window.exec();
-    return 0;
+    CZepaApp app(argc, argv);
+    return app.run();
 }

@@ -2,6 +2,10 @@
 
 #include <QHeaderView>
 
+namespace {
+constexpr int kRowHeight = 20;
+}
+
 ResultListWidget::ResultListWidget(QWidget* parent) : QTableWidget(0, zepa::kResultColumns, parent)
 {
     setHorizontalHeaderLabels({QStringLiteral("ID "), QStringLiteral("Pin"), QStringLiteral("Pin State"),
@@ -10,8 +14,11 @@ ResultListWidget::ResultListWidget(QWidget* parent) : QTableWidget(0, zepa::kRes
     setShowGrid(true);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(20);
+    verticalHeader()->setMinimumSectionSize(kRowHeight);   // the style's minimum may be larger
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    setWordWrap(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     const int widths[zepa::kResultColumns] = {45, 50, 360, 360, 360, 360, 360, 360};

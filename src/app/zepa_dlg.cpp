@@ -1,29 +1,138 @@
 #include "app/zepa_dlg.h"
 
+#include "app/about_dlg.h"
+#include "app/dialog_units.h"
+#include "app/main_window_layout.h"
 #include "app/result_list_widget.h"
+#include "res/icons.h"
 
+#include <QAction>
+#include <QFrame>
+#include <QLayout>
 #include <QLineEdit>
-#include <QVBoxLayout>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+
+constexpr QSize kToolButtonSize(80, 40);
+constexpr QSize kToolIconSize(32, 32);
+
+QRect toQRect(const zepa::WidgetRect& r)
+{
+    return {r.x, r.y, r.width, r.height};
+}
+
+}  // namespace
 
 CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("mainWindow"));
+    // A main window of its own: taskbar entry, minimise and maximise boxes.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("ZEPA-k Series"));
-    pathEdit_ = new QLineEdit(this);
+    setWindowIcon(zepaIcon(ZepaIcon::Program));
+
+    buildToolBar();
+    buildPathRow();
+
     resultList_ = new ResultListWidget(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pathEdit_);
-    layout->addWidget(resultList_);
-    resize(960, 600);
+    resultList_->setObjectName(QStringLiteral("resultList"));
+
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("statusBar"));
+
+    // The order Tab walks, as the controls were declared.
+    setTabOrder(openButton_, pathEdit_);
+    setTabOrder(pathEdit_, resultList_);
+
+    setMinimumSize(zepa::kMinimumClientWidth, zepa::kMinimumClientHeight);
+    resize(DialogUnits(font()).size(480, 300).expandedTo(minimumSize()));
+    layOut();
     refreshResultList();
 }
 
 CZepaDlg::~CZepaDlg() = default;
+
+void CZepaDlg::buildToolBar()
+{
+    toolBar_ = new QToolBar(this);
+    toolBar_->setObjectName(QStringLiteral("toolBar"));
+    toolBar_->setMovable(false);
+    toolBar_->setFloatable(false);
+    toolBar_->setIconSize(kToolIconSize);
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolBar_->layout()->setContentsMargins(0, 0, 0, 0);
+    toolBar_->layout()->setSpacing(0);
+
+    addToolButton(ZepaIcon::Open, QStringLiteral("Open"), QStringLiteral("openAction"), &CZepaDlg::onOpen);
+    addToolButton(ZepaIcon::Save, QStringLiteral("Save"), QStringLiteral("saveAction"), &CZepaDlg::onSave);
+    addToolButton(ZepaIcon::Print, QStringLiteral("Print"), QStringLiteral("printAction"), &CZepaDlg::onPrint);
+    toolBar_->addSeparator();
+    addToolButton(ZepaIcon::Upload, QStringLiteral("Upload"), QStringLiteral("uploadAction"), &CZepaDlg::onUpload);
+    toolBar_->addSeparator();
+    addToolButton(ZepaIcon::About, QStringLiteral("About"), QStringLiteral("aboutAction"), &CZepaDlg::onAbout);
+    toolBar_->addSeparator();
+    QAction* exitAction = toolBar_->addAction(zepaIcon(ZepaIcon::Exit), QStringLiteral("Exit"));
+    exitAction->setObjectName(QStringLiteral("exitAction"));
+    toolBar_->widgetForAction(exitAction)->setFixedSize(kToolButtonSize);
+    connect(exitAction, &QAction::triggered, this, &QDialog::reject);
+}
+
+void CZepaDlg::addToolButton(ZepaIcon icon, const QString& text, const QString& name, void (CZepaDlg::*command)())
+{
+    QAction* action = toolBar_->addAction(zepaIcon(icon), text);
+    action->setObjectName(name);
+    toolBar_->widgetForAction(action)->setFixedSize(kToolButtonSize);
+    connect(action, &QAction::triggered, this, command);
+}
+
+void CZepaDlg::buildPathRow()
+{
+    pathEdit_ = new QLineEdit(this);
+    pathEdit_->setObjectName(QStringLiteral("pathEdit"));
+
+    openButton_ = new QPushButton(QStringLiteral("Open"), this);
+    openButton_->setObjectName(QStringLiteral("openButton"));
+    // Enter must do nothing, wherever the focus is.
+    openButton_->setAutoDefault(false);
+    openButton_->setDefault(false);
+    connect(openButton_, &QPushButton::clicked, this, &CZepaDlg::onOpen);
+
+    separatorStrip_ = new QFrame(this);
+    separatorStrip_->setObjectName(QStringLiteral("separatorStrip"));
+    separatorStrip_->setFrameShape(QFrame::HLine);
+    separatorStrip_->setFrameShadow(QFrame::Sunken);
+}
 
 void CZepaDlg::refreshResultList()
 {
     zepa::fillResultList(*resultList_, resultSet_);
 }
 
-void CZepaDlg::onAbout() {}
+void CZepaDlg::onAbout()
+{
+    CAboutDlg about(this);
+    about.exec();
+}
 
 void CZepaDlg::accept() {}
+
+void CZepaDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    layOut();
+}
+
+void CZepaDlg::layOut()
+{
+    const zepa::MainWindowLayout layout = zepa::mainWindowLayout(width(), height());
+    toolBar_->setGeometry(toQRect(layout.toolBar));
+    pathEdit_->setGeometry(toQRect(layout.pathEdit));
+    openButton_->setGeometry(toQRect(layout.openButton));
+    separatorStrip_->setGeometry(toQRect(layout.separatorStrip));
+    resultList_->setGeometry(toQRect(layout.resultList));
+    statusBar_->setGeometry(toQRect(layout.statusBar));
+}

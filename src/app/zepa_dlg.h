@@ -8,8 +8,13 @@
 #include <QDialog>
 #include <QString>
 
+class QFrame;
 class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QToolBar;
 class ResultListWidget;
+enum class ZepaIcon;
 
 class CZepaDlg : public QDialog {
     Q_OBJECT
@@ -32,14 +37,26 @@ public:
     void onSave();     // files/open_save_commands.cpp
     void onPrint();    // print/print_command.cpp
     void onUpload();   // device/upload_command.cpp
-    void onAbout();
+    void onAbout();    // app/zepa_dlg.cpp
 
 public slots:
     void accept() override;   // Enter does nothing
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void buildToolBar();
+    void addToolButton(ZepaIcon icon, const QString& text, const QString& name, void (CZepaDlg::*command)());
+    void buildPathRow();
+    void layOut();
+
     zepa::ResultSet resultSet_{};
     QString currentPath_;
+    QToolBar* toolBar_ = nullptr;
     QLineEdit* pathEdit_ = nullptr;
+    QPushButton* openButton_ = nullptr;
+    QFrame* separatorStrip_ = nullptr;
     ResultListWidget* resultList_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
 };

@@ -1,0 +1,34 @@
+#include "app/dialog_units.h"
+
+#include <QFont>
+#include <QFontMetrics>
+
+DialogUnits::DialogUnits(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    // The average width over the 52 letters, rounded.
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    baseWidth_ = (letters / 26 + 1) / 2;
+    baseHeight_ = metrics.height();
+}
+
+QSize DialogUnits::size(int width, int height) const
+{
+    return {toPixelsX(width), toPixelsY(height)};
+}
+
+QRect DialogUnits::rect(int x, int y, int width, int height) const
+{
+    return {toPixelsX(x), toPixelsY(y), toPixelsX(width), toPixelsY(height)};
+}
+
+int DialogUnits::toPixelsX(int units) const
+{
+    return (units * baseWidth_ + 2) / 4;
+}
+
+int DialogUnits::toPixelsY(int units) const
+{
+    return (units * baseHeight_ + 4) / 8;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// One running instance per user and name: a lock file marks the running
+// instance for its whole life, and a local server lets a later start ask it to
+// come forward.
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+class SingleInstance final : public QObject {
+    Q_OBJECT
+public:
+    // `name` tells instances apart; the lock and the server live in the user's
+    // runtime folder, so each user has their own.
+    explicit SingleInstance(const QString& name, QObject* parent = nullptr);
+
+    // True when this process is the running instance from now on (it then
+    // listens for later starts). False when another process holds the name.
+    bool claim();
+
+    // Asks the running instance to come forward and waits until it has, at most
+    // `timeoutMs`. False when none answered.
+    bool askRunningInstanceForward(int timeoutMs);
+
+signals:
+    void comeForwardRequested();
+
+private:
+    void answerLaterStarts();
+
+    QString serverPath_;
+    QLockFile lock_;
+    QLocalServer server_;
+};

@@ -1,0 +1,89 @@
+#include "app/zepa_app.h"
+
+#include "app/single_instance.h"
+#include "app/zepa_dlg.h"
+#include "res/icons.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kAskForwardTimeoutMs = 3000;
+
+// Test and measuring hooks, off unless their environment variable is set:
+// ZEPA_TEST_LOG names a file that gets a line when the main window is first
+// shown and each time a later start brings the program forward;
+// ZEPA_EXIT_WHEN_SHOWN closes the main window as soon as it is first painted.
+void testLog(const QString& line)
+{
+    const QString path = qEnvironmentVariable("ZEPA_TEST_LOG");
+    if (path.isEmpty())
+        return;
+    QFile log(path);
+    if (log.open(QIODevice::Append | QIODevice::Text))
+        log.write((line + QLatin1Char('\n')).toUtf8());
+}
+
+class FirstPaintWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            testLog(QStringLiteral("shown"));
+            if (qEnvironmentVariableIsSet("ZEPA_EXIT_WHEN_SHOWN"))
+                QMetaObject::invokeMethod(watched, "reject", Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+CZepaApp::CZepaApp(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setWindowIcon(zepaIcon(ZepaIcon::Program));
+}
+
+QString CZepaApp::executableName()
+{
+    return QFileInfo(applicationFilePath()).completeBaseName();
+}
+
+QWidget* CZepaApp::bringForward(QWidget& mainWindow)
+{
+    if (mainWindow.isMinimized())
+        mainWindow.setWindowState(mainWindow.windowState() & ~Qt::WindowMinimized);
+    mainWindow.raise();
+    mainWindow.activateWindow();
+    QWidget* front = activeModalWidget();
+    if (front == nullptr)
+        front = &mainWindow;
+    front->raise();
+    front->activateWindow();
+    return front;
+}
+
+int CZepaApp::run()
+{
+    SingleInstance instance(executableName());
+    if (!instance.claim()) {
+        instance.askRunningInstanceForward(kAskForwardTimeoutMs);
+        return 0;
+    }
+
+    CZepaDlg window;
+    connect(&instance, &SingleInstance::comeForwardRequested, &window, [&window] {
+        const QWidget* front = bringForward(window);
+        testLog(QStringLiteral("forward %1").arg(front->objectName()));
+    });
+    FirstPaintWatch watch;
+    if (qEnvironmentVariableIsSet("ZEPA_TEST_LOG") || qEnvironmentVariableIsSet("ZEPA_EXIT_WHEN_SHOWN"))
+        window.installEventFilter(&watch);
+    window.exec();
+    return 0;
+}
