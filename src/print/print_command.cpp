@@ -1,3 +1,20 @@
-#include "app/zepa_dlg.h"
+// The Print command: the main window's results as a paged report.
 
-void CZepaDlg::onPrint() {}
+#include "app/result_list_widget.h"
+#include "app/user_prompts.h"
+#include "app/zepa_dlg.h"
+#include "print/print_rx.h"
+#include "print/printed_report.h"
+
+void CZepaDlg::onPrint()
+{
+    const int count = resultSet().count;
+    if (count == 0) {
+        UserPrompts::current().message(this, QStringLiteral("\n     No data to print!     \n"));
+        return;
+    }
+    // A cancelled dialog ends the command silently; the printer's answers while
+    // printing are not shown either.
+    CPrintRX engine(this);
+    zepa::printReport(engine, resultList(), count);
+}

@@ -7,6 +7,7 @@
 // Statuses are 0 for success and -1 for failure unless a member says otherwise.
 
 #include "print/box_text.h"
+#include "print/font_table.h"   // FONT_NORMAL .. FONT_LARGE_HEAVY for selectFont
 
 #include <cstdint>
 #include <optional>

@@ -1,0 +1,49 @@
+#pragma once
+// The printed report of a result set: a title, a framed header block, one block
+// of six ruled rows per result (five results a page), a closing band with the
+// time of printing, and a page footer. The texts come from the result list.
+
+#include "print/print_engine.h"
+#include "results/result_list.h"
+
+#include <array>
+
+namespace zepa {
+
+inline constexpr int kReportRowsPerRecord = 6;
+inline constexpr int kReportRowsPerPage = 30;
+inline constexpr int kReportRecordsPerPage = kReportRowsPerPage / kReportRowsPerRecord;
+inline constexpr int kReportBands = 36;
+inline constexpr int kReportLineWidthPixels = 3;
+
+// Page geometry in points, worked out once per document from the printable size.
+struct ReportGeometry {
+    int right = 0;                        // R: right edge of the frame
+    int middle = 0;                       // M: the middle rule
+    float bandHeight = 0;                 // h
+    std::array<int, kReportBands> lines{};   // y_0 .. y_35
+};
+
+ReportGeometry reportGeometry(int pageWidthPt, int pageHeightPt);
+
+// Number of pages for `count` results, and the record rows on page `page` (from 0).
+int reportPageCount(int count);
+int reportRowsOnPage(int count, int page);
+
+// The print time as it stands in the closing band: thirteen blanks, then
+// "%Y-%m-%d  %X" of `seconds` in local time.
+std::string reportTimeText(std::int64_t seconds);
+
+// The Print command once there is something to print: obtains a printer through
+// the print dialog (startPrinting with no device name, one copy) and prints the
+// report of the first `count` rows of `cells`. Returns false when no printer was
+// obtained (nothing is printed then).
+bool printReport(PrintEngine& engine, const ResultCells& cells, int count);
+
+// The report on an engine that already has its printer. Every page is drawn and
+// the document finished whatever the printer answers; the result tells whether
+// the printer accepted the document (0) or refused it (-1), for callers that
+// must not report a failure as success.
+int printReportPages(PrintEngine& engine, const ResultCells& cells, int count);
+
+}  // namespace zepa
