@@ -1,0 +1,325 @@
+#include "device/comm_link.h"
+
+#include "device/device_texts.h"
+#include "device/upload_protocol.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QSerialPort>
+#include <QThread>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kWriteWaitMs = 1000;
+constexpr auto kOpenWait = 10s;
+constexpr unsigned long kStopWaitMs = 5000;
+
+QString qtText(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// The system's name of the port: the device on Linux, COMn where ports are numbered.
+QString systemPortName(const zepa::PortId& port)
+{
+    if (!port.deviceName.empty())
+        return QString::fromStdString(port.deviceName);
+    return QStringLiteral("COM%1").arg(port.number);
+}
+
+bool portNumberUsable(const zepa::PortId& port)
+{
+    return !port.deviceName.empty() || (port.number != 0 && port.number != zepa::kNoPortNumber);
+}
+
+}  // namespace
+
+struct CCommLink::Delivery {
+    bool done = false;
+};
+
+CCommLink::CCommLink() : context_(std::make_unique<QObject>()) {}
+
+CCommLink::~CCommLink()
+{
+    stop();
+    if (thread_)
+        thread_->wait();   // a worker that outlived stop's bound: never destroy it running
+}
+
+bool CCommLink::findDevice(CommLinkOwner* owner, zepa::PortFinder& finder)
+{
+    owner_ = owner;
+    port_ = zepa::PortId{};
+    return finder.findDevice(port_);
+}
+
+void CCommLink::setDevice(CommLinkOwner* owner, const zepa::PortId& port)
+{
+    owner_ = owner;
+    port_ = port;
+}
+
+bool CCommLink::hasWorker() const
+{
+    return thread_ && !thread_->isFinished();
+}
+
+bool CCommLink::busy() const
+{
+    std::lock_guard lock(mutex_);
+    return activeRequest_ != 0;
+}
+
+bool CCommLink::connect()
+{
+    stop();
+    if (!portNumberUsable(port_)) {
+        if (owner_)
+            owner_->linkMessage(qtText(zepa::portNumberErrorText(port_)));
+        return false;
+    }
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = false;
+        requests_.clear();
+        activeRequest_ = 0;
+        openState_ = OpenState::Pending;
+        openMessage_.clear();
+        generation = ++generation_;
+    }
+    timeoutMs_ = zepa::kWatchdogMs;
+    const QString portName = systemPortName(port_);
+    // The port is made and used on the worker thread only.
+    thread_.reset(QThread::create([this, portName, generation] { workerMain(portName, generation); }));
+    thread_->start();
+
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, kOpenWait, [this] { return openState_ != OpenState::Pending; });
+    if (openState_ == OpenState::Open)
+        return true;
+    const QString message = openMessage_.isEmpty() ? qtText(zepa::openPortFailedText(port_)) : openMessage_;
+    quit_ = true;
+    lock.unlock();
+    changed_.notify_all();
+    thread_->wait(kStopWaitMs);
+    if (thread_->isFinished())
+        thread_.reset();
+    if (owner_)
+        owner_->linkMessage(message);
+    return false;
+}
+
+bool CCommLink::request(std::uint8_t command)
+{
+    if (!hasWorker()) {
+        if (owner_)
+            owner_->commError(zepa::kNoWorkerCode);
+        return false;
+    }
+    bool accepted = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (activeRequest_ == 0) {
+            activeRequest_ = ++lastRequestId_;
+            requests_.push_back(Request{command, activeRequest_});
+            accepted = true;
+        }
+    }
+    if (!accepted) {
+        if (owner_)
+            owner_->commError(zepa::kBusyCode);
+        return false;
+    }
+    changed_.notify_all();
+    if (owner_)
+        owner_->startWatchdog(timeoutMs_);
+    return true;
+}
+
+void CCommLink::setBusy(int value)
+{
+    if (value != 0)
+        return;   // only a request makes the link busy
+    {
+        std::lock_guard lock(mutex_);
+        activeRequest_ = 0;
+    }
+    changed_.notify_all();
+}
+
+void CCommLink::stop()
+{
+    if (!thread_)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+        activeRequest_ = 0;
+        ++generation_;   // releases a worker waiting for a delivery; drops queued ones
+    }
+    changed_.notify_all();
+    thread_->wait(kStopWaitMs);
+    if (thread_->isFinished())
+        thread_.reset();
+}
+
+void CCommLink::reportOpen(OpenState state, const QString& message)
+{
+    {
+        std::lock_guard lock(mutex_);
+        openState_ = state;
+        openMessage_ = message;
+    }
+    changed_.notify_all();
+}
+
+void CCommLink::workerMain(const QString& portName, std::uint64_t generation)
+{
+    QSerialPort port;
+    port.setPortName(portName);
+    if (!port.open(QIODevice::ReadWrite)) {
+        reportOpen(OpenState::Failed, {});   // connect names the port
+        return;
+    }
+    const bool configured = port.setBaudRate(zepa::kLineBaudRate) && port.setDataBits(QSerialPort::Data8)
+                            && port.setParity(QSerialPort::NoParity) && port.setStopBits(QSerialPort::OneStop);
+    if (!configured) {
+        reportOpen(OpenState::Failed, qtText(zepa::kSetPortStatesFailedText));
+        return;
+    }
+    // Like the queue purge and RTS of a COM port: results not looked at.
+    port.clear(QSerialPort::AllDirections);
+    port.setRequestToSend(true);
+    port.clearError();
+    reportOpen(OpenState::Open, {});
+
+    for (;;) {
+        Request next{};
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return quit_ || !requests_.empty(); });
+            if (quit_)
+                break;   // quitting goes before any queued request
+            next = requests_.front();
+            requests_.pop_front();
+            if (activeRequest_ != next.id)
+                continue;   // ended before it was taken
+        }
+        serveRequest(port, next, generation);
+    }
+    port.close();
+}
+
+void CCommLink::serveRequest(QSerialPort& port, Request request, std::uint64_t generation)
+{
+    receiver_.begin();
+    const auto frame = zepa::requestFrame(request.command);
+    // Whatever is queued in either direction is stale.
+    port.clearError();
+    port.clear(QSerialPort::AllDirections);
+    if (!frame.empty()) {
+        const auto written = port.write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size()));
+        if (written != qint64(frame.size()) || !port.waitForBytesWritten(kWriteWaitMs)) {
+            port.clearError();
+            return;   // no message: the watchdog ends the request
+        }
+    }
+    postWatchdog(generation, request.id, true);
+
+    enum class End { Stopped, Complete, Error } end = End::Stopped;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            const bool ended = changed_.wait_for(lock, std::chrono::milliseconds(zepa::kReceiveCycleMs), [&] {
+                return quit_ || generation_ != generation || activeRequest_ != request.id;
+            });
+            if (ended)
+                break;
+        }
+        // Take whatever has arrived; never wait for more.
+        port.waitForReadyRead(0);
+        const QByteArray bytes = port.readAll();
+        port.clearError();
+        if (bytes.isEmpty())
+            continue;
+        const auto outcome = receiver_.feed(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
+        if (outcome.status == zepa::UploadReceiver::Status::Progress) {
+            const int value = outcome.value;
+            deliver(generation, [value](CommLinkOwner& owner) { owner.commProgress(value); });
+            postWatchdog(generation, request.id, true);
+            continue;
+        }
+        if (outcome.status == zepa::UploadReceiver::Status::Waiting)
+            continue;
+        // Complete or refused: the request ends here unless it was ended meanwhile.
+        std::lock_guard lock(mutex_);
+        if (activeRequest_ == request.id && generation_ == generation && !quit_) {
+            activeRequest_ = 0;
+            end = outcome.status == zepa::UploadReceiver::Status::Complete ? End::Complete : End::Error;
+        }
+        break;
+    }
+    postWatchdog(generation, request.id, false);
+    if (end == End::Complete) {
+        const zepa::ResultSet* received = &receiver_.received();
+        deliver(generation, [received](CommLinkOwner& owner) { owner.commComplete(*received); });
+    } else if (end == End::Error) {
+        deliver(generation, [](CommLinkOwner& owner) { owner.commError(zepa::kReceiveErrorCode); });
+    }
+}
+
+template <typename Handler>
+void CCommLink::deliver(std::uint64_t generation, Handler handler)
+{
+    auto delivery = std::make_shared<Delivery>();
+    QMetaObject::invokeMethod(
+        context_.get(),
+        [this, delivery, generation, handler] {
+            bool current = false;
+            {
+                std::lock_guard lock(mutex_);
+                current = generation_ == generation;
+            }
+            if (current && owner_)
+                handler(*owner_);
+            {
+                std::lock_guard lock(mutex_);
+                delivery->done = true;
+            }
+            changed_.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return delivery->done || generation_ != generation; });
+}
+
+void CCommLink::postWatchdog(std::uint64_t generation, std::uint64_t requestId, bool restart)
+{
+    QMetaObject::invokeMethod(
+        context_.get(),
+        [this, generation, requestId, restart] {
+            std::uint64_t active = 0;
+            {
+                std::lock_guard lock(mutex_);
+                if (generation_ != generation)
+                    return;
+                active = activeRequest_;
+            }
+            if (!owner_)
+                return;
+            // A restart for a request that has ended, or a stop after a newer
+            // request has begun, would outlive its reason.
+            if (restart && active == requestId)
+                owner_->startWatchdog(timeoutMs_);
+            else if (!restart && (active == requestId || active == 0))
+                owner_->stopWatchdog();
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,104 @@
+#pragma once
+// CCommLink: the serial connection to the tester. One worker thread per
+// connection owns the port: it writes the request frame and collects the
+// reply every 100 ms. Refusals, progress and completion reach the owner on the
+// user-interface thread, and the worker waits while the owner handles them.
+
+#include "device/discovery.h"
+#include "device/port_id.h"
+#include "device/upload_receiver.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+class QObject;
+class QThread;
+
+// The side that receives the link's messages and holds its watchdog timer;
+// every call comes on the owner's (user-interface) thread.
+class CommLinkOwner {
+public:
+    virtual ~CommLinkOwner() = default;
+    virtual void commError(int code) = 0;                             // WM_COMM_ERROR
+    virtual void commProgress(int value) = 0;                         // WM_COMM_PROGRESS
+    virtual void commComplete(const zepa::ResultSet& received) = 0;   // WM_COMM_COMPLETE
+    // The link's own failure messages (port number, open, settings).
+    virtual void linkMessage(const QString& text) = 0;
+    // The receive watchdog: (re)start with a period, stop.
+    virtual void startWatchdog(int periodMs) = 0;
+    virtual void stopWatchdog() = 0;
+};
+
+class CCommLink {
+public:
+    // Must be constructed on the owner's thread.
+    CCommLink();
+    ~CCommLink();   // stops the worker
+    CCommLink(const CCommLink&) = delete;
+    CCommLink& operator=(const CCommLink&) = delete;
+
+    // Stores the owner and finds the tester's port; true when one counted.
+    bool findDevice(CommLinkOwner* owner, zepa::PortFinder& finder);
+    // A known port instead of discovery (zepa-cli --port).
+    void setDevice(CommLinkOwner* owner, const zepa::PortId& port);
+    const zepa::PortId& port() const { return port_; }
+
+    // Opens and configures the port and starts the worker; on failure the
+    // owner has been shown the link's message and there is no worker.
+    bool connect();
+    // Asks for the upload (command 1); refusals come back at once as commError.
+    bool request(std::uint8_t command);
+    // 0 ends the request being served (watchdog expiry); the worker's receive
+    // loop ends within one cycle without completion.
+    void setBusy(int value);
+    // Ends the worker and waits for it, so the port is closed on return.
+    void stop();
+
+    bool hasWorker() const;
+    bool busy() const;
+    int timeoutMs() const { return timeoutMs_; }
+
+private:
+    enum class OpenState { Pending, Open, Failed };
+    struct Request {
+        std::uint8_t command;
+        std::uint64_t id;
+    };
+    struct Delivery;
+
+    void workerMain(const QString& portName, std::uint64_t generation);
+    void serveRequest(class QSerialPort& port, Request request, std::uint64_t generation);
+    void reportOpen(OpenState state, const QString& message);
+    // Runs `handler` on the owner's thread and waits for it, unless the link is
+    // stopped meanwhile; stale deliveries of an earlier connection are dropped.
+    template <typename Handler>
+    void deliver(std::uint64_t generation, Handler handler);
+    void postWatchdog(std::uint64_t generation, std::uint64_t requestId, bool restart);
+
+    // Owner's thread only.
+    CommLinkOwner* owner_ = nullptr;
+    zepa::PortId port_;
+    std::unique_ptr<QObject> context_;   // lives on the owner's thread: the target of deliveries
+    std::unique_ptr<QThread> thread_;
+    int timeoutMs_ = 0;
+
+    // Shared with the worker, under mutex_.
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Request> requests_;
+    std::uint64_t activeRequest_ = 0;    // 0: not busy
+    std::uint64_t lastRequestId_ = 0;
+    std::uint64_t generation_ = 0;       // bumped by connect and stop
+    bool quit_ = false;
+    OpenState openState_ = OpenState::Pending;
+    QString openMessage_;
+
+    // The worker's while it serves a request; the owner reads it only during
+    // the completion delivery, while the worker waits.
+    zepa::UploadReceiver receiver_;
+};
