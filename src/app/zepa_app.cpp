@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 constexpr int kAskForwardTimeoutMs = 3000;
@@ -25,21 +27,25 @@ void testLog(const QString& line)
         log.write((line + QLatin1Char('\n')).toUtf8());
 }
 
+// Watches the main window for its first paint: the moment it is shown.
 class FirstPaintWatch final : public QObject {
 public:
-    using QObject::QObject;
+    explicit FirstPaintWatch(QDialog& window) : window_(window) { window_.installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
+        if (watched == &window_ && event->type() == QEvent::Paint) {
+            window_.removeEventFilter(this);
             testLog(QStringLiteral("shown"));
             if (qEnvironmentVariableIsSet("ZEPA_EXIT_WHEN_SHOWN"))
-                QMetaObject::invokeMethod(watched, "reject", Qt::QueuedConnection);
+                QMetaObject::invokeMethod(&window_, &QDialog::reject, Qt::QueuedConnection);
         }
         return false;
     }
+
+private:
+    QDialog& window_;
 };
 
 }  // namespace
@@ -81,9 +87,9 @@ int CZepaApp::run()
         const QWidget* front = bringForward(window);
         testLog(QStringLiteral("forward %1").arg(front->objectName()));
     });
-    FirstPaintWatch watch;
+    std::optional<FirstPaintWatch> watch;
     if (qEnvironmentVariableIsSet("ZEPA_TEST_LOG") || qEnvironmentVariableIsSet("ZEPA_EXIT_WHEN_SHOWN"))
-        window.installEventFilter(&watch);
+        watch.emplace(window);
     window.exec();
     return 0;
 }

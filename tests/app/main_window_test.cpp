@@ -1,0 +1,304 @@
+// The main window as the user meets it, offscreen: where its parts sit, the
+// list's columns and rows, the keys, the tool bar and the About box.
+
+#include "app/about_dlg.h"
+#include "app/result_list_widget.h"
+#include "app/user_prompts.h"
+#include "app/zepa_app.h"
+#include "app/zepa_dlg.h"
+#include "results/result_row.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Answers every prompt with "cancel", so a command run by mistake never blocks.
+class CancellingPrompts final : public UserPrompts {
+public:
+    QString openFileName(QWidget*, const QString&) override { ++calls; return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&) override { ++calls; return {}; }
+    void message(QWidget*, const QString&) override { ++calls; }
+    bool choosePrinter(QWidget*, QPrinter&) override { ++calls; return false; }
+    int calls = 0;
+};
+
+// Runs `whileOpen` on the first modal dialog that opens while `action` runs,
+// then closes that dialog if `whileOpen` did not. Never blocks.
+void withModalDialog(const std::function<void()>& action, const std::function<void(QWidget&)>& whileOpen)
+{
+    QTimer poll;
+    poll.setInterval(10);
+    bool handled = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog->objectName() == QStringLiteral("mainWindow"))
+            return;
+        if (!handled) {
+            handled = true;
+            whileOpen(*dialog);
+        } else {
+            dialog->reject();   // still open: whileOpen failed to close it
+        }
+    });
+    poll.start();
+    action();
+    poll.stop();
+}
+
+zepa::ResultRecord straightRecord(int pins)
+{
+    zepa::ResultRecord record{};
+    record.pinCount = std::uint8_t(pins);
+    for (int pin = 0; pin < pins; ++pin)
+        record.groups[pin].linkMap[pin / 8] = std::uint8_t(1u << (pin % 8));
+    record.checksum = zepa::computeChecksum(record);
+    return record;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UserPrompts::install(&prompts);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void TearDown() override { UserPrompts::install(nullptr); }
+
+    template <typename T>
+    T& part(const char* name)
+    {
+        T* found = window.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return *found;
+    }
+
+    QToolButton& toolButton(const char* actionName)
+    {
+        auto* button = qobject_cast<QToolButton*>(
+            part<QToolBar>("toolBar").widgetForAction(&part<QAction>(actionName)));
+        EXPECT_NE(button, nullptr) << actionName;
+        return *button;
+    }
+
+    bool resizeTo(QSize size)
+    {
+        window.resize(size);
+        return QTest::qWaitFor([&] { return window.size() == size.expandedTo(QSize(480, 360)); });
+    }
+
+    CancellingPrompts prompts;
+    CZepaDlg window;
+};
+
+struct LayoutCase {
+    const char* name;
+    QSize requested;
+    QRect toolBar, pathEdit, openButton, strip, list, statusBar;
+};
+
+const LayoutCase kLayoutCases[] = {
+    {"800x600", {800, 600},
+     {3, 3, 794, 42}, {10, 53, 720, 20}, {735, 53, 50, 20}, {10, 83, 780, 2}, {10, 93, 780, 482}, {0, 585, 800, 15}},
+    {"1280x700", {1280, 700},
+     {3, 3, 1274, 42}, {10, 53, 1200, 20}, {1215, 53, 50, 20}, {10, 83, 1260, 2}, {10, 93, 1260, 582}, {0, 685, 1280, 15}},
+    {"minimum", {480, 360},
+     {3, 3, 474, 42}, {10, 53, 400, 20}, {415, 53, 50, 20}, {10, 83, 460, 2}, {10, 93, 460, 242}, {0, 345, 480, 15}},
+    {"below minimum stays at minimum", {300, 200},
+     {3, 3, 474, 42}, {10, 53, 400, 20}, {415, 53, 50, 20}, {10, 83, 460, 2}, {10, 93, 460, 242}, {0, 345, 480, 15}},
+};
+
+TEST_F(MainWindowTest, EveryPartSitsWhereTheLayoutPutsItAtEverySize)
+{
+    for (const LayoutCase& c : kLayoutCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(resizeTo(c.requested));
+        EXPECT_EQ(part<QToolBar>("toolBar").geometry(), c.toolBar);
+        EXPECT_EQ(part<QLineEdit>("pathEdit").geometry(), c.pathEdit);
+        EXPECT_EQ(part<QPushButton>("openButton").geometry(), c.openButton);
+        EXPECT_EQ(part<QWidget>("separatorStrip").geometry(), c.strip);
+        EXPECT_EQ(part<ResultListWidget>("resultList").geometry(), c.list);
+        EXPECT_EQ(part<QStatusBar>("statusBar").geometry(), c.statusBar);
+    }
+}
+
+TEST_F(MainWindowTest, StartsEmptyWithItsCaptionAndIcon)
+{
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("ZEPA-k Series"));
+    EXPECT_FALSE(window.windowIcon().pixmap(32, 32).isNull());
+    EXPECT_EQ(window.resultSet().count, 0);
+    EXPECT_TRUE(window.currentPath().isEmpty());
+    EXPECT_EQ(window.resultList().rowCount(), 0);
+    EXPECT_GE(window.width(), 480);
+    EXPECT_GE(window.height(), 360);
+}
+
+TEST_F(MainWindowTest, ListHasEightLeftAlignedColumnsWithGridLines)
+{
+    const QStringList headers = {"ID ", "Pin", "Pin State", "Pin State", "Pin State", "Pin State", "Pin State", "Pin State"};
+    const int widths[] = {45, 50, 360, 360, 360, 360, 360, 360};
+    ResultListWidget& list = window.resultList();
+    ASSERT_EQ(list.columnCount(), 8);
+    for (int column = 0; column < 8; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(list.horizontalHeaderItem(column)->text(), headers[column]);
+        EXPECT_EQ(list.columnWidth(column), widths[column]);
+        EXPECT_EQ(list.horizontalHeader()->defaultAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    }
+    EXPECT_TRUE(list.showGrid());
+}
+
+TEST_F(MainWindowTest, EachFillShowsExactlyTheSetsRecords)
+{
+    zepa::ResultSet& set = window.resultSet();
+    set.count = 7;
+    for (int slot = 0; slot < 7; ++slot)
+        set.records[slot] = straightRecord(slot + 2);
+    window.refreshResultList();
+
+    ResultListWidget& list = window.resultList();
+    ASSERT_EQ(list.rowCount(), 7);
+    for (int slot = 0; slot < 7; ++slot) {
+        SCOPED_TRACE(slot);
+        const zepa::ResultRow row = zepa::buildResultRow(set.records[slot], slot);
+        EXPECT_EQ(list.cellText(slot, 0), row.idText);
+        EXPECT_EQ(list.cellText(slot, 1), row.pinText);
+        EXPECT_EQ(list.cellText(slot, 2), row.wiringTexts.at(0));
+        EXPECT_EQ(list.rowHeight(slot), 20);
+    }
+
+    // A later fill (another file, an upload) replaces every row.
+    set = zepa::ResultSet{};
+    set.count = 3;
+    for (int slot = 0; slot < 3; ++slot)
+        set.records[slot] = straightRecord(40 - slot);
+    window.refreshResultList();
+    ASSERT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(list.cellText(0, 1), zepa::buildResultRow(set.records[0], 0).pinText);
+    EXPECT_EQ(list.cellText(2, 0), "003");
+    EXPECT_EQ(list.cellText(3, 0), "");
+}
+
+TEST_F(MainWindowTest, EnterDoesNothingWhereverTheFocusIs)
+{
+    QSignalSpy openClicks(&part<QPushButton>("openButton"), &QPushButton::clicked);
+    for (const char* name : {"pathEdit", "openButton", "resultList"}) {
+        SCOPED_TRACE(name);
+        QWidget& target = part<QWidget>(name);
+        target.setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return target.hasFocus(); }));
+        QTest::keyClick(&target, Qt::Key_Return);
+        QTest::keyClick(&target, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_TRUE(window.isVisible());
+    }
+    EXPECT_EQ(openClicks.count(), 0);
+    EXPECT_EQ(prompts.calls, 0);
+}
+
+TEST_F(MainWindowTest, EscapeClosesTheWindow)
+{
+    QLineEdit& edit = part<QLineEdit>("pathEdit");
+    edit.setFocus();
+    QTest::keyClick(&edit, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+}
+
+TEST_F(MainWindowTest, ExitOnTheToolBarClosesTheWindow)
+{
+    QTest::mouseClick(&toolButton("exitAction"), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MainWindowTest, ToolBarHasTheSixCommandsWithPicturesAndTexts)
+{
+    const struct {
+        const char* action;
+        const char* text;
+    } commands[] = {{"openAction", "Open"},   {"saveAction", "Save"},   {"printAction", "Print"},
+                    {"uploadAction", "Upload"}, {"aboutAction", "About"}, {"exitAction", "Exit"}};
+    QToolBar& bar = part<QToolBar>("toolBar");
+    const QList<QAction*> actions = bar.actions();
+    ASSERT_EQ(actions.size(), 9);   // six commands and three separators
+    for (int index : {3, 5, 7})
+        EXPECT_TRUE(actions[index]->isSeparator()) << index;
+    int index = 0;
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.action);
+        while (actions[index]->isSeparator())
+            ++index;
+        QAction* action = actions[index++];
+        EXPECT_EQ(action->objectName(), QLatin1String(command.action));
+        QToolButton& button = toolButton(command.action);
+        EXPECT_EQ(button.text(), QLatin1String(command.text));
+        EXPECT_EQ(button.size(), QSize(80, 40));
+        EXPECT_EQ(button.toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        EXPECT_FALSE(action->icon().pixmap(32, 32).isNull());   // the embedded pictures load
+    }
+    EXPECT_EQ(bar.iconSize(), QSize(32, 32));
+}
+
+TEST_F(MainWindowTest, AboutOnTheToolBarShowsTheAboutBox)
+{
+    QString title, text;
+    bool iconShown = false, okIsDefault = false;
+    withModalDialog([&] { QTest::mouseClick(&toolButton("aboutAction"), Qt::LeftButton); },
+                    [&](QWidget& about) {
+                        EXPECT_NE(qobject_cast<CAboutDlg*>(&about), nullptr);
+                        EXPECT_EQ(about.parentWidget(), &window);
+                        title = about.windowTitle();
+                        auto* label = about.findChild<QLabel*>(QStringLiteral("aboutText"));
+                        text = label ? label->text() : QString();
+                        auto* icon = about.findChild<QLabel*>(QStringLiteral("aboutIcon"));
+                        iconShown = icon && !icon->pixmap().isNull();
+                        auto* ok = about.findChild<QPushButton*>(QStringLiteral("okButton"));
+                        okIsDefault = ok && ok->isDefault();
+                        if (ok)
+                            QTest::keyClick(&about, Qt::Key_Return);   // Enter presses the default OK
+                    });
+    EXPECT_EQ(title, QStringLiteral("About ZEPA-k Series"));
+    EXPECT_EQ(text, QStringLiteral("ZEPA-k Series  V2.0"));
+    EXPECT_TRUE(iconShown);
+    EXPECT_TRUE(okIsDefault);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(MainWindowTest, BringingForwardRestoresAMinimisedWindow)
+{
+    window.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMinimized(); }));
+    EXPECT_EQ(CZepaApp::bringForward(window), &window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isMinimized(); }));
+}
+
+TEST_F(MainWindowTest, BringingForwardPrefersAnOpenDialog)
+{
+    bool aboutInFront = false, aboutActive = false;
+    withModalDialog([&] { window.onAbout(); },
+                    [&](QWidget& about) {
+                        window.activateWindow();   // the user went back to the main window
+                        aboutInFront = CZepaApp::bringForward(window) == &about;
+                        aboutActive = QTest::qWaitFor([&] { return QApplication::activeWindow() == &about; });
+                        about.close();
+                    });
+    EXPECT_TRUE(aboutInFront);
+    EXPECT_TRUE(aboutActive);
+}
+
+}  // namespace
