@@ -10,7 +10,7 @@ void CZepaDlg::onPrint()
 {
     const int count = resultSet().count;
     if (count == 0) {
-        UserPrompts::current().message(this, QStringLiteral("\n     No data to print!     \n"));
+        UserPrompts::current().message(this, QString::fromLatin1(zepa::kNoDataToPrintMessage));
         return;
     }
     // A cancelled dialog ends the command silently; the printer's answers while

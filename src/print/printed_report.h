@@ -16,6 +16,9 @@ inline constexpr int kReportRecordsPerPage = kReportRowsPerPage / kReportRowsPer
 inline constexpr int kReportBands = 36;
 inline constexpr int kReportLineWidthPixels = 3;
 
+// The Print command's one message, shown instead of a print dialog for an empty set.
+inline constexpr const char* kNoDataToPrintMessage = "\n     No data to print!     \n";
+
 // Page geometry in points, worked out once per document from the printable size.
 struct ReportGeometry {
     int right = 0;                        // R: right edge of the frame
