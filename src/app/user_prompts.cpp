@@ -7,7 +7,23 @@
 
 namespace {
 UserPrompts* installedPrompts = nullptr;
+
+// The extension a filter such as "CSV Files(*.csv)" completes a bare name with:
+// its last "(...)" group when that is one "*.ext" pattern, else ".tsi"
+// ("All Files(*.*) (*)" and the like).
+QString defaultSuffixOf(const QString& filter)
+{
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    if (open >= 0 && filter.endsWith(QLatin1Char(')'))) {
+        const QString pattern = filter.mid(open + 1).chopped(1);
+        const QString suffix = pattern.mid(2);
+        if (pattern.startsWith(QLatin1String("*.")) && !suffix.isEmpty()
+            && !suffix.contains(QLatin1Char('*')) && !suffix.contains(QLatin1Char(' ')))
+            return suffix;
+    }
+    return QStringLiteral("tsi");
 }
+}  // namespace
 
 UserPrompts& UserPrompts::current()
 {
@@ -39,9 +55,7 @@ QString QtUserPrompts::saveFileName(QWidget* parent, const QString& defaultName,
     dialog.setDefaultSuffix(QStringLiteral("tsi"));
     // The selected filter's extension completes a name typed without one.
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        const qsizetype star = filter.lastIndexOf(QStringLiteral("(*."));
-        const QString suffix = star < 0 ? QString() : filter.mid(star + 3).chopped(1);
-        dialog.setDefaultSuffix(suffix == QStringLiteral("*") ? QStringLiteral("tsi") : suffix);
+        dialog.setDefaultSuffix(defaultSuffixOf(filter));
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

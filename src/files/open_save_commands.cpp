@@ -1,4 +1,62 @@
-#include "app/zepa_dlg.h"
+// The main window's Open and Save commands.
 
-void CZepaDlg::onOpen() {}
-void CZepaDlg::onSave() {}
+#include "app/result_list_widget.h"
+#include "app/user_prompts.h"
+#include "app/zepa_dlg.h"
+#include "files/clock.h"
+#include "files/file_filters.h"
+#include "files/file_messages.h"
+#include "files/local_time.h"
+#include "files/result_file.h"
+#include "files/result_saving.h"
+#include "files/save_target.h"
+
+#include <QLineEdit>
+
+void CZepaDlg::onOpen()
+{
+    UserPrompts& prompts = UserPrompts::current();
+    const QString path = prompts.openFileName(this, QString::fromStdString(zepa::toQtFilterString(zepa::kOpenFilterList)));
+    if (path.isEmpty())
+        return;
+
+    // The reader works on a copy: a failed Open leaves the set as it was.
+    switch (zepa::readResultFile(toFileSystemPath(path), resultSet())) {
+    case zepa::ReadOutcome::Opened:
+        setCurrentPath(path);
+        pathEdit().setText(path);
+        refreshResultList();
+        return;
+    case zepa::ReadOutcome::OpenFailed:
+        prompts.message(this, QString::fromLatin1(zepa::kOpenFileFailedMessage));
+        return;
+    case zepa::ReadOutcome::FormatError:
+        prompts.message(this, QString::fromLatin1(zepa::kFileFormatErrorMessage));
+        return;
+    }
+}
+
+void CZepaDlg::onSave()
+{
+    // One clock reading for the default name and the reports' time line,
+    // however long the dialog stays open.
+    const std::int64_t saveTime = zepa::nowSeconds();
+    const QString defaultName =
+        QString::fromStdString(zepa::formatLocalTime(saveTime, zepa::kDefaultFileNamePattern));
+
+    UserPrompts& prompts = UserPrompts::current();
+    const QString chosen = prompts.saveFileName(this, defaultName,
+                                                QString::fromStdString(zepa::toQtFilterString(zepa::kSaveFilterList)));
+    if (chosen.isEmpty())
+        return;
+
+    const zepa::SaveTarget target = zepa::chooseSaveTarget(toFileSystemPath(chosen));
+    if (!saveResults(target, resultSet(), resultList(), saveTime)) {
+        // Nothing changed: the path row still shows the last good file.
+        prompts.message(this, QString::fromLatin1(zepa::kSaveFileFailedMessage));
+        return;
+    }
+    const QString written = fromFileSystemPath(target.path);
+    setCurrentPath(written);
+    pathEdit().setText(written);
+}
