@@ -3,6 +3,7 @@
 #include "app/user_prompts.h"
 #include "print/print_units.h"
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPageSize>
@@ -85,8 +86,14 @@ int CPrintRX::startPrinting(const std::optional<std::string>& deviceName, int co
 
 int CPrintRX::startPrintingToPdf(const QString& path)
 {
-    if (path.isEmpty())
+    // The PDF file stands for the printer: one that cannot be created is a
+    // printer that cannot be had (and spares the painter a failed start).
+    QFile probe(path);
+    if (path.isEmpty() || !probe.open(QIODevice::WriteOnly)) {
+        lastError_ = zepa::kNoPrinterForDevice;
         return -1;
+    }
+    probe.close();
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(path);

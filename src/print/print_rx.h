@@ -29,7 +29,8 @@ public:
 
     int startPrinting(const std::optional<std::string>& deviceName, int copies) override;
     // A PDF file in place of a printer (zepa-cli, tests): A4 portrait at 600 dpi,
-    // with a 12-point border standing for a printer's unprintable edge.
+    // with a 12-point border standing for a printer's unprintable edge. A file
+    // that cannot be created gives -1 and last error 8, as a missing printer does.
     int startPrintingToPdf(const QString& path);
     int addFontFamily(const zepa::FontDescription& description);
 

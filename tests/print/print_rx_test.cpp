@@ -71,7 +71,7 @@ TEST(PrintRx, PdfTargetIsA4At600DpiWithTheDefaultFonts)
     EXPECT_EQ(test::pdfPageSize(pdf), "595 x 842 pts (A4)");
 }
 
-TEST(PrintRx, UnknownPrinterNameRecordsError8)
+TEST(PrintRx, UnknownPrinterOrUnwritablePdfRecordsError8)
 {
     FakePrompts prompts;
     CPrintRX engine;
@@ -79,6 +79,11 @@ TEST(PrintRx, UnknownPrinterNameRecordsError8)
     EXPECT_EQ(engine.lastError(), kNoPrinterForDevice);
     EXPECT_FALSE(engine.hasPrinter());
     EXPECT_EQ(prompts.printDialogs, 0);
+
+    CPrintRX pdfEngine;
+    EXPECT_EQ(pdfEngine.startPrintingToPdf(QStringLiteral("/no-such-folder/out.pdf")), -1);
+    EXPECT_EQ(pdfEngine.lastError(), kNoPrinterForDevice);
+    EXPECT_FALSE(pdfEngine.hasPrinter());
 }
 
 TEST(PrintRx, CancelledDialogLeavesNoPrinterAndNoFonts)
