@@ -1,0 +1,198 @@
+#include "device/comm_dlg.h"
+
+#include "app/dialog_units.h"
+#include "app/user_prompts.h"
+#include "app/zepa_dlg.h"
+#include "device/device_texts.h"
+#include "device/qt_port_finder.h"
+#include "device/upload_protocol.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kBarMinimum = 1;
+constexpr int kBarMaximum = 200;
+constexpr int kBarStep = 10;
+
+}  // namespace
+
+CCommDlg::CCommDlg(CZepaDlg* mainWindow) : QDialog(mainWindow), mainWindow_(mainWindow)
+{
+    setObjectName(QStringLiteral("uploadDialog"));
+    setWindowTitle(QStringLiteral("Upload Data"));
+
+    // Template 140, in dialog units; template order is the tab order.
+    const DialogUnits units(font());
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName(QStringLiteral("progressBar"));
+    progressBar_->setGeometry(units.rect(33, 90, 133, 19));
+    progressBar_->setTextVisible(false);
+    progressBar_->setRange(kBarMinimum, kBarMaximum);
+    setBarPosition(0);
+
+    auto* group = new QGroupBox(this);
+    group->setGeometry(units.rect(31, 22, 135, 53));
+
+    const auto makeButton = [&](const char* name, const char* text, QRect geometry) {
+        auto* button = new QPushButton(QString::fromLatin1(text), this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setGeometry(geometry);
+        button->setAutoDefault(false);   // no default button: Enter presses nothing
+        button->setDefault(false);
+        return button;
+    };
+    refreshButton_ = makeButton("refreshButton", "Refresh Dev", units.rect(195, 23, 58, 23));
+    uploadButton_ = makeButton("uploadButton", "Upload Data", units.rect(195, 58, 58, 21));
+    cancelButton_ = makeButton("cancelButton", "Cancel", units.rect(195, 89, 57, 22));
+
+    statusLine_ = new QLabel(QStringLiteral("No Device"), this);
+    statusLine_->setObjectName(QStringLiteral("statusLine"));
+    statusLine_->setTextFormat(Qt::PlainText);
+    statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    statusLine_->setGeometry(units.rect(50, 45, 101, 14));
+
+    setFixedSize(units.size(275, 142));
+
+    watchdog_.setTimerType(Qt::PreciseTimer);   // a coarse timer may fire 5 % early
+    watchdog_.setSingleShot(false);
+    connect(&watchdog_, &QTimer::timeout, this, &CCommDlg::watchdogExpired);
+    connect(refreshButton_, &QPushButton::clicked, this, &CCommDlg::refreshDevice);
+    connect(uploadButton_, &QPushButton::clicked, this, &CCommDlg::uploadData);
+    connect(cancelButton_, &QPushButton::clicked, this, &CCommDlg::reject);
+}
+
+CCommDlg::~CCommDlg()
+{
+    link_.stop();
+}
+
+void CCommDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (initialised_)
+        return;
+    initialised_ = true;
+    // Once the window is up, so that the first message has it as its owner.
+    QMetaObject::invokeMethod(this, &CCommDlg::refreshDevice, Qt::QueuedConnection);
+}
+
+int CCommDlg::barPosition() const
+{
+    return progressBar_->value() < kBarMinimum ? 0 : progressBar_->value();
+}
+
+void CCommDlg::setBarPosition(int position)
+{
+    if (position < kBarMinimum)
+        progressBar_->reset();   // the empty bar
+    else
+        progressBar_->setValue(std::min(position, kBarMaximum));
+}
+
+void CCommDlg::enableButtons(bool refresh, bool upload, bool cancel)
+{
+    refreshButton_->setEnabled(refresh);
+    uploadButton_->setEnabled(upload);
+    cancelButton_->setEnabled(cancel);
+}
+
+void CCommDlg::showMessage(const std::string& text)
+{
+    UserPrompts::current().message(this, QString::fromStdString(text));
+}
+
+void CCommDlg::refreshDevice()
+{
+    if (closing_)
+        return;
+    refreshButton_->setEnabled(true);
+    cancelButton_->setEnabled(true);
+    link_.stop();
+
+    std::string status = zepa::kNoDeviceStatus;
+    std::string message = zepa::kConnectionFailedText;
+    bool connected = false;
+    if (link_.findDevice(this, currentPortFinder())) {
+        // A port that cannot be opened or set up is no connection: its own
+        // message comes first, then the failure.
+        connected = link_.connect();
+        if (connected) {
+            status = zepa::portStatusText(link_.port());
+            message = zepa::kConnectionSuccessText;
+        }
+    }
+    uploadButton_->setEnabled(connected);
+    showMessage(message);
+    statusLine_->setText(QString::fromStdString(status));
+}
+
+void CCommDlg::uploadData()
+{
+    enableButtons(false, false, false);
+    setBarPosition(kBarStep);
+    link_.request(zepa::kUploadCommand);
+}
+
+void CCommDlg::accept() {}
+
+void CCommDlg::done(int result)
+{
+    // Ends any reception at once: nothing reaches the main window afterwards.
+    closing_ = true;
+    watchdog_.stop();
+    link_.stop();
+    QDialog::done(result);
+}
+
+void CCommDlg::commError(int code)
+{
+    setBarPosition(0);
+    enableButtons(true, true, true);
+    showMessage(zepa::commErrorText(code));
+}
+
+void CCommDlg::commProgress(int value)
+{
+    if (value >= 2 && value <= 20)
+        setBarPosition(kBarStep * value);
+}
+
+void CCommDlg::commComplete(const zepa::ResultSet& received)
+{
+    setBarPosition(kBarMaximum);
+    if (mainWindow_) {
+        mainWindow_->resultSet() = received;   // the count and all 100 slots
+        mainWindow_->refreshResultList();
+    }
+    showMessage(zepa::kReceiveSuccessText);
+    setBarPosition(0);
+    enableButtons(true, true, true);
+}
+
+void CCommDlg::linkMessage(const QString& text)
+{
+    UserPrompts::current().message(this, text);
+}
+
+void CCommDlg::startWatchdog(int periodMs)
+{
+    watchdog_.start(periodMs);
+}
+
+void CCommDlg::stopWatchdog()
+{
+    watchdog_.stop();
+}
+
+void CCommDlg::watchdogExpired()
+{
+    watchdog_.stop();
+    link_.setBusy(0);
+    enableButtons(true, true, true);
+    setBarPosition(0);
+    showMessage(zepa::kReceiveTimeoutText);
+}

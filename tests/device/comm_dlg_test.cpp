@@ -1,0 +1,307 @@
+// The upload dialog as the user meets it: the real widgets (offscreen), the
+// real link through a pty to the tester emulator, messages answered by a fake.
+
+#include "app/result_list_widget.h"
+#include "app/user_prompts.h"
+#include "app/zepa_dlg.h"
+#include "device/comm_dlg.h"
+#include "device/device_texts.h"
+#include "device/qt_port_finder.h"
+#include "device/upload_protocol.h"
+#include "device_test_support.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace zepa;
+using zepa::test::FixedPortFinder;
+using zepa::test::pumpEvents;
+using zepa::test::waitFor;
+
+class RecordingPrompts final : public UserPrompts {
+public:
+    QString openFileName(QWidget*, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    bool choosePrinter(QWidget*, QPrinter&) override { return false; }
+    void message(QWidget*, const QString& text) override
+    {
+        messages.push_back(text.toStdString());
+        if (onMessage)
+            onMessage(text.toStdString());
+    }
+    std::vector<std::string> messages;
+    std::function<void(const std::string&)> onMessage;
+};
+
+struct ButtonStates {
+    bool refresh, upload, cancel;
+    bool operator==(const ButtonStates&) const = default;
+};
+
+ButtonStates statesOf(CCommDlg& dialog)
+{
+    return {dialog.refreshButton().isEnabled(), dialog.uploadButton().isEnabled(), dialog.cancelButton().isEnabled()};
+}
+
+std::ostream& operator<<(std::ostream& out, const ButtonStates& s)
+{
+    return out << "refresh " << s.refresh << ", upload " << s.upload << ", cancel " << s.cancel;
+}
+
+const ButtonStates kAllEnabled{true, true, true};
+const ButtonStates kNoUpload{true, false, true};
+const ButtonStates kAllDisabled{false, false, false};
+
+// A main window with known results, the dialog on it, and the tester's pty.
+class UploadDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { UserPrompts::install(&prompts); }
+    void TearDown() override
+    {
+        dialog.reset();
+        installPortFinder(nullptr);
+        UserPrompts::install(nullptr);
+    }
+
+    // Opens the dialog on the emulator's pty.
+    void openDialog(EmulatorConfig config)
+    {
+        emulator = zepa::test::startEmulator(std::move(config));
+        openDialogOn(emulator->slavePath());
+    }
+    // Opens the dialog with discovery finding `device` (empty: nothing).
+    void openDialogOn(const std::string& device)
+    {
+        finder = std::make_unique<FixedPortFinder>(device);
+        installPortFinder(finder.get());
+        mainWindow.resultSet() = generateResultSet(4);
+        mainWindow.refreshResultList();
+        before = mainWindow.resultSet();
+        dialog = std::make_unique<CCommDlg>(&mainWindow);
+        dialog->show();
+        ASSERT_TRUE(waitFor([&] { return !prompts.messages.empty(); }));
+    }
+
+    bool mainWindowUnchanged() { return std::memcmp(&before, &mainWindow.resultSet(), kResultSetSize) == 0; }
+
+    RecordingPrompts prompts;
+    CZepaDlg mainWindow;
+    ResultSet before{};
+    std::unique_ptr<PtyTesterEmulator> emulator;
+    std::unique_ptr<FixedPortFinder> finder;
+    std::unique_ptr<CCommDlg> dialog;
+};
+
+TEST_F(UploadDialogTest, TemplateLayoutAndTexts)
+{
+    openDialogOn("");
+    EXPECT_EQ(dialog->windowTitle(), "Upload Data");
+    EXPECT_EQ(dialog->refreshButton().text(), "Refresh Dev");
+    EXPECT_EQ(dialog->uploadButton().text(), "Upload Data");
+    EXPECT_EQ(dialog->cancelButton().text(), "Cancel");
+    EXPECT_EQ(dialog->progressBar().minimum(), 1);
+    EXPECT_EQ(dialog->progressBar().maximum(), 200);
+    EXPECT_FALSE(dialog->refreshButton().isDefault() || dialog->uploadButton().isDefault()
+                 || dialog->cancelButton().isDefault());
+    // Right-hand column of buttons beside the group with the status line and the bar.
+    EXPECT_GT(dialog->refreshButton().x(), dialog->statusLine().geometry().right());
+    EXPECT_LT(dialog->refreshButton().y(), dialog->uploadButton().y());
+    EXPECT_LT(dialog->uploadButton().y(), dialog->cancelButton().y());
+    EXPECT_GT(dialog->progressBar().y(), dialog->statusLine().geometry().bottom());
+}
+
+TEST_F(UploadDialogTest, NoDeviceLeavesUploadDisabled)
+{
+    openDialogOn("");
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{kConnectionFailedText});
+    EXPECT_EQ(dialog->statusLine().text(), " No Device ");
+    EXPECT_EQ(statesOf(*dialog), kNoUpload);
+    EXPECT_EQ(dialog->barPosition(), 0);
+}
+
+TEST_F(UploadDialogTest, PortThatCannotBeOpenedIsAFailedConnection)
+{
+    openDialogOn("/dev/pts/no-such-terminal");
+    const PortId port{0, "/dev/pts/no-such-terminal"};
+    EXPECT_EQ(prompts.messages, (std::vector<std::string>{openPortFailedText(port), kConnectionFailedText}));
+    EXPECT_EQ(dialog->statusLine().text(), " No Device ");
+    EXPECT_EQ(statesOf(*dialog), kNoUpload);
+    EXPECT_FALSE(dialog->link().hasWorker());
+}
+
+TEST_F(UploadDialogTest, UploadFillsTheMainWindowWithTheBarRising)
+{
+    EmulatorConfig config{generateResultSet(10), {}, 12000};
+    config.faults.corruptRecord = 7;
+    openDialog(config);
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{kConnectionSuccessText});
+    EXPECT_EQ(dialog->statusLine().text().toStdString(), "ZEPA-k Series  Port:" + emulator->slavePath());
+    EXPECT_EQ(statesOf(*dialog), kAllEnabled);
+
+    std::vector<int> positions;
+    QObject::connect(&dialog->progressBar(), &QProgressBar::valueChanged, [&](int value) { positions.push_back(value); });
+    ButtonStates atSuccess{};
+    int barAtSuccess = -1;
+    int rowsAtSuccess = -1;
+    prompts.onMessage = [&](const std::string&) {
+        atSuccess = statesOf(*dialog);
+        barAtSuccess = dialog->barPosition();
+        rowsAtSuccess = mainWindow.resultList().rowCount();
+    };
+    dialog->uploadButton().click();
+    EXPECT_EQ(statesOf(*dialog), kAllDisabled);
+    EXPECT_EQ(dialog->barPosition(), 10);
+    ASSERT_TRUE(waitFor([&] { return prompts.messages.size() == 2; }));
+
+    EXPECT_EQ(prompts.messages.back(), kReceiveSuccessText);
+    EXPECT_EQ(atSuccess, kAllDisabled);
+    EXPECT_EQ(barAtSuccess, 200);
+    EXPECT_EQ(rowsAtSuccess, 10) << "the list is rebuilt before the message";
+    EXPECT_EQ(statesOf(*dialog), kAllEnabled);
+    EXPECT_EQ(dialog->barPosition(), 0);
+    ASSERT_GE(positions.size(), 4u);
+    EXPECT_EQ(positions.front(), 10);
+    EXPECT_EQ(positions.back(), 200);
+    for (std::size_t i = 1; i + 1 < positions.size(); ++i) {
+        EXPECT_EQ(positions[i] % 10, 0);
+        EXPECT_TRUE(positions[i] >= 20 && positions[i] <= 190) << positions[i];
+    }
+
+    ResultSet expected = config.set;
+    expected.records[7].pinCount = kDamagedPinCount;
+    expected.records[7].groups[0].linkMap[0] ^= 0x01;   // the damage the emulator did
+    EXPECT_EQ(std::memcmp(&expected, &mainWindow.resultSet(), replySize(10)), 0);
+}
+
+TEST_F(UploadDialogTest, EmptyTesterEmptiesTheMainWindow)
+{
+    openDialog(EmulatorConfig{generateResultSet(0), {}, 0});
+    dialog->uploadButton().click();
+    ASSERT_TRUE(waitFor([&] { return prompts.messages.size() == 2; }));
+    EXPECT_EQ(prompts.messages.back(), kReceiveSuccessText);
+    EXPECT_EQ(mainWindow.resultSet().count, 0);
+    EXPECT_EQ(mainWindow.resultList().rowCount(), 0);
+}
+
+TEST_F(UploadDialogTest, CountOverHundredIsAReceiveErrorAndResultsStay)
+{
+    EmulatorConfig config{generateResultSet(100), {}, 0};
+    config.faults.countOverride = 200;
+    openDialog(config);
+    dialog->uploadButton().click();
+    ASSERT_TRUE(waitFor([&] { return prompts.messages.size() == 2; }));
+    EXPECT_EQ(prompts.messages.back(), "\n     Device receive error!     \n");
+    EXPECT_TRUE(mainWindowUnchanged());
+    EXPECT_EQ(statesOf(*dialog), kAllEnabled);
+    EXPECT_EQ(dialog->barPosition(), 0);
+}
+
+TEST_F(UploadDialogTest, ProgressValuesBelowTwoLeaveTheBar)
+{
+    openDialogOn("");
+    CommLinkOwner& owner = *dialog;
+    dialog->uploadData();   // no worker: refused with code 1
+    EXPECT_EQ(prompts.messages.back(), "\n     Please refresh device!     \n");
+    EXPECT_EQ(statesOf(*dialog), kAllEnabled);
+    owner.commProgress(5);
+    EXPECT_EQ(dialog->barPosition(), 50);
+    owner.commProgress(1);
+    EXPECT_EQ(dialog->barPosition(), 50);
+    owner.commProgress(2);
+    EXPECT_EQ(dialog->barPosition(), 20);
+    owner.commProgress(21);
+    EXPECT_EQ(dialog->barPosition(), 20);
+    owner.commError(9);
+    EXPECT_EQ(prompts.messages.back(), "\n     Other error:9!     \n");
+    EXPECT_EQ(dialog->barPosition(), 0);
+}
+
+TEST_F(UploadDialogTest, ClosingDuringReceptionLeavesTheMainWindowAlone)
+{
+    openDialog(EmulatorConfig{generateResultSet(100), {}, 20000});
+    dialog->uploadButton().click();
+    ASSERT_TRUE(waitFor([&] { return dialog->barPosition() >= 20; }));
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->link().hasWorker());
+    pumpEvents(300);
+    EXPECT_EQ(prompts.messages.size(), 1u) << "no success message";
+    EXPECT_TRUE(mainWindowUnchanged());
+}
+
+TEST_F(UploadDialogTest, EnterDoesNothingAndEscapeCloses)
+{
+    openDialogOn("");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dialog.get(), &enter);
+    EXPECT_TRUE(dialog->isVisible());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dialog.get(), &escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+// Takes the real 3 s watchdog.
+TEST_F(UploadDialogTest, SilentTesterTimesOutAndUploadCanStartAgain)
+{
+    EmulatorConfig config{generateResultSet(3), {}, 0};
+    config.faults.noReply = true;
+    openDialog(config);
+    dialog->uploadButton().click();
+    ASSERT_TRUE(waitFor([&] { return prompts.messages.size() == 2; }, 8000));
+    EXPECT_EQ(prompts.messages.back(), kReceiveTimeoutText);
+    EXPECT_EQ(statesOf(*dialog), kAllEnabled);
+    EXPECT_EQ(dialog->barPosition(), 0);
+    EXPECT_TRUE(mainWindowUnchanged());
+
+    dialog->uploadButton().click();
+    EXPECT_TRUE(waitFor([&] { return emulator->requestsSeen() == 2; }));
+    EXPECT_EQ(statesOf(*dialog), kAllDisabled);
+}
+
+TEST_F(UploadDialogTest, RefreshReconnectsOnTheSamePort)
+{
+    openDialog(EmulatorConfig{generateResultSet(2), {}, 0});
+    dialog->refreshButton().click();
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(prompts.messages.back(), kConnectionSuccessText) << "the old worker closed the port first";
+    EXPECT_EQ(finder->runs, 2);
+    dialog->uploadButton().click();
+    ASSERT_TRUE(waitFor([&] { return prompts.messages.size() == 3; }));
+    EXPECT_EQ(prompts.messages.back(), kReceiveSuccessText);
+}
+
+// The Upload command runs the dialog modally; here it is ended as soon as it
+// has reported its discovery.
+TEST(UploadCommand, RunsTheDialogModallyOnTheMainWindow)
+{
+    RecordingPrompts prompts;
+    UserPrompts::install(&prompts);
+    FixedPortFinder finder("");
+    installPortFinder(&finder);
+    CZepaDlg mainWindow;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* dialog = mainWindow.findChild<CCommDlg*>();
+        if (dialog && !prompts.messages.empty())
+            dialog->reject();
+    });
+    closer.start(10);
+    mainWindow.onUpload();
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{kConnectionFailedText});
+    EXPECT_EQ(finder.runs, 1);
+    installPortFinder(nullptr);
+    UserPrompts::install(nullptr);
+}
+
+}  // namespace
