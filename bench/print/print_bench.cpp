@@ -1,0 +1,95 @@
+// Printing 100 results (20 pages): the whole report into an A4 PDF through
+// CPrintRX, and the report's layout alone on an engine that draws nothing.
+
+#include "print/print_rx.h"
+#include "print/printed_report.h"
+#include "results/result_list.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+namespace {
+
+zepa::ResultTable hundredResults()
+{
+    zepa::ResultSet set{};
+    set.count = 100;
+    for (int r = 0; r < 100; ++r) {
+        const int pins = 1 + r % 40;
+        set.records[r].pinCount = std::uint8_t(pins);
+        for (int pin = 0; pin < pins; ++pin)
+            set.records[r].groups[pin].linkMap[pin / 8] = std::uint8_t(1u << (pin % 8));
+        set.records[r].groups[zepa::kGroundGroup].groundLink = 1;
+    }
+    zepa::ResultTable list;
+    zepa::fillResultList(list, set);
+    return list;
+}
+
+void BM_PrintHundredResultsToPdf(benchmark::State& state)
+{
+    const zepa::ResultTable list = hundredResults();
+    const std::filesystem::path pdf = std::filesystem::temp_directory_path() / "zepa-bench-print.pdf";
+    for (auto _ : state) {
+        CPrintRX engine;
+        if (engine.startPrintingToPdf(QString::fromStdString(pdf.string())) != 0
+            || zepa::printReportPages(engine, list, 100) != 0) {
+            state.SkipWithError("the PDF could not be written");
+            break;
+        }
+    }
+    state.counters["pages"] = double(zepa::reportPageCount(100));
+    state.counters["pdf_bytes"] = double(std::filesystem::file_size(pdf));
+    std::filesystem::remove(pdf);
+}
+BENCHMARK(BM_PrintHundredResultsToPdf)->Unit(benchmark::kMillisecond);
+
+// Counts the calls, draws nothing: the cost of the layout itself.
+class NullEngine final : public zepa::PrintEngine {
+public:
+    int startPrinting(const std::optional<std::string>&, int) override { return 0; }
+    int beginDocument() override { return 0; }
+    int pageWidthPt() const override { return 571; }
+    int pageHeightPt() const override { return 818; }
+    int beginPage() override { return 0; }
+    void nextPage() override {}
+    int finishPage() override { return 1; }
+    int finishDocument() override { return 0; }
+    int selectFont(int, int) override { return 0; }
+    int drawLine(int, int, int, int, const zepa::LinePen&) override { return ++calls; }
+    int drawBoxText(const std::string& text, const zepa::BoxPt&, int) override
+    {
+        benchmark::DoNotOptimize(text.data());
+        ++calls;
+        return 1;
+    }
+    int calls = 0;
+};
+
+void BM_ReportLayoutOnly(benchmark::State& state)
+{
+    const zepa::ResultTable list = hundredResults();
+    for (auto _ : state) {
+        NullEngine engine;
+        zepa::printReportPages(engine, list, 100);
+        benchmark::DoNotOptimize(engine.calls);
+    }
+}
+BENCHMARK(BM_ReportLayoutOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    // Fonts and PDF output need a GUI application, never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
