@@ -1,3 +1,164 @@
-#include "app/cli_commands.h"
+// zepa-cli upload: the upload dialog's exchange without the window, saving the
+// received results as Save does.
 
-int runUploadCommand(const QStringList&, CliStreams streams) { return reportCliUsage(streams); }
+#include "app/cli_commands.h"
+#include "device/comm_link.h"
+#include "device/device_texts.h"
+#include "device/qt_port_finder.h"
+#include "device/upload_protocol.h"
+#include "files/clock.h"
+#include "files/file_messages.h"
+#include "files/result_saving.h"
+#include "files/save_target.h"
+#include "results/result_list.h"
+
+#include <QEventLoop>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <optional>
+#include <ostream>
+
+namespace {
+
+// Stands where the dialog stands: takes the link's reports and ends the wait.
+class CliUploadOwner final : public CommLinkOwner {
+public:
+    CliUploadOwner(CCommLink& link, CliStreams streams) : link_(link), streams_(streams)
+    {
+        watchdog_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&watchdog_, &QTimer::timeout, [this] {
+            watchdog_.stop();
+            link_.setBusy(0);
+            finish(zepa::kReceiveTimeoutText);
+        });
+    }
+
+    void commError(int code) override { finish(zepa::commErrorText(code)); }
+    void commProgress(int value) override
+    {
+        if (value != lastProgress_)
+            streams_.err << "received " << value * 5 << "%" << std::endl;
+        lastProgress_ = value;
+    }
+    void commComplete(const zepa::ResultSet& set) override
+    {
+        received = set;
+        finish({});
+    }
+    void linkMessage(const QString& text) override { reportCliFailure(streams_, text.toStdString()); }
+    void startWatchdog(int periodMs) override { watchdog_.start(periodMs); }
+    void stopWatchdog() override { watchdog_.stop(); }
+
+    // Waits for the end of the exchange; the failure message, or nullopt.
+    std::optional<std::string> wait()
+    {
+        if (!ended_)
+            loop_.exec();
+        return failure_;
+    }
+
+    std::optional<zepa::ResultSet> received;
+
+private:
+    void finish(std::optional<std::string> failure)
+    {
+        if (ended_)
+            return;
+        ended_ = true;
+        if (failure && !failure->empty())
+            failure_ = failure;
+        loop_.quit();
+    }
+
+    CCommLink& link_;
+    CliStreams streams_;
+    QTimer watchdog_;
+    QEventLoop loop_;
+    bool ended_ = false;
+    int lastProgress_ = -1;
+    std::optional<std::string> failure_;
+};
+
+// "COM7" names a numbered port; anything else is a device (/dev/ttyUSB0, a pty).
+zepa::PortId portFromArgument(const QString& name)
+{
+    static const QRegularExpression comPort(QStringLiteral("^COM([0-9]{1,3})$"));
+    const auto match = comPort.match(name);
+    if (match.hasMatch())
+        return zepa::PortId{std::uint8_t(std::min(match.captured(1).toInt(), 255)), {}};
+    return zepa::PortId{0, name.toStdString()};
+}
+
+struct UploadArguments {
+    std::optional<QString> port;
+    std::optional<std::int64_t> saveTime;
+    QString output;
+};
+
+std::optional<UploadArguments> parseArguments(const QStringList& args)
+{
+    UploadArguments parsed;
+    QStringList paths;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == QLatin1String("--port")) {
+            if (parsed.port || !hasValue)
+                return std::nullopt;
+            parsed.port = args[++i];
+        } else if (arg == QLatin1String("--time")) {
+            bool ok = false;
+            if (parsed.saveTime || !hasValue)
+                return std::nullopt;
+            parsed.saveTime = args[++i].toLongLong(&ok, 10);
+            if (!ok)
+                return std::nullopt;
+        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            return std::nullopt;
+        } else {
+            paths.append(arg);
+        }
+    }
+    if (paths.size() != 1)
+        return std::nullopt;
+    parsed.output = paths.front();
+    return parsed;
+}
+
+}  // namespace
+
+int runUploadCommand(const QStringList& args, CliStreams streams)
+{
+    const std::optional<UploadArguments> parsed = parseArguments(args);
+    if (!parsed)
+        return reportCliUsage(streams);
+
+    CCommLink link;
+    CliUploadOwner owner(link, streams);
+    if (parsed->port) {
+        link.setDevice(&owner, portFromArgument(*parsed->port));
+    } else if (!link.findDevice(&owner, currentPortFinder())) {
+        return reportCliFailure(streams, zepa::kConnectionFailedText);
+    }
+    if (!link.connect())   // its own message is printed already
+        return reportCliFailure(streams, zepa::kConnectionFailedText);
+    streams.err << zepa::portStatusText(link.port()) << std::endl;
+
+    link.request(zepa::kUploadCommand);
+    const std::optional<std::string> failure = owner.wait();
+    link.stop();
+    if (failure)
+        return reportCliFailure(streams, *failure);
+
+    const std::int64_t saveTime = parsed->saveTime.value_or(zepa::nowSeconds());
+    zepa::ResultTable list;
+    zepa::fillResultList(list, *owner.received);
+    const zepa::SaveTarget target = zepa::chooseSaveTarget(toFileSystemPath(parsed->output));
+    if (!saveResults(target, *owner.received, list, saveTime))
+        return reportCliFailure(streams, zepa::kSaveFileFailedMessage);
+    streams.err << "received " << int(owner.received->count) << " results" << std::endl;
+    streams.out << target.path << '\n';
+    streams.out.flush();
+    return 0;
+}

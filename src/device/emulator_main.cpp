@@ -2,14 +2,11 @@
 // without a tester. Prints the device to open, then answers every request.
 
 #include "device/pty_tester_emulator.h"
+#include "files/result_file.h"
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <thread>
 
@@ -28,26 +25,6 @@ const char* const kUsage =
     "         [--pause-at BYTE --pause-ms MS] [--corrupt-record SLOT] [--count N]\n"
     "         [--surplus BYTES] [--noise BYTES]\n"
     "Prints the pseudo-terminal to open as the serial port; --rate 0 sends unpaced.\n";
-
-// A result file: 12-byte magic, 32-bit little-endian body length, count byte, records.
-bool readResultFile(const std::string& path, zepa::ResultSet& set)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail())
-        return false;
-    static constexpr char kMagic[] = "QuorinZEPA-k";
-    if (bytes.size() < 17 || bytes.compare(0, 12, kMagic) != 0)
-        return false;
-    const auto byteAt = [&](std::size_t i) { return std::uint32_t(std::uint8_t(bytes[i])); };
-    const std::uint32_t length = byteAt(12) | byteAt(13) << 8 | byteAt(14) << 16 | byteAt(15) << 24;
-    const std::size_t count = byteAt(16);
-    if (count > zepa::kRecordSlots || length != 1 + count * zepa::kRecordSize || bytes.size() != 16 + length)
-        return false;
-    set = zepa::ResultSet{};
-    std::memcpy(&set, bytes.data() + 16, length);
-    return true;
-}
 
 bool number(const char* text, long long& value)
 {
@@ -76,7 +53,8 @@ int main(int argc, char* argv[])
         }
         const char* argument = argv[++i];
         if (option == "--file") {
-            if (!readResultFile(argument, config.set)) {
+            config.set = zepa::ResultSet{};
+            if (zepa::readResultFile(argument, config.set) != zepa::ReadOutcome::Opened) {
                 std::cerr << "cannot read result file " << argument << '\n';
                 return 1;
             }
