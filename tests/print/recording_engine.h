@@ -2,7 +2,6 @@
 // A print engine that records what the report asks of it, page by page, for
 // checking the report's geometry without a printer.
 
-#include "files/clock.h"
 #include "print/print_engine.h"
 
 #include <functional>
