@@ -20,7 +20,7 @@ void CZepaDlg::onOpen()
     if (path.isEmpty())
         return;
 
-    // The reader works on a copy: a failed Open leaves the set as it was.
+    // The reader touches the set only when it accepts the file: a failed Open changes nothing.
     switch (zepa::readResultFile(toFileSystemPath(path), resultSet())) {
     case zepa::ReadOutcome::Opened:
         setCurrentPath(path);
