@@ -12,6 +12,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("About ZEPA-k Series"));
     const QIcon icon = zepaIcon(ZepaIcon::Program);
     setWindowIcon(icon);
+    setFont(dialogFont());
 
     // The template's arrangement, in dialog units.
     const DialogUnits units(font());

@@ -1,7 +1,7 @@
 #include "app/dialog_units.h"
 
-#include <QFont>
 #include <QFontMetrics>
+#include <QStringList>
 
 DialogUnits::DialogUnits(const QFont& font)
 {
@@ -31,4 +31,13 @@ int DialogUnits::toPixelsX(int units) const
 int DialogUnits::toPixelsY(int units) const
 {
     return (units * baseHeight_ + 4) / 8;
+}
+
+QFont dialogFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    return font;
 }

@@ -3,10 +3,9 @@
 // font's average character width across and an eighth of its height down, so
 // a template keeps its proportions whatever font the desktop uses.
 
+#include <QFont>
 #include <QRect>
 #include <QSize>
-
-class QFont;
 
 class DialogUnits {
 public:
@@ -22,3 +21,7 @@ private:
     int baseWidth_;
     int baseHeight_;
 };
+
+// The windows' 8-point sans-serif font. The list's fixed column widths are
+// made for it: a row's 64-character wiring texts fit their 360-pixel columns.
+QFont dialogFont();

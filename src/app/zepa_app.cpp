@@ -1,6 +1,7 @@
 #include "app/zepa_app.h"
 
 #include "app/single_instance.h"
+#include "app/window_activation.h"
 #include "app/zepa_dlg.h"
 #include "res/icons.h"
 
@@ -64,13 +65,11 @@ QWidget* CZepaApp::bringForward(QWidget& mainWindow)
 {
     if (mainWindow.isMinimized())
         mainWindow.setWindowState(mainWindow.windowState() & ~Qt::WindowMinimized);
-    mainWindow.raise();
-    mainWindow.activateWindow();
+    activateOnUsersBehalf(mainWindow);
     QWidget* front = activeModalWidget();
-    if (front == nullptr)
-        front = &mainWindow;
-    front->raise();
-    front->activateWindow();
+    if (front == nullptr || front == &mainWindow)
+        return &mainWindow;
+    activateOnUsersBehalf(*front);
     return front;
 }
 

@@ -34,6 +34,7 @@ CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
                    | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("ZEPA-k Series"));
     setWindowIcon(zepaIcon(ZepaIcon::Program));
+    setFont(dialogFont());
 
     buildToolBar();
     buildPathRow();
@@ -43,6 +44,7 @@ CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
 
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("statusBar"));
+    statusBar_->setStyleSheet(QStringLiteral("QStatusBar#statusBar { border-top: 1px solid palette(mid); }"));
 
     // The order Tab walks, as the controls were declared.
     setTabOrder(openButton_, pathEdit_);
@@ -66,6 +68,7 @@ void CZepaDlg::buildToolBar()
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolBar_->layout()->setContentsMargins(0, 0, 0, 0);
     toolBar_->layout()->setSpacing(0);
+    toolBar_->setStyleSheet(QStringLiteral("QToolBar#toolBar { border: none; border-bottom: 1px solid palette(mid); }"));
 
     addToolButton(ZepaIcon::Open, QStringLiteral("Open"), QStringLiteral("openAction"), &CZepaDlg::onOpen);
     addToolButton(ZepaIcon::Save, QStringLiteral("Save"), QStringLiteral("saveAction"), &CZepaDlg::onSave);
