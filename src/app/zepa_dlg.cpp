@@ -46,9 +46,10 @@ CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
     statusBar_->setObjectName(QStringLiteral("statusBar"));
     statusBar_->setStyleSheet(QStringLiteral("QStatusBar#statusBar { border-top: 1px solid palette(mid); }"));
 
-    // The order Tab walks, as the controls were declared.
+    // Tab walks the controls in the order they were declared; the first has the focus.
     setTabOrder(openButton_, pathEdit_);
     setTabOrder(pathEdit_, resultList_);
+    openButton_->setFocus();
 
     setMinimumSize(zepa::kMinimumClientWidth, zepa::kMinimumClientHeight);
     resize(DialogUnits(font()).size(480, 300).expandedTo(minimumSize()));
