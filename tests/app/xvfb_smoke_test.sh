@@ -16,6 +16,10 @@ if [ "${ZEPA_IN_XVFB:-}" != 1 ]; then
 fi
 
 unset QT_QPA_PLATFORM ZEPA_TEST_LOG ZEPA_EXIT_WHEN_SHOWN
+# In sanitizer builds: the xcb platform's keyboard library copies X atom names,
+# which have a length and no terminating zero, with strndup; the strict string
+# check takes that for an overflow.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0
 work=$(mktemp -d /tmp/zepa-smoke.XXXXXX)
 pids=()
 cleanup() {
