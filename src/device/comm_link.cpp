@@ -3,7 +3,8 @@
 #include "device/device_texts.h"
 #include "device/upload_protocol.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QSerialPort>
 #include <QThread>
@@ -42,7 +43,7 @@ struct CCommLink::Delivery {
     bool done = false;
 };
 
-CCommLink::CCommLink() : context_(std::make_unique<QObject>()) {}
+CCommLink::CCommLink() : target_(std::make_unique<OwnerCallTarget>(*this)) {}
 
 CCommLink::~CCommLink()
 {
@@ -275,51 +276,70 @@ void CCommLink::serveRequest(QSerialPort& port, Request request, std::uint64_t g
     }
 }
 
+// The owner's thread takes the calls that the worker queued; a posted event
+// only wakes it. The calls themselves pass through our mutex, so the hand-over
+// is ordered where the thread sanitizer (and a reader) can see it.
+class CCommLink::OwnerCallTarget final : public QObject {
+public:
+    explicit OwnerCallTarget(CCommLink& link) : link_(link) {}
+
+protected:
+    void customEvent(QEvent*) override { link_.runOwnerCalls(); }
+
+private:
+    CCommLink& link_;
+};
+
+void CCommLink::postLocked(std::function<void()> call)
+{
+    ownerCalls_.push_back(std::move(call));
+    QCoreApplication::postEvent(target_.get(), new QEvent(QEvent::User));
+}
+
+void CCommLink::runOwnerCalls()
+{
+    std::deque<std::function<void()>> calls;
+    {
+        std::lock_guard lock(mutex_);
+        calls.swap(ownerCalls_);
+    }
+    for (auto& call : calls)
+        call();
+}
+
 template <typename Handler>
 void CCommLink::deliver(std::uint64_t generation, Handler handler)
 {
     auto delivery = std::make_shared<Delivery>();
-    QMetaObject::invokeMethod(
-        context_.get(),
-        [this, delivery, generation, handler] {
-            bool current = false;
-            {
-                std::lock_guard lock(mutex_);
-                current = generation_ == generation;
-            }
-            if (current && owner_)
-                handler(*owner_);
-            {
-                std::lock_guard lock(mutex_);
-                delivery->done = true;
-            }
-            changed_.notify_all();
-        },
-        Qt::QueuedConnection);
     std::unique_lock lock(mutex_);
+    postLocked([this, delivery, generation, handler] {
+        std::unique_lock handlerLock(mutex_);
+        const bool current = generation_ == generation;
+        handlerLock.unlock();
+        if (current && owner_)
+            handler(*owner_);
+        handlerLock.lock();
+        delivery->done = true;
+        handlerLock.unlock();
+        changed_.notify_all();
+    });
     changed_.wait(lock, [&] { return delivery->done || generation_ != generation; });
 }
 
 void CCommLink::postWatchdog(std::uint64_t generation, std::uint64_t requestId, bool restart)
 {
-    QMetaObject::invokeMethod(
-        context_.get(),
-        [this, generation, requestId, restart] {
-            std::uint64_t active = 0;
-            {
-                std::lock_guard lock(mutex_);
-                if (generation_ != generation)
-                    return;
-                active = activeRequest_;
-            }
-            if (!owner_)
-                return;
-            // A restart for a request that has ended, or a stop after a newer
-            // request has begun, would outlive its reason.
-            if (restart && active == requestId)
-                owner_->startWatchdog(timeoutMs_);
-            else if (!restart && (active == requestId || active == 0))
-                owner_->stopWatchdog();
-        },
-        Qt::QueuedConnection);
+    std::lock_guard lock(mutex_);
+    postLocked([this, generation, requestId, restart] {
+        std::unique_lock handlerLock(mutex_);
+        if (generation_ != generation || !owner_)
+            return;
+        const std::uint64_t active = activeRequest_;
+        handlerLock.unlock();
+        // A restart for a request that has ended, or a stop after a newer
+        // request has begun, would outlive its reason.
+        if (restart && active == requestId)
+            owner_->startWatchdog(timeoutMs_);
+        else if (!restart && (active == requestId || active == 0))
+            owner_->stopWatchdog();
+    });
 }

@@ -13,10 +13,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
-class QObject;
 class QThread;
 
 // The side that receives the link's messages and holds its watchdog timer;
@@ -70,6 +70,7 @@ private:
         std::uint64_t id;
     };
     struct Delivery;
+    class OwnerCallTarget;
 
     void workerMain(const QString& portName, std::uint64_t generation);
     void serveRequest(class QSerialPort& port, Request request, std::uint64_t generation);
@@ -79,11 +80,14 @@ private:
     template <typename Handler>
     void deliver(std::uint64_t generation, Handler handler);
     void postWatchdog(std::uint64_t generation, std::uint64_t requestId, bool restart);
+    // Queues a call for the owner's thread and wakes it; mutex_ held.
+    void postLocked(std::function<void()> call);
+    void runOwnerCalls();
 
     // Owner's thread only.
     CommLinkOwner* owner_ = nullptr;
     zepa::PortId port_;
-    std::unique_ptr<QObject> context_;   // lives on the owner's thread: the target of deliveries
+    std::unique_ptr<OwnerCallTarget> target_;   // lives on the owner's thread: wakes it for ownerCalls_
     std::unique_ptr<QThread> thread_;
     int timeoutMs_ = 0;
 
@@ -95,6 +99,7 @@ private:
     std::uint64_t lastRequestId_ = 0;
     std::uint64_t generation_ = 0;       // bumped by connect and stop
     bool quit_ = false;
+    std::deque<std::function<void()>> ownerCalls_;
     OpenState openState_ = OpenState::Pending;
     QString openMessage_;
 
