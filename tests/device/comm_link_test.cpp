@@ -226,7 +226,22 @@ TEST(CommLink, StopDuringReceptionEndsItWithoutCompletion)
     EXPECT_EQ(connection.owner.errors, std::vector<int>{kNoWorkerCode});
 }
 
-// The two watchdog cases below take the real 3 s each.
+// The watchdog cases below take the real 3 s or more each.
+TEST(CommLink, PausesShorterThanTheWatchdogDoNotEndTheReply)
+{
+    // 4 s in all, but no gap of 3 s: only restarts after each read keep it alive.
+    EmulatorConfig config{generateResultSet(10), {}, 2000};
+    config.faults.pauseAt = 1000;
+    config.faults.pauseMs = 2700;
+    Connection connection(config);
+    ASSERT_TRUE(connection.link.connect());
+    connection.link.request(kUploadCommand);
+    ASSERT_TRUE(waitFor([&] { return connection.owner.ended(); }, 10000));
+    EXPECT_FALSE(connection.owner.timedOut);
+    ASSERT_EQ(connection.owner.completions, 1);
+    EXPECT_TRUE(sameBytes(*connection.owner.completed, config.set, 10));
+}
+
 TEST(CommLink, ReplyOneByteShortEndsInTheWatchdogAndTheLinkServesAgain)
 {
     EmulatorConfig config{generateResultSet(2), {}, 0};
