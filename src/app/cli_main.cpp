@@ -6,11 +6,24 @@
 
 #include <iostream>
 
+namespace {
+
+// stderr carries the program's own messages; Qt's warnings about the desktop
+// session (no runtime folder and the like) mean nothing to a script.
+void keepOnlyQtErrors(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::cerr << message.toStdString() << '\n';
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
     // Fonts and printing need a GUI application, but never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(keepOnlyQtErrors);
     QGuiApplication app(argc, argv);
 
     CliStreams streams{std::cout, std::cerr};
