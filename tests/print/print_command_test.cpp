@@ -2,7 +2,7 @@
 // bar, with the print dialog answered by a fake: the message for an empty set,
 // a cancelled dialog, and a report printed from the window's own result list.
 
-#include "fake_prompts.h"
+#include "scripted_prompts.h"
 #include "pdf_tools.h"
 
 #include "app/zepa_dlg.h"
@@ -20,7 +20,7 @@ namespace zepa {
 namespace {
 
 namespace fs = std::filesystem;
-using test::FakePrompts;
+using test::ScriptedPrompts;
 
 std::string outputPath(const std::string& name)
 {
@@ -62,7 +62,7 @@ protected:
         window.refreshResultList();
     }
 
-    FakePrompts prompts;
+    ScriptedPrompts prompts;
     CZepaDlg window;
 };
 

@@ -2,7 +2,7 @@
 // size in points, where its texts land on a real PDF page, and the whole report
 // printed to a PDF read back with poppler-utils.
 
-#include "fake_prompts.h"
+#include "scripted_prompts.h"
 #include "pdf_tools.h"
 
 #include "files/clock.h"
@@ -20,7 +20,7 @@ namespace zepa {
 namespace {
 
 namespace fs = std::filesystem;
-using test::FakePrompts;
+using test::ScriptedPrompts;
 
 // PDFs and the page picture stay in the build folder for a person to look at.
 std::string outputPath(const std::string& name)
@@ -73,7 +73,7 @@ TEST(PrintRx, PdfTargetIsA4At600DpiWithTheDefaultFonts)
 
 TEST(PrintRx, UnknownPrinterOrUnwritablePdfRecordsError8)
 {
-    FakePrompts prompts;
+    ScriptedPrompts prompts;
     CPrintRX engine;
     EXPECT_EQ(engine.startPrinting(std::string("zepa-no-such-printer"), 2), -1);
     EXPECT_EQ(engine.lastError(), kNoPrinterForDevice);
@@ -88,7 +88,7 @@ TEST(PrintRx, UnknownPrinterOrUnwritablePdfRecordsError8)
 
 TEST(PrintRx, CancelledDialogLeavesNoPrinterAndNoFonts)
 {
-    FakePrompts prompts;
+    ScriptedPrompts prompts;
     prompts.printerAnswer = false;
     CPrintRX engine;
     EXPECT_EQ(engine.startPrinting(std::nullopt, 1), -1);
@@ -104,7 +104,7 @@ TEST(PrintRx, CancelledDialogLeavesNoPrinterAndNoFonts)
 
 TEST(PrintRx, DialogGivesThePrinterAndItsCopyCount)
 {
-    FakePrompts prompts;
+    ScriptedPrompts prompts;
     prompts.printerAnswer = true;
     prompts.pdfFile = QString::fromStdString(outputPath("dialog.pdf"));
     prompts.chosenCopies = 3;

@@ -1,9 +1,14 @@
 #pragma once
-// Answers the file dialogs from a script and records every message, so that the
-// window's commands run to the end without a dialog ever showing.
+// Answers the program's modal questions from a script and records what was asked,
+// so that the window's commands run to the end without a dialog ever showing.
+// The print dialog's answer can set the printer up as a PDF file, standing for
+// the printer the user picks.
 
 #include "app/user_prompts.h"
 
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
 #include <QStringList>
 
 #include <functional>
@@ -19,8 +24,12 @@ public:
     QString saveAnswer;                   // empty: the user cancels
     std::function<void()> whileSaveDialogIsOpen;
 
+    bool printerAnswer = false;           // false: the user cancels the print dialog
+    QString pdfFile;                      // when set, the chosen printer writes this PDF
+    int chosenCopies = 1;
+
     QString openFilter, saveFilter, saveDefaultName;
-    int openDialogs = 0, saveDialogs = 0;
+    int openDialogs = 0, saveDialogs = 0, printDialogs = 0;
     QStringList messages;
     QList<QWidget*> messageOwners;
 
@@ -44,7 +53,19 @@ public:
         messages << text;
         messageOwners << parent;
     }
-    bool choosePrinter(QWidget*, QPrinter&) override { return false; }
+    bool choosePrinter(QWidget*, QPrinter& printer) override
+    {
+        ++printDialogs;
+        if (!pdfFile.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdfFile);
+            printer.setResolution(600);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            printer.setPageOrientation(QPageLayout::Portrait);
+        }
+        printer.setCopyCount(chosenCopies);
+        return printerAnswer;
+    }
 };
 
 }  // namespace zepa::test
