@@ -5,8 +5,16 @@
 
 #include <QStringList>
 
+#include <cstdint>
 #include <iosfwd>
+#include <map>
+#include <optional>
 #include <string>
+
+namespace zepa {
+struct ResultSet;
+class ResultTable;
+}
 
 struct CliStreams {
     std::ostream& out;
@@ -26,3 +34,22 @@ inline constexpr int kCliUsage = 2;
 int reportCliFailure(CliStreams streams, const std::string& message);
 // Prints the usage text to stderr and returns kCliUsage.
 int reportCliUsage(CliStreams streams);
+
+// A sub-command's arguments: its paths in order, and the value of each option.
+struct CliArguments {
+    QStringList paths;
+    std::map<QString, QString> options;     // "--port" -> "/dev/ttyUSB0"
+    std::optional<std::int64_t> time;       // --time SECONDS
+};
+
+// Parses `args` where every option takes a value and may appear once, anywhere;
+// `--time` is always accepted and must be a whole number of seconds. Gives
+// nullopt for wrong usage: an unknown option, a missing value, a bad time, or a
+// number of paths other than `pathCount`.
+std::optional<CliArguments> parseCliArguments(const QStringList& args, const QStringList& valueOptions,
+                                              qsizetype pathCount);
+
+// Opens `path` as the Open command does into `set` and fills `list` from it.
+// On failure prints the message and gives the exit status; nullopt when opened.
+std::optional<int> openResultFileIntoList(const QString& path, zepa::ResultSet& set, zepa::ResultTable& list,
+                                          CliStreams streams);   // files/cli_files.cpp

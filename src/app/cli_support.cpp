@@ -1,4 +1,5 @@
-// Shared by every zepa-cli sub-command: how failures and wrong usage are reported.
+// Shared by every zepa-cli sub-command: its arguments, and how failures and
+// wrong usage are reported.
 
 #include "app/cli_commands.h"
 
@@ -35,3 +36,33 @@ int reportCliUsage(CliStreams streams)
     return kCliUsage;
 }
 
+
+std::optional<CliArguments> parseCliArguments(const QStringList& args, const QStringList& valueOptions,
+                                              qsizetype pathCount)
+{
+    CliArguments parsed;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const bool isOption = arg.startsWith(QLatin1Char('-')) && arg.size() > 1;   // "-" stays a path
+        if (!isOption) {
+            parsed.paths.append(arg);
+            continue;
+        }
+        const bool isTime = arg == QLatin1String("--time");
+        if ((!isTime && !valueOptions.contains(arg)) || i + 1 >= args.size())
+            return std::nullopt;
+        const QString& value = args[++i];
+        if (isTime) {
+            bool ok = false;
+            const qlonglong seconds = value.toLongLong(&ok, 10);
+            if (!ok || parsed.time)
+                return std::nullopt;
+            parsed.time = std::int64_t(seconds);
+        } else if (!parsed.options.emplace(arg, value).second) {
+            return std::nullopt;
+        }
+    }
+    if (parsed.paths.size() != pathCount)
+        return std::nullopt;
+    return parsed;
+}

@@ -90,54 +90,20 @@ zepa::PortId portFromArgument(const QString& name)
     return zepa::PortId{0, name.toStdString()};
 }
 
-struct UploadArguments {
-    std::optional<QString> port;
-    std::optional<std::int64_t> saveTime;
-    QString output;
-};
-
-std::optional<UploadArguments> parseArguments(const QStringList& args)
-{
-    UploadArguments parsed;
-    QStringList paths;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == QLatin1String("--port")) {
-            if (parsed.port || !hasValue)
-                return std::nullopt;
-            parsed.port = args[++i];
-        } else if (arg == QLatin1String("--time")) {
-            bool ok = false;
-            if (parsed.saveTime || !hasValue)
-                return std::nullopt;
-            parsed.saveTime = args[++i].toLongLong(&ok, 10);
-            if (!ok)
-                return std::nullopt;
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            return std::nullopt;
-        } else {
-            paths.append(arg);
-        }
-    }
-    if (paths.size() != 1)
-        return std::nullopt;
-    parsed.output = paths.front();
-    return parsed;
-}
-
 }  // namespace
 
 int runUploadCommand(const QStringList& args, CliStreams streams)
 {
-    const std::optional<UploadArguments> parsed = parseArguments(args);
+    const QString portOption = QStringLiteral("--port");
+    const std::optional<CliArguments> parsed = parseCliArguments(args, {portOption}, 1);
     if (!parsed)
         return reportCliUsage(streams);
+    const auto port = parsed->options.find(portOption);
 
     CCommLink link;
     CliUploadOwner owner(link, streams);
-    if (parsed->port) {
-        link.setDevice(&owner, portFromArgument(*parsed->port));
+    if (port != parsed->options.end()) {
+        link.setDevice(&owner, portFromArgument(port->second));
     } else if (!link.findDevice(&owner, currentPortFinder())) {
         return reportCliFailure(streams, zepa::kConnectionFailedText);
     }
@@ -151,10 +117,10 @@ int runUploadCommand(const QStringList& args, CliStreams streams)
     if (failure)
         return reportCliFailure(streams, *failure);
 
-    const std::int64_t saveTime = parsed->saveTime.value_or(zepa::nowSeconds());
+    const std::int64_t saveTime = parsed->time.value_or(zepa::nowSeconds());
     zepa::ResultTable list;
     zepa::fillResultList(list, *owner.received);
-    const zepa::SaveTarget target = zepa::chooseSaveTarget(toFileSystemPath(parsed->output));
+    const zepa::SaveTarget target = zepa::chooseSaveTarget(toFileSystemPath(parsed->paths[0]));
     if (!saveResults(target, *owner.received, list, saveTime))
         return reportCliFailure(streams, zepa::kSaveFileFailedMessage);
     streams.err << "received " << int(owner.received->count) << " results" << std::endl;

@@ -11,12 +11,8 @@
 #include <optional>
 #include <ostream>
 
-namespace {
-
-// Opens `path` as the Open command does, into a set as empty as the window's at
-// start, and fills the list from it. Prints the message and gives nullopt on failure.
-std::optional<int> openIntoList(const QString& path, zepa::ResultSet& set, zepa::ResultTable& list,
-                                CliStreams streams)
+std::optional<int> openResultFileIntoList(const QString& path, zepa::ResultSet& set, zepa::ResultTable& list,
+                                          CliStreams streams)
 {
     switch (zepa::readResultFile(toFileSystemPath(path), set)) {
     case zepa::ReadOutcome::Opened:
@@ -30,25 +26,15 @@ std::optional<int> openIntoList(const QString& path, zepa::ResultSet& set, zepa:
     return reportCliFailure(streams, zepa::kFileFormatErrorMessage);
 }
 
-std::optional<std::int64_t> parseSeconds(const QString& text)
-{
-    bool ok = false;
-    const qlonglong seconds = text.toLongLong(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return std::int64_t(seconds);
-}
-
-}  // namespace
-
 int runShowCommand(const QStringList& args, CliStreams streams)
 {
-    if (args.size() != 1)
+    const std::optional<CliArguments> parsed = parseCliArguments(args, {}, 1);
+    if (!parsed || parsed->time)
         return reportCliUsage(streams);
 
     zepa::ResultSet set{};
     zepa::ResultTable list;
-    if (const std::optional<int> failed = openIntoList(args.front(), set, list, streams))
+    if (const std::optional<int> failed = openResultFileIntoList(parsed->paths[0], set, list, streams))
         return *failed;
 
     for (int row = 0; row < list.rowCount(); ++row) {
@@ -65,28 +51,17 @@ int runShowCommand(const QStringList& args, CliStreams streams)
 
 int runExportCommand(const QStringList& args, CliStreams streams)
 {
-    QStringList paths;
-    std::optional<std::int64_t> saveTime;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--time")) {
-            if (saveTime || i + 1 >= args.size() || !(saveTime = parseSeconds(args[i + 1])))
-                return reportCliUsage(streams);
-            ++i;
-        } else if (args[i].startsWith(QLatin1Char('-')) && args[i].size() > 1) {
-            return reportCliUsage(streams);
-        } else {
-            paths.append(args[i]);
-        }
-    }
-    if (paths.size() != 2)
+    const std::optional<CliArguments> parsed = parseCliArguments(args, {}, 2);
+    if (!parsed)
         return reportCliUsage(streams);
+    const QStringList& paths = parsed->paths;
 
     // Read once, as Save does when it starts.
-    const std::int64_t time = saveTime.value_or(zepa::nowSeconds());
+    const std::int64_t time = parsed->time.value_or(zepa::nowSeconds());
 
     zepa::ResultSet set{};
     zepa::ResultTable list;
-    if (const std::optional<int> failed = openIntoList(paths[0], set, list, streams))
+    if (const std::optional<int> failed = openResultFileIntoList(paths[0], set, list, streams))
         return *failed;
 
     const zepa::SaveTarget target = zepa::chooseSaveTarget(toFileSystemPath(paths[1]));
