@@ -246,6 +246,7 @@ const FaultCase kFaultCases[] = {
     {"a sound reply", 10, {}, 0, kReceived, Outcome::Replaced, false},
     {"hang-up mid-reply", 10, {.hangUpAfter = replySize(4) + 100}, kLineBytesPerSecond, kTimedOut, Outcome::Unchanged,
      true},
+    {"hang-up as the request arrives", 10, {.hangUpAfter = 0}, 0, kTimedOut, Outcome::Unchanged, false},
     {"noise on the idle line before each of two requests", 10, {.noise = 64}, 0, kReceived, Outcome::Replaced, false,
      2},
     {"a pause of 2600 ms inside the reply", 10, {.pauseAt = 1000, .pauseMs = 2600}, 0, kReceived, Outcome::Replaced,
@@ -423,9 +424,9 @@ void act(CCommDlg& dialog, Way way)
 
 void runStopCase(RoutingPrompts& prompts, const StopCase& row)
 {
-    // Only mid-reception needs a reply that takes a while (about 0.6 s).
-    const double rate = row.stage == Stage::Receiving ? 12000 : 0;
-    Bench bench(prompts, EmulatorConfig{generateResultSet(30), {}, rate});
+    // Only mid-reception needs a reply that takes a while (30 records, about 0.6 s).
+    const bool paced = row.stage == Stage::Receiving;
+    Bench bench(prompts, EmulatorConfig{generateResultSet(paced ? 30 : 10), {}, paced ? 12000.0 : 0.0});
     bool acted = false;
     const auto actInside = [&](const std::string& shown) {
         return [&, shown](const std::string& text) {
