@@ -71,6 +71,19 @@ Rows rowsOf(const ResultSet& set)
     return listRows(table, table.rowCount());
 }
 
+// Where two lists first differ, for a failure one can read; empty when they are equal.
+std::string firstDifference(const Rows& actual, const Rows& expected)
+{
+    if (actual.size() != expected.size())
+        return std::to_string(actual.size()) + " rows instead of " + std::to_string(expected.size());
+    for (std::size_t row = 0; row < actual.size(); ++row)
+        for (std::size_t column = 0; column < actual[row].size(); ++column)
+            if (actual[row][column] != expected[row][column])
+                return "row " + std::to_string(row) + ", column " + std::to_string(column) + ": \""
+                       + actual[row][column] + "\" instead of \"" + expected[row][column] + "\"";
+    return {};
+}
+
 // The main window's results before any exchange: 37 records, none like the tester's.
 ResultSet seededSet()
 {
@@ -165,7 +178,7 @@ public:
     void expectUnchanged()
     {
         EXPECT_EQ(std::memcmp(&seeded, &mainWindow.resultSet(), kResultSetSize), 0) << "results changed";
-        EXPECT_EQ(listRows(mainWindow), seededRows);
+        EXPECT_EQ(firstDifference(listRows(mainWindow), seededRows), "") << "the list changed";
     }
     void expectReplaced()
     {
@@ -179,7 +192,7 @@ public:
         const auto tail = bytesOf(actual).subspan(reply);
         EXPECT_TRUE(std::all_of(tail.begin(), tail.end(), [&](std::uint8_t b) { return b == 0 || b == filler; }))
             << "bytes of the seeded set are left behind the reply";
-        EXPECT_EQ(listRows(mainWindow), rowsOf(expected));
+        EXPECT_EQ(firstDifference(listRows(mainWindow), rowsOf(expected)), "") << "the list is not the reply's";
     }
     void expectOutcome(Outcome outcome)
     {
