@@ -13,6 +13,7 @@
 #include "device/upload_protocol.h"
 #include "device_test_support.h"
 #include "results/result_list.h"
+#include "scripted_prompts.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +31,7 @@ namespace {
 using namespace zepa;
 using zepa::test::FixedPortFinder;
 using zepa::test::pumpEvents;
+using zepa::test::ScriptedPrompts;
 using zepa::test::waitFor;
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -108,32 +109,15 @@ ResultSet verifiedReply(const EmulatorConfig& config)
     return expected;
 }
 
-class Bench;
-
-// Messages go to the bench whose dialog shows them.
-class RoutingPrompts final : public UserPrompts {
-public:
-    QString openFileName(QWidget*, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    bool choosePrinter(QWidget*, QPrinter&) override { return false; }
-    void message(QWidget* parent, const QString& text) override;
-
-    std::vector<Bench*> benches;
-};
-
 // One exchange as the user meets it: a main window seeded with known results,
 // the upload dialog on it, and the tester emulator on a pty.
 class Bench {
 public:
-    Bench(RoutingPrompts& prompts, const EmulatorConfig& tester) : config(tester), emulator(tester), prompts_(prompts)
+    Bench(const ScriptedPrompts& prompts, const EmulatorConfig& tester)
+        : config(tester), emulator(tester), prompts_(prompts), firstMessage_(prompts.messages.size())
     {
-        prompts_.benches.push_back(this);
     }
-    ~Bench()
-    {
-        dialog.reset();   // ends the link before the emulator goes
-        std::erase(prompts_.benches, this);
-    }
+    ~Bench() { dialog.reset(); }   // ends the link before the emulator goes
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
 
@@ -158,7 +142,7 @@ public:
                 progressShown = true;
         });
         dialog->show();
-        return waitFor([this] { return !messages.empty(); }, kHangMs);
+        return waitFor([this] { return !messages().empty(); }, kHangMs);
     }
     // The tester answers from here on; line noise goes out at once.
     void startTester() { emulator.start(); }
@@ -168,7 +152,16 @@ public:
         ++uploadsStarted;
         dialog->uploadButton().click();
     }
-    int uploadsEnded() const { return int(messages.size()) - 1; }   // after the connection message
+    // What this bench's dialog has shown, in order.
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> shown;
+        for (qsizetype i = firstMessage_; i < prompts_.messages.size(); ++i)
+            if (prompts_.messageOwners[i] == dialog.get())
+                shown.push_back(prompts_.messages[i].toStdString());
+        return shown;
+    }
+    int uploadsEnded() const { return int(messages().size()) - 1; }   // after the connection message
     bool buttonsAllEnabled()
     {
         return dialog->refreshButton().isEnabled() && dialog->uploadButton().isEnabled()
@@ -209,37 +202,18 @@ public:
     std::unique_ptr<CCommDlg> dialog;
     ResultSet seeded{};
     Rows seededRows;
-    std::vector<std::string> messages;
-    std::function<void(const std::string&)> onMessage;   // runs inside the message, as a modal box would
     int uploadsStarted = 0;
     bool progressShown = false;
 
 private:
-    RoutingPrompts& prompts_;
+    const ScriptedPrompts& prompts_;
+    qsizetype firstMessage_;   // an earlier, destroyed dialog may have had the same address
 };
-
-void RoutingPrompts::message(QWidget* parent, const QString& text)
-{
-    for (Bench* bench : benches) {
-        if (bench->dialog && parent == bench->dialog.get()) {
-            bench->messages.push_back(text.toStdString());
-            if (bench->onMessage)
-                bench->onMessage(text.toStdString());
-            return;
-        }
-    }
-    ADD_FAILURE() << "a message from no dialog of ours: " << text.toStdString();
-}
 
 class FaultInjection : public ::testing::Test {
 protected:
-    void SetUp() override { UserPrompts::install(&prompts); }
-    void TearDown() override
-    {
-        installPortFinder(nullptr);
-        UserPrompts::install(nullptr);
-    }
-    RoutingPrompts prompts;
+    void TearDown() override { installPortFinder(nullptr); }
+    ScriptedPrompts prompts;
 };
 
 // ---- Faults on the line ---------------------------------------------------
@@ -289,7 +263,7 @@ TEST_F(FaultInjection, EachFaultEndsInItsMessageWithTheResultsReplacedOrUnchange
         auto bench = std::make_unique<Bench>(
             prompts, EmulatorConfig{generateResultSet(row.records), row.faults, row.bytesPerSecond});
         ASSERT_TRUE(bench->open());
-        ASSERT_EQ(bench->messages, std::vector<std::string>{kConnected});
+        ASSERT_EQ(bench->messages(), std::vector<std::string>{kConnected});
         benches.push_back(std::move(bench));
     }
     for (auto& bench : benches)
@@ -320,7 +294,7 @@ TEST_F(FaultInjection, EachFaultEndsInItsMessageWithTheResultsReplacedOrUnchange
         SCOPED_TRACE(row.fault);
         std::vector<std::string> expected{kConnected};
         expected.insert(expected.end(), std::size_t(row.uploads), row.message);
-        EXPECT_EQ(bench.messages, expected);
+        EXPECT_EQ(bench.messages(), expected);
         EXPECT_TRUE(bench.buttonsAllEnabled());
         EXPECT_EQ(bench.dialog->barPosition(), 0);
         if (row.partArrives)
@@ -435,24 +409,22 @@ void act(CCommDlg& dialog, Way way)
     }
 }
 
-void runStopCase(RoutingPrompts& prompts, const StopCase& row)
+void runStopCase(ScriptedPrompts& prompts, const StopCase& row)
 {
     // Only mid-reception needs a reply that takes a while (30 records, about 0.6 s).
     const bool paced = row.stage == Stage::Receiving;
     Bench bench(prompts, EmulatorConfig{generateResultSet(paced ? 30 : 10), {}, paced ? 12000.0 : 0.0});
+    // Two stages are inside a message: the step comes while its box is up.
+    const QString inside = row.stage == Stage::ConnectionShown ? QString::fromStdString(kConnected)
+                           : row.stage == Stage::SuccessShown  ? QString::fromStdString(kReceived)
+                                                               : QString();
     bool acted = false;
-    const auto actInside = [&](const std::string& shown) {
-        return [&, shown](const std::string& text) {
-            if (!acted && text == shown) {
-                acted = true;
-                act(*bench.dialog, row.way);
-            }
-        };
+    prompts.whileMessageIsShown = [&](QWidget* owner, const QString& text) {
+        if (!acted && !inside.isEmpty() && owner == bench.dialog.get() && text == inside) {
+            acted = true;
+            act(*bench.dialog, row.way);
+        }
     };
-    if (row.stage == Stage::ConnectionShown)
-        bench.onMessage = actInside(kConnected);
-    if (row.stage == Stage::SuccessShown)
-        bench.onMessage = actInside(kReceived);
     ASSERT_TRUE(bench.open());
     bench.startTester();
 
@@ -470,7 +442,7 @@ void runStopCase(RoutingPrompts& prompts, const StopCase& row)
         bench.upload();
         ASSERT_TRUE(waitFor([&] { return bench.dialog->barPosition() >= 20; }, kHangMs));
         ASSERT_LT(bench.dialog->barPosition(), 200);
-        ASSERT_EQ(bench.messages.size(), 1u) << "the reply was whole before the stop";
+        ASSERT_EQ(bench.messages().size(), 1u) << "the reply was whole before the stop";
         act(*bench.dialog, row.way);
         break;
     case Stage::SuccessShown:
@@ -479,13 +451,13 @@ void runStopCase(RoutingPrompts& prompts, const StopCase& row)
         break;
     case Stage::Done:
         bench.upload();
-        ASSERT_TRUE(waitFor([&] { return bench.messages.size() == 2; }, kHangMs));
+        ASSERT_TRUE(waitFor([&] { return bench.messages().size() == 2; }, kHangMs));
         act(*bench.dialog, row.way);
         break;
     }
-    ASSERT_TRUE(waitFor([&] { return bench.messages.size() >= row.messages.size(); }, kHangMs));
+    ASSERT_TRUE(waitFor([&] { return bench.messages().size() >= row.messages.size(); }, kHangMs));
     pumpEvents(kSettleMs);   // nothing more may come: no success after a stop
-    EXPECT_EQ(bench.messages, row.messages);
+    EXPECT_EQ(bench.messages(), row.messages);
     bench.expectOutcome(row.outcome);
 
     if (row.effect == Effect::Closes) {
@@ -498,10 +470,10 @@ void runStopCase(RoutingPrompts& prompts, const StopCase& row)
     EXPECT_EQ(bench.finder->runs, row.effect == Effect::Reconnects ? 2 : 1);
     // The dialog is still usable: a further upload succeeds.
     ASSERT_TRUE(waitFor([&] { return bench.buttonsAllEnabled(); }, kHangMs));
-    const std::size_t shown = bench.messages.size();
+    const std::size_t shown = bench.messages().size();
     bench.upload();
-    ASSERT_TRUE(waitFor([&] { return bench.messages.size() > shown; }, kHangMs));
-    EXPECT_EQ(bench.messages.back(), kReceived);
+    ASSERT_TRUE(waitFor([&] { return bench.messages().size() > shown; }, kHangMs));
+    EXPECT_EQ(bench.messages().back(), kReceived);
     bench.expectReplaced();
 }
 
@@ -510,6 +482,7 @@ TEST_F(FaultInjection, StopOrCloseAtEveryStageEndsCleanly)
     for (const StopCase& row : kStopCases) {
         SCOPED_TRACE(std::string(nameOf(row.way)) + " " + nameOf(row.stage));
         runStopCase(prompts, row);
+        prompts.whileMessageIsShown = nullptr;   // it refers to the finished case
     }
 }
 

@@ -32,6 +32,8 @@ public:
     int openDialogs = 0, saveDialogs = 0, printDialogs = 0;
     QStringList messages;
     QList<QWidget*> messageOwners;
+    // Runs inside message(), while the box would be up: the user's next step comes after it.
+    std::function<void(QWidget* owner, const QString& text)> whileMessageIsShown;
 
     QString openFileName(QWidget*, const QString& qtFilter) override
     {
@@ -52,6 +54,8 @@ public:
     {
         messages << text;
         messageOwners << parent;
+        if (whileMessageIsShown)
+            whileMessageIsShown(parent, text);
     }
     bool choosePrinter(QWidget*, QPrinter& printer) override
     {
