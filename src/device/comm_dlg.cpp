@@ -191,6 +191,10 @@ void CCommDlg::stopWatchdog()
 void CCommDlg::watchdogExpired()
 {
     watchdog_.stop();
+    // The request ended on the worker just as the timer fired: its own
+    // completion or error message is on the way, not a timeout.
+    if (!link_.busy())
+        return;
     link_.setBusy(0);
     enableButtons(true, true, true);
     setBarPosition(0);
