@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 namespace zepa {
 namespace {
@@ -58,11 +59,16 @@ private:
     std::string current_;
 };
 
-void addPiece(ColumnPacker& packer, const char* format, int number)
+// A pin piece: `prefix` ("  A", "-A" or "-B") and the pin number as two digits.
+// Pin numbers are 1..40, so two digits always hold them.
+template <std::size_t N>
+void addPinPiece(ColumnPacker& packer, const char (&prefix)[N], int pin)
 {
-    char piece[8];
-    const int length = std::snprintf(piece, sizeof piece, format, number);
-    packer.add(piece, std::size_t(length));
+    char piece[N + 1];
+    std::memcpy(piece, prefix, N - 1);
+    piece[N - 1] = char('0' + pin / 10);
+    piece[N] = char('0' + pin % 10);
+    packer.add(piece, N + 1);
 }
 
 }  // namespace
@@ -105,19 +111,19 @@ ResultRow buildResultRow(const ResultRecord& record, int slot)
         if (m == n)
             packer.add("  AGD", 5);
         else
-            addPiece(packer, "  A%02d", m + 1);
+            addPinPiece(packer, "  A", m + 1);
         for (int k = lead.nextInGroup; k != 0; k = table[k].nextInGroup) {
             if (k == n)
                 packer.add("-AGD", 4);
             else
-                addPiece(packer, "-A%02d", k + 1);
+                addPinPiece(packer, "-A", k + 1);
         }
         for (int i = 0; i < lead.linkCount; ++i) {
             const int e = lead.links[i];
             if (e == n + 1)
                 packer.add("-BGD", 4);
             else
-                addPiece(packer, "-B%02d", e);
+                addPinPiece(packer, "-B", e);
         }
     }
     packer.finish();
