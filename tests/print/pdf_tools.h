@@ -3,6 +3,7 @@
 // (pdfinfo, pdftotext, pdftoppm).
 
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
@@ -10,6 +11,18 @@
 #include <vector>
 
 namespace zepa::test {
+
+// A fresh path in the build folder, where PDFs and page pictures stay for a
+// person to look at.
+inline std::string outputPath(const std::string& name)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(ZEPA_BUILD_DIR) / "tests" / "print" / "output";
+    fs::create_directories(folder);
+    const fs::path path = folder / name;
+    fs::remove(path);
+    return path.string();
+}
 
 inline std::string shellQuoted(const std::string& text)
 {

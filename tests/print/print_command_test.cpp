@@ -20,16 +20,8 @@ namespace zepa {
 namespace {
 
 namespace fs = std::filesystem;
+using test::outputPath;
 using test::ScriptedPrompts;
-
-std::string outputPath(const std::string& name)
-{
-    const fs::path folder = fs::path(ZEPA_BUILD_DIR) / "tests" / "print" / "output";
-    fs::create_directories(folder);
-    const fs::path path = folder / name;
-    fs::remove(path);
-    return path.string();
-}
 
 class PrintCommand : public ::testing::Test {
 protected:

@@ -20,17 +20,8 @@ namespace zepa {
 namespace {
 
 namespace fs = std::filesystem;
+using test::outputPath;
 using test::ScriptedPrompts;
-
-// PDFs and the page picture stay in the build folder for a person to look at.
-std::string outputPath(const std::string& name)
-{
-    const fs::path folder = fs::path(ZEPA_BUILD_DIR) / "tests" / "print" / "output";
-    fs::create_directories(folder);
-    const fs::path path = folder / name;
-    fs::remove(path);
-    return path.string();
-}
 
 constexpr double kBorderPt = 12.0;   // the PDF target's printable area starts 12 points in
 
