@@ -9,20 +9,8 @@
 
 namespace {
 
+using zepa::test::allJoined40;
 using zepa::test::RecordBuilder;
-
-zepa::ResultRecord allJoined40()
-{
-    RecordBuilder builder = RecordBuilder().pins(40);
-    for (int a = 1; a <= 40; ++a) {
-        for (int b = 1; b <= 40; ++b)
-            builder.link(a, b);
-        builder.toGroundB(a);
-    }
-    for (int b = 1; b <= 40; ++b)
-        builder.groundALink(b);
-    return builder.groundsJoined().sealed();
-}
 
 zepa::ResultRecord crossed(int pins)
 {
@@ -51,7 +39,7 @@ zepa::ResultSet mixedSet()
         case 0: record = RecordBuilder().pins(8 + slot % 33).straight().groundsJoined().sealed(); break;
         case 1: record = crossed(40); break;
         case 2: record = shorted(24); break;
-        case 3: record = allJoined40(); break;
+        case 3: record = allJoined40().sealed(); break;
         case 4: record = RecordBuilder().pins(0); break;
         case 5: record = RecordBuilder().pins(255).straight(); break;
         }

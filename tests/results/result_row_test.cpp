@@ -88,20 +88,6 @@ RecordBuilder chain257()
     return builder;
 }
 
-// Every pin and the end-A ground line reach every end-B pin and the end-B ground line.
-RecordBuilder allJoined40()
-{
-    RecordBuilder builder = RecordBuilder().pins(40);
-    for (int a = 1; a <= 40; ++a) {
-        for (int b = 1; b <= 40; ++b)
-            builder.link(a, b);
-        builder.toGroundB(a);
-    }
-    for (int b = 1; b <= 40; ++b)
-        builder.groundALink(b);
-    return builder.groundsJoined();
-}
-
 // The whole all-joined text cut into the column lengths 61, 64, 64, 64, 64 and 12.
 Columns allJoined40Columns()
 {

@@ -73,4 +73,18 @@ private:
     ResultRecord record_{};
 };
 
+// Every pin and the end-A ground line reach every end-B pin and the end-B ground line.
+inline RecordBuilder allJoined40()
+{
+    RecordBuilder builder = RecordBuilder().pins(40);
+    for (int a = 1; a <= 40; ++a) {
+        for (int b = 1; b <= 40; ++b)
+            builder.link(a, b);
+        builder.toGroundB(a);
+    }
+    for (int b = 1; b <= 40; ++b)
+        builder.groundALink(b);
+    return builder.groundsJoined();
+}
+
 }  // namespace zepa::test
