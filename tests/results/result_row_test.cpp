@@ -15,6 +15,7 @@
 namespace zepa {
 namespace {
 
+using test::allJoined40;
 using test::RecordBuilder;
 using Columns = std::vector<std::string>;
 
