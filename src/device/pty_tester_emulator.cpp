@@ -57,7 +57,23 @@ bool PtyTesterEmulator::open(std::string& error)
 
 void PtyTesterEmulator::start()
 {
+    writeNoise(config_.faults.noise);
     thread_ = std::thread([this] { run(); });
+}
+
+void PtyTesterEmulator::sendNoise(std::size_t bytes)
+{
+    noiseOrdered_ = bytes;
+    while (noiseOrdered_.load() != 0 && !stopping_ && !hungUp_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void PtyTesterEmulator::writeNoise(std::size_t bytes)
+{
+    if (bytes == 0)
+        return;
+    const std::vector<std::uint8_t> noise(bytes, 0x5A);
+    writeAll(noise.data(), noise.size());
 }
 
 void PtyTesterEmulator::stop()
@@ -75,12 +91,12 @@ std::chrono::steady_clock::time_point PtyTesterEmulator::lastReplyByteAt() const
 void PtyTesterEmulator::run()
 {
     std::vector<std::uint8_t> pending;
-    if (config_.faults.noise > 0) {
-        const std::vector<std::uint8_t> noise(config_.faults.noise, 0x5A);
-        writeAll(noise.data(), noise.size());
-    }
     const auto frame = kUploadRequestFrame;
     while (!stopping_ && !hungUp_) {
+        if (const std::size_t ordered = noiseOrdered_.load()) {
+            writeNoise(ordered);
+            noiseOrdered_ = 0;
+        }
         pollfd readable{master_, POLLIN, 0};
         if (::poll(&readable, 1, kPollMs) <= 0 || !(readable.revents & POLLIN))
             continue;
@@ -124,23 +140,25 @@ void PtyTesterEmulator::serveReply()
     auto start = std::chrono::steady_clock::now();
     std::size_t sent = 0;
     bool paused = false;
-    while (sent < total && !stopping_) {
+    while (!stopping_) {
+        if (faults.pauseAt && !paused && sent == *faults.pauseAt) {
+            paused = true;   // also right before a hang-up or the end of a cut reply
+            if (!sleepFor(std::chrono::milliseconds(faults.pauseMs)))
+                return;
+            start += std::chrono::milliseconds(faults.pauseMs);
+            continue;
+        }
+        if (sent >= total)
+            break;
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::size_t due = bytesDue(config_.bytesPerSecond, elapsed, total);
-        if (faults.pauseAt && !paused && due >= *faults.pauseAt && sent <= *faults.pauseAt) {
-            due = *faults.pauseAt;
-            if (due == sent) {
-                paused = true;
-                if (!sleepFor(std::chrono::milliseconds(faults.pauseMs)))
-                    return;
-                start += std::chrono::milliseconds(faults.pauseMs);
-                continue;
-            }
-        }
+        if (faults.pauseAt && !paused && sent < *faults.pauseAt)
+            due = std::min(due, *faults.pauseAt);
         if (due > sent) {
+            // Counted before the write: whoever reads a byte finds it counted.
+            replyBytes_ += due - sent;
             if (!writeAll(reply.data() + sent, due - sent))
                 return;
-            replyBytes_ += due - sent;
             sent = due;
             lastByteAt_ = std::chrono::steady_clock::now().time_since_epoch().count();
         } else {
@@ -151,11 +169,8 @@ void PtyTesterEmulator::serveReply()
         hangUp();
         return;
     }
-    if (faults.noise > 0 && !stopping_) {
-        // Noise on an idle line: the client must discard it before its next request.
-        const std::vector<std::uint8_t> noise(faults.noise, 0x5A);
-        writeAll(noise.data(), noise.size());
-    }
+    if (!stopping_)
+        writeNoise(faults.noise);   // the idle line again: the client must discard it before its next request
 }
 
 bool PtyTesterEmulator::writeAll(const std::uint8_t* data, std::size_t size)

@@ -34,12 +34,19 @@ public:
     const std::string& slavePath() const { return slavePath_; }
 
     // Serves requests until stop() or a hang-up; run() on the caller's thread,
-    // start() on a thread of its own.
+    // start() on a thread of its own. start() first puts the configured idle
+    // noise on the line, so it is there before anything the caller does next.
     void run();
     void start();
     void stop();
 
-    // What the client has been given so far.
+    // Puts `bytes` of noise on the idle line from the emulator's thread and
+    // returns once they are written: they then wait in the client's input
+    // queue, ahead of its next request.
+    void sendNoise(std::size_t bytes);
+
+    // What the client has been given so far (a reply byte counts from the
+    // moment it is handed to the line).
     std::size_t requestsSeen() const { return requests_.load(); }
     std::size_t replyBytesSent() const { return replyBytes_.load(); }
     bool hungUp() const { return hungUp_.load(); }
@@ -52,6 +59,7 @@ private:
     bool sleepFor(std::chrono::milliseconds duration);   // false when stopped
     void hangUp();
     void drainInput(std::vector<std::uint8_t>& pending);
+    void writeNoise(std::size_t bytes);
 
     EmulatorConfig config_;
     int master_ = -1;
@@ -63,6 +71,7 @@ private:
     std::atomic<std::size_t> requests_{0};
     std::atomic<std::size_t> replyBytes_{0};
     std::atomic<std::chrono::steady_clock::rep> lastByteAt_{0};
+    std::atomic<std::size_t> noiseOrdered_{0};   // sendNoise's bytes, taken by the emulator's thread
 };
 
 }  // namespace zepa

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -141,8 +142,11 @@ TEST_F(UploadDialogTest, PortThatCannotBeOpenedIsAFailedConnection)
 
 TEST_F(UploadDialogTest, UploadFillsTheMainWindowWithTheBarRising)
 {
-    EmulatorConfig config{generateResultSet(10), {}, 12000};
+    EmulatorConfig config{generateResultSet(10), {}, 0};
     config.faults.corruptRecord = 7;
+    // Half the records, then a pause of several receive cycles: the bar shows 100 on the way.
+    config.faults.pauseAt = replySize(5);
+    config.faults.pauseMs = 500;
     openDialog(config);
     EXPECT_EQ(prompts.messages, std::vector<std::string>{kConnectionSuccessText});
     EXPECT_EQ(dialog->statusLine().text().toStdString(), "ZEPA-k Series  Port:" + emulator->slavePath());
@@ -169,13 +173,16 @@ TEST_F(UploadDialogTest, UploadFillsTheMainWindowWithTheBarRising)
     EXPECT_EQ(rowsAtSuccess, 10) << "the list is rebuilt before the message";
     EXPECT_EQ(statesOf(*dialog), kAllEnabled);
     EXPECT_EQ(dialog->barPosition(), 0);
-    ASSERT_GE(positions.size(), 4u);
+    // Whatever the read sizes: 10, rising steps of ten within 20..190, then 200.
+    ASSERT_GE(positions.size(), 2u);
     EXPECT_EQ(positions.front(), 10);
     EXPECT_EQ(positions.back(), 200);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
     for (std::size_t i = 1; i + 1 < positions.size(); ++i) {
         EXPECT_EQ(positions[i] % 10, 0);
         EXPECT_TRUE(positions[i] >= 20 && positions[i] <= 190) << positions[i];
     }
+    EXPECT_NE(std::find(positions.begin(), positions.end(), 100), positions.end()) << "nothing shown for the first half";
 
     ResultSet expected = config.set;
     expected.records[7].pinCount = kDamagedPinCount;
@@ -228,7 +235,10 @@ TEST_F(UploadDialogTest, ProgressValuesBelowTwoLeaveTheBar)
 
 TEST_F(UploadDialogTest, ClosingDuringReceptionLeavesTheMainWindowAlone)
 {
-    openDialog(EmulatorConfig{generateResultSet(100), {}, 20000});
+    EmulatorConfig config{generateResultSet(100), {}, 0};
+    config.faults.pauseAt = replySize(50);
+    config.faults.pauseMs = 2000;   // the close comes inside it
+    openDialog(config);
     dialog->uploadButton().click();
     ASSERT_TRUE(waitFor([&] { return dialog->barPosition() >= 20; }));
     dialog->close();

@@ -8,7 +8,9 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -37,6 +39,8 @@ public:
     {
         completed = received;
         ++completions;
+        if (onComplete)
+            onComplete();
     }
     void linkMessage(const QString& text) override { messages.push_back(text.toStdString()); }
     void startWatchdog(int periodMs) override { watchdog_.start(periodMs); }
@@ -49,6 +53,7 @@ public:
     std::vector<int> progress;
     std::vector<std::string> messages;
     std::optional<ResultSet> completed;
+    std::function<void()> onComplete;
     int completions = 0;
     bool timedOut = false;
 
@@ -76,16 +81,25 @@ bool sameBytes(const ResultSet& a, const ResultSet& b, int records)
 struct UploadCase {
     const char* name;
     int records;
-    double bytesPerSecond;   // 0: the whole reply at once
+    std::optional<std::size_t> pauseAt;   // the tester pauses before this byte of its reply
+    friend void PrintTo(const UploadCase& c, std::ostream* out) { *out << c.name; }
 };
+
+// A pause far longer than a receive cycle: the link reads what came before it
+// on its own, whatever the scheduler does.
+constexpr int kSplitPauseMs = 500;
 
 class UploadTest : public ::testing::TestWithParam<UploadCase> {};
 
 TEST_P(UploadTest, DeliversTheTestersSetWithRisingProgress)
 {
     const UploadCase& c = GetParam();
-    EmulatorConfig config{generateResultSet(c.records), {}, c.bytesPerSecond};
+    EmulatorConfig config{generateResultSet(c.records), {}, 0};
+    config.faults.pauseAt = c.pauseAt;
+    config.faults.pauseMs = kSplitPauseMs;
     Connection connection(config);
+    std::size_t sentAtCompletion = 0;
+    connection.owner.onComplete = [&] { sentAtCompletion = connection.emulator->replyBytesSent(); };
     ASSERT_TRUE(connection.link.connect());
     ASSERT_TRUE(connection.link.request(kUploadCommand));
     ASSERT_TRUE(waitFor([&] { return connection.owner.ended(); }));
@@ -93,22 +107,29 @@ TEST_P(UploadTest, DeliversTheTestersSetWithRisingProgress)
     ASSERT_EQ(connection.owner.completions, 1);
     EXPECT_TRUE(connection.owner.errors.empty());
     EXPECT_TRUE(sameBytes(*connection.owner.completed, config.set, c.records));
+    EXPECT_EQ(sentAtCompletion, replySize(c.records)) << "completed before the last record was whole";
     EXPECT_FALSE(connection.link.busy());
     EXPECT_FALSE(connection.owner.watchdogActive());
+    const std::vector<int>& progress = connection.owner.progress;
     if (c.records == 0)
-        EXPECT_TRUE(connection.owner.progress.empty());
-    for (std::size_t i = 1; i < connection.owner.progress.size(); ++i)
-        EXPECT_LE(connection.owner.progress[i - 1], connection.owner.progress[i]);
-    for (int value : connection.owner.progress)
+        EXPECT_TRUE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    for (int value : progress)
         EXPECT_TRUE(value >= 0 && value <= 19) << value;
-    if (c.bytesPerSecond > 0 && c.records == 100)
-        EXPECT_GE(connection.owner.progress.size(), 5u) << "a paced reply arrives over several cycles";
+    if (c.pauseAt) {
+        // The read before the pause holds exactly the whole records sent so far.
+        const int before = int((*c.pauseAt - 1) / kRecordSize);
+        EXPECT_NE(std::find(progress.begin(), progress.end(), 20 * before / c.records), progress.end())
+            << "no progress for the " << before << " records before the pause";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, UploadTest,
-                         ::testing::Values(UploadCase{"none", 0, 0}, UploadCase{"one", 1, 0},
-                                           UploadCase{"full", 100, 0}, UploadCase{"fullInPieces", 100, 40000},
-                                           UploadCase{"oneInPieces", 1, 1000}),
+                         ::testing::Values(UploadCase{"none", 0, {}}, UploadCase{"one", 1, {}},
+                                           UploadCase{"full", 100, {}},
+                                           UploadCase{"fullPausedAtHalf", 100, replySize(50)},
+                                           UploadCase{"fullPausedBeforeItsLastByte", 100, replySize(100) - 1},
+                                           UploadCase{"onePausedBeforeItsLastByte", 1, replySize(1) - 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommLink, CorruptedRecordArrivesMarkedDamaged)
@@ -126,20 +147,28 @@ TEST(CommLink, CorruptedRecordArrivesMarkedDamaged)
     EXPECT_EQ(got.records[3].pinCount, config.set.records[3].pinCount);
 }
 
-TEST(CommLink, SurplusAndIdleNoiseDoNotDisturbTheReply)
+// Noise already waiting when the link opens, and noise the tester sends
+// between two exchanges, queued before the second request: only the purge
+// before each request keeps it out of the reply.
+TEST(CommLink, NoiseWaitingOnTheLineAndSurplusDoNotDisturbTheReply)
 {
     EmulatorConfig config{generateResultSet(3), {}, 0};
     config.faults.surplus = 300;
-    config.faults.noise = 40;   // also sent after each reply: only the purge keeps it out
+    config.faults.noise = 40;
     Connection connection(config);
     ASSERT_TRUE(connection.link.connect());
     for (int round = 1; round <= 2; ++round) {
+        if (round == 2)
+            connection.emulator->sendNoise(40);
         connection.link.request(kUploadCommand);
-        ASSERT_TRUE(waitFor([&] { return connection.owner.completions == round; }));
+        ASSERT_TRUE(waitFor([&] {
+            return connection.owner.completions == round || connection.owner.timedOut || !connection.owner.errors.empty();
+        }));
+        ASSERT_EQ(connection.owner.completions, round) << "round " << round;
         EXPECT_TRUE(sameBytes(*connection.owner.completed, config.set, 3)) << "round " << round;
-        pumpEvents(50);   // the noise arrives in the idle input queue
     }
     EXPECT_TRUE(connection.owner.errors.empty());
+    EXPECT_FALSE(connection.owner.timedOut);
 }
 
 TEST(CommLink, CountOverHundredIsAReceiveError)
@@ -211,11 +240,13 @@ TEST(CommLink, StopWhileIdleEndsTheWorkerAndClosesThePort)
 
 TEST(CommLink, StopDuringReceptionEndsItWithoutCompletion)
 {
-    EmulatorConfig config{generateResultSet(100), {}, 20000};
+    EmulatorConfig config{generateResultSet(100), {}, 0};
+    config.faults.pauseAt = replySize(50);
+    config.faults.pauseMs = 2000;   // the stop comes inside it
     Connection connection(config);
     ASSERT_TRUE(connection.link.connect());
     connection.link.request(kUploadCommand);
-    ASSERT_TRUE(waitFor([&] { return connection.owner.progress.size() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return !connection.owner.progress.empty(); }));
     connection.link.stop();
     EXPECT_FALSE(connection.link.hasWorker());
     EXPECT_FALSE(connection.link.busy());

@@ -231,8 +231,9 @@ struct FaultCase {
 
 const FaultCase kFaultCases[] = {
     {"a sound reply", 10, {}, 0, kReceived, Outcome::Replaced, false},
-    {"hang-up mid-reply", 10, {.hangUpAfter = replySize(4) + 100}, kLineBytesPerSecond, kTimedOut, Outcome::Unchanged,
-     true},
+    // The pause lets the link read what came before the hang-up.
+    {"hang-up mid-reply", 10, {.hangUpAfter = replySize(4) + 100, .pauseAt = replySize(4) + 100, .pauseMs = 500}, 0,
+     kTimedOut, Outcome::Unchanged, true},
     {"hang-up as the request arrives", 10, {.hangUpAfter = 0}, 0, kTimedOut, Outcome::Unchanged, false},
     {"noise on the idle line before each of two requests", 10, {.noise = 64}, 0, kReceived, Outcome::Replaced, false,
      2},
@@ -411,9 +412,13 @@ void act(CCommDlg& dialog, Way way)
 
 void runStopCase(ScriptedPrompts& prompts, const StopCase& row)
 {
-    // Only mid-reception needs a reply that takes a while (30 records, about 0.6 s).
-    const bool paced = row.stage == Stage::Receiving;
-    Bench bench(prompts, EmulatorConfig{generateResultSet(paced ? 30 : 10), {}, paced ? 12000.0 : 0.0});
+    // Mid-reception, the step comes inside a pause halfway through the reply.
+    EmulatorConfig tester{generateResultSet(30), {}, 0};
+    if (row.stage == Stage::Receiving) {
+        tester.faults.pauseAt = replySize(15);
+        tester.faults.pauseMs = 1000;
+    }
+    Bench bench(prompts, tester);
     // Two stages are inside a message: the step comes while its box is up.
     const QString inside = row.stage == Stage::ConnectionShown ? QString::fromStdString(kConnected)
                            : row.stage == Stage::SuccessShown  ? QString::fromStdString(kReceived)
