@@ -1,9 +1,11 @@
 #include "device/comm_link.h"
 
 #include "device/device_texts.h"
+#include "device/quiet_line.h"
 #include "device/upload_protocol.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
 #include <QSerialPort>
@@ -217,31 +219,57 @@ void CCommLink::workerMain(const QString& portName, std::uint64_t generation)
     port.close();
 }
 
-void CCommLink::serveRequest(QSerialPort& port, Request request, std::uint64_t generation)
+CCommLink::LineState CCommLink::waitForQuietLine(QSerialPort& port, const Request& request, std::uint64_t generation)
 {
-    receiver_.begin();
-    const auto frame = zepa::requestFrame(request.command);
     // Whatever is queued in either direction is stale.
     port.clearError();
     port.clear(QSerialPort::AllDirections);
-    if (!frame.empty()) {
-        const auto written = port.write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size()));
-        if (written != qint64(frame.size()) || !port.waitForBytesWritten(kWriteWaitMs)) {
-            port.clearError();
-            return;   // no message: the watchdog ends the request
+    QElapsedTimer clock;
+    clock.start();
+    zepa::QuietLineWatch watch(0);
+    for (;;) {
+        port.waitForReadyRead(0);
+        const qint64 dropped = port.readAll().size();
+        port.clearError();
+        if (dropped > 0)
+            postWatchdog(generation, request.id, true);   // the tester is alive: no timeout while it talks
+        switch (watch.look(std::size_t(dropped), clock.elapsed())) {
+        case zepa::QuietLineWatch::Verdict::Quiet: return LineState::Quiet;
+        case zepa::QuietLineWatch::Verdict::NeverQuiet: return LineState::NeverQuiet;
+        case zepa::QuietLineWatch::Verdict::Wait: break;
         }
+        std::unique_lock lock(mutex_);
+        if (changed_.wait_for(lock, std::chrono::milliseconds(zepa::kQuietPollMs),
+                              [&] { return requestEnded(request, generation); }))
+            return LineState::Ended;
     }
-    postWatchdog(generation, request.id, true);
+}
 
-    enum class End { Stopped, Complete, Error } end = End::Stopped;
+bool CCommLink::requestEnded(const Request& request, std::uint64_t generation) const
+{
+    return quit_ || generation_ != generation || activeRequest_ != request.id;
+}
+
+bool CCommLink::writeRequest(QSerialPort& port, std::uint8_t command)
+{
+    const auto frame = zepa::requestFrame(command);
+    if (frame.empty())
+        return true;
+    const auto written = port.write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size()));
+    if (written == qint64(frame.size()) && port.waitForBytesWritten(kWriteWaitMs))
+        return true;
+    port.clearError();
+    return false;
+}
+
+CCommLink::RequestEnd CCommLink::receiveReply(QSerialPort& port, const Request& request, std::uint64_t generation)
+{
     for (;;) {
         {
             std::unique_lock lock(mutex_);
-            const bool ended = changed_.wait_for(lock, std::chrono::milliseconds(zepa::kReceiveCycleMs), [&] {
-                return quit_ || generation_ != generation || activeRequest_ != request.id;
-            });
-            if (ended)
-                break;
+            if (changed_.wait_for(lock, std::chrono::milliseconds(zepa::kReceiveCycleMs),
+                                  [&] { return requestEnded(request, generation); }))
+                return RequestEnd::Ended;
         }
         // Take whatever has arrived; never wait for more.
         port.waitForReadyRead(0);
@@ -251,27 +279,50 @@ void CCommLink::serveRequest(QSerialPort& port, Request request, std::uint64_t g
             continue;
         const auto outcome = receiver_.feed(
             std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
-        if (outcome.status == zepa::UploadReceiver::Status::Progress) {
+        switch (outcome.status) {
+        case zepa::UploadReceiver::Status::Waiting: break;
+        case zepa::UploadReceiver::Status::Progress: {
             const int value = outcome.value;
             deliver(generation, [value](CommLinkOwner& owner) { owner.commProgress(value); });
             postWatchdog(generation, request.id, true);
-            continue;
+            break;
         }
-        if (outcome.status == zepa::UploadReceiver::Status::Waiting)
-            continue;
-        // Complete or refused: the request ends here unless it was ended meanwhile.
-        std::lock_guard lock(mutex_);
-        if (activeRequest_ == request.id && generation_ == generation && !quit_) {
-            activeRequest_ = 0;
-            end = outcome.status == zepa::UploadReceiver::Status::Complete ? End::Complete : End::Error;
+        case zepa::UploadReceiver::Status::Complete: return RequestEnd::Complete;
+        case zepa::UploadReceiver::Status::Error: return RequestEnd::Error;
         }
+    }
+}
+
+void CCommLink::serveRequest(QSerialPort& port, Request request, std::uint64_t generation)
+{
+    receiver_.begin();
+    RequestEnd end = RequestEnd::Ended;
+    switch (waitForQuietLine(port, request, generation)) {
+    case LineState::Ended:
+        return;
+    case LineState::NeverQuiet:
+        end = RequestEnd::Error;
+        break;
+    case LineState::Quiet:
+        if (!writeRequest(port, request.command))
+            return;   // no message: the watchdog ends the request
+        postWatchdog(generation, request.id, true);
+        end = receiveReply(port, request, generation);
         break;
     }
+    if (end != RequestEnd::Ended) {
+        // Complete or refused: the request ends here unless it was ended meanwhile.
+        std::lock_guard lock(mutex_);
+        if (requestEnded(request, generation))
+            end = RequestEnd::Ended;
+        else
+            activeRequest_ = 0;
+    }
     postWatchdog(generation, request.id, false);
-    if (end == End::Complete) {
+    if (end == RequestEnd::Complete) {
         const zepa::ResultSet* received = &receiver_.received();
         deliver(generation, [received](CommLinkOwner& owner) { owner.commComplete(*received); });
-    } else if (end == End::Error) {
+    } else if (end == RequestEnd::Error) {
         deliver(generation, [](CommLinkOwner& owner) { owner.commError(zepa::kReceiveErrorCode); });
     }
 }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 
+class QSerialPort;
 class QThread;
 
 // The side that receives the link's messages and holds its watchdog timer;
@@ -72,8 +73,17 @@ private:
     struct Delivery;
     class OwnerCallTarget;
 
+    enum class LineState { Quiet, NeverQuiet, Ended };
+    enum class RequestEnd { Ended, Complete, Error };   // Ended: by the owner or stop, nothing to report
+
     void workerMain(const QString& portName, std::uint64_t generation);
-    void serveRequest(class QSerialPort& port, Request request, std::uint64_t generation);
+    void serveRequest(QSerialPort& port, Request request, std::uint64_t generation);
+    // Discards what the tester is still sending until the line falls quiet.
+    LineState waitForQuietLine(QSerialPort& port, const Request& request, std::uint64_t generation);
+    bool writeRequest(QSerialPort& port, std::uint8_t command);
+    RequestEnd receiveReply(QSerialPort& port, const Request& request, std::uint64_t generation);
+    // Whether the request was ended by the owner or by stop; mutex_ held.
+    bool requestEnded(const Request& request, std::uint64_t generation) const;
     void reportOpen(OpenState state, const QString& message);
     // Runs `handler` on the owner's thread and waits for it, unless the link is
     // stopped meanwhile; stale deliveries of an earlier connection are dropped.

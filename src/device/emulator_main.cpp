@@ -23,8 +23,9 @@ const char* const kUsage =
     "usage: zepa-tester-emulator [--file RESULTS.tsi | --records N] [--rate BYTES_PER_SECOND]\n"
     "         [--no-reply] [--stop-after BYTES] [--hang-up-after BYTES]\n"
     "         [--pause-at BYTE --pause-ms MS] [--corrupt-record SLOT] [--count N]\n"
-    "         [--surplus BYTES] [--noise BYTES]\n"
-    "Prints the pseudo-terminal to open as the serial port; --rate 0 sends unpaced.\n";
+    "         [--surplus BYTES] [--noise BYTES] [--never-silent] [--first-reply-only]\n"
+    "Prints the pseudo-terminal to open as the serial port; --rate 0 sends unpaced.\n"
+    "--first-reply-only: the faults shape the first reply, later requests get sound ones.\n";
 
 bool number(const char* text, long long& value)
 {
@@ -42,8 +43,11 @@ int main(int argc, char* argv[])
     long long pauseAt = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--no-reply") {
-            config.faults.noReply = true;
+        if (option == "--no-reply" || option == "--never-silent" || option == "--first-reply-only") {
+            bool& flag = option == "--no-reply"       ? config.faults.noReply
+                         : option == "--never-silent" ? config.faults.neverSilent
+                                                      : config.faults.firstReplyOnly;
+            flag = true;
             continue;
         }
         long long value = 0;

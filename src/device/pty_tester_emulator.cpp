@@ -15,6 +15,7 @@ namespace zepa {
 namespace {
 
 constexpr int kPollMs = 5;
+constexpr std::size_t kNeverSilentChunk = 256;  // each pass of a line that never falls silent
 
 }  // namespace
 
@@ -97,6 +98,8 @@ void PtyTesterEmulator::run()
             writeNoise(ordered);
             noiseOrdered_ = 0;
         }
+        if (config_.faults.neverSilent)
+            writeNoise(kNeverSilentChunk);
         pollfd readable{master_, POLLIN, 0};
         if (::poll(&readable, 1, kPollMs) <= 0 || !(readable.revents & POLLIN))
             continue;
@@ -110,8 +113,10 @@ void PtyTesterEmulator::run()
         }
         pending.erase(pending.begin(), found + std::ptrdiff_t(frame.size()));
         ++requests_;
-        if (!config_.faults.noReply)
-            serveReply();
+        // A tester that went wrong once finishes what it started, then answers soundly.
+        const ReplyFaults faults = config_.faults.firstReplyOnly && requests_ > 1 ? ReplyFaults{} : config_.faults;
+        if (!faults.noReply)
+            serveReply(faults);
         pending.clear();   // requests that came during the reply are not answered
     }
 }
@@ -127,9 +132,8 @@ void PtyTesterEmulator::drainInput(std::vector<std::uint8_t>& pending)
     }
 }
 
-void PtyTesterEmulator::serveReply()
+void PtyTesterEmulator::serveReply(const ReplyFaults& faults)
 {
-    const ReplyFaults& faults = config_.faults;
     const std::vector<std::uint8_t> reply = buildReply(config_.set, faults);
     std::size_t total = reply.size();
     if (faults.stopAfter)

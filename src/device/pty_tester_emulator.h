@@ -54,7 +54,7 @@ public:
     std::chrono::steady_clock::time_point lastReplyByteAt() const;
 
 private:
-    void serveReply();
+    void serveReply(const ReplyFaults& faults);
     bool writeAll(const std::uint8_t* data, std::size_t size);
     bool sleepFor(std::chrono::milliseconds duration);   // false when stopped
     void hangUp();

@@ -21,6 +21,8 @@ struct ReplyFaults {
     std::optional<int> countOverride;          // count byte sent instead of the set's (e.g. 150)
     std::size_t surplus = 0;                   // bytes sent behind the reply
     std::size_t noise = 0;                     // line noise sent while no request is served
+    bool neverSilent = false;                  // noise without end, from the start: no request gets through
+    bool firstReplyOnly = false;               // the faults shape the first reply; later requests get sound ones
 };
 
 // The bytes the tester sends: the count byte and that many records. A count

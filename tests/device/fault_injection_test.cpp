@@ -16,6 +16,7 @@
 #include "scripted_prompts.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -223,36 +224,46 @@ struct FaultCase {
     int records;             // in the tester
     ReplyFaults faults;
     double bytesPerSecond;   // 0: as fast as the pty takes them
-    std::string message;     // what each upload ends with
+    std::vector<std::string> messages;   // what each upload ends with; the user asks again after each but the last
     Outcome outcome;
     bool partArrives;        // the bar shows part of the reply before the fault
-    int uploads = 1;
+    int retryAfterMs = 0;    // how long the user takes to ask again (dismissing the message)
+    friend void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.fault; }
 };
 
 const FaultCase kFaultCases[] = {
-    {"a sound reply", 10, {}, 0, kReceived, Outcome::Replaced, false},
+    {"a sound reply", 10, {}, 0, {kReceived}, Outcome::Replaced, false},
     // The pause lets the link read what came before the hang-up.
     {"hang-up mid-reply", 10, {.hangUpAfter = replySize(4) + 100, .pauseAt = replySize(4) + 100, .pauseMs = 500}, 0,
-     kTimedOut, Outcome::Unchanged, true},
-    {"hang-up as the request arrives", 10, {.hangUpAfter = 0}, 0, kTimedOut, Outcome::Unchanged, false},
-    {"noise on the idle line before each of two requests", 10, {.noise = 64}, 0, kReceived, Outcome::Replaced, false,
-     2},
-    {"a pause of 2600 ms inside the reply", 10, {.pauseAt = 1000, .pauseMs = 2600}, 0, kReceived, Outcome::Replaced,
+     {kTimedOut}, Outcome::Unchanged, true},
+    {"hang-up as the request arrives", 10, {.hangUpAfter = 0}, 0, {kTimedOut}, Outcome::Unchanged, false},
+    {"noise on the idle line before each of two requests", 10, {.noise = 64}, 0, {kReceived, kReceived},
+     Outcome::Replaced, false},
+    // Over 3 s from request to completion: only the watchdog's restart after each read keeps it alive.
+    {"a pause of 2600 ms inside the reply", 10, {.pauseAt = 1000, .pauseMs = 2600}, 2000, {kReceived},
+     Outcome::Replaced, true},
+    {"a pause of 3400 ms inside the reply", 10, {.pauseAt = 1000, .pauseMs = 3400}, 0, {kTimedOut}, Outcome::Unchanged,
      true},
-    {"a pause of 3400 ms inside the reply", 10, {.pauseAt = 1000, .pauseMs = 3400}, 0, kTimedOut, Outcome::Unchanged,
-     true},
-    {"a pause of 2600 ms before the reply", 10, {.pauseAt = 0, .pauseMs = 2600}, 0, kReceived, Outcome::Replaced,
+    {"a pause of 2600 ms before the reply", 10, {.pauseAt = 0, .pauseMs = 2600}, 0, {kReceived}, Outcome::Replaced,
      false},
-    {"a pause of 3400 ms before the reply", 10, {.pauseAt = 0, .pauseMs = 3400}, 0, kTimedOut, Outcome::Unchanged,
+    {"a pause of 3400 ms before the reply", 10, {.pauseAt = 0, .pauseMs = 3400}, 0, {kTimedOut}, Outcome::Unchanged,
      false},
-    {"surplus bytes after the reply", 10, {.surplus = 300}, 0, kReceived, Outcome::Replaced, false},
-    {"surplus bytes after a full set of 100", 100, {.surplus = 500}, 0, kReceived, Outcome::Replaced, false},
-    {"count byte 101", 100, {.countOverride = 101}, 0, kReceiveError, Outcome::Unchanged, false},
-    {"count byte 255", 100, {.countOverride = 255}, 0, kReceiveError, Outcome::Unchanged, false},
-    {"a corrupted record", 10, {.corruptRecord = 3}, 0, kReceived, Outcome::Replaced, false},
-    {"no reply", 10, {.noReply = true}, 0, kTimedOut, Outcome::Unchanged, false},
-    {"a reply that stops part-way", 10, {.stopAfter = replySize(6) + 17}, 0, kTimedOut, Outcome::Unchanged, true},
-    {"a reply that stops after its count byte", 10, {.stopAfter = 1}, 0, kTimedOut, Outcome::Unchanged, false},
+    {"surplus bytes after the reply", 10, {.surplus = 300}, 0, {kReceived}, Outcome::Replaced, false},
+    {"surplus bytes after a full set of 100", 100, {.surplus = 500}, 0, {kReceived}, Outcome::Replaced, false},
+    {"count byte 101", 100, {.countOverride = 101}, 0, {kReceiveError}, Outcome::Unchanged, false},
+    {"count byte 255", 100, {.countOverride = 255}, 0, {kReceiveError}, Outcome::Unchanged, false},
+    {"a corrupted record", 10, {.corruptRecord = 3}, 0, {kReceived}, Outcome::Replaced, false},
+    {"no reply", 10, {.noReply = true}, 0, {kTimedOut}, Outcome::Unchanged, false},
+    {"a reply that stops part-way", 10, {.stopAfter = replySize(6) + 17}, 0, {kTimedOut}, Outcome::Unchanged, true},
+    {"a reply that stops after its count byte", 10, {.stopAfter = 1}, 0, {kTimedOut}, Outcome::Unchanged, false},
+    {"a line that never falls silent", 10, {.neverSilent = true}, 0, {kReceiveError}, Outcome::Unchanged, false},
+    // The tester stalls past the watchdog, then sends the rest of its reply
+    // (0.5 s of it) while the user asks again; then it answers that request.
+    {"a retry right after a timeout mid-reply", 30, {.pauseAt = 1000, .pauseMs = 3400, .firstReplyOnly = true}, 12000,
+     {kTimedOut, kReceived}, Outcome::Replaced, true, 500},
+    // The refused reply goes on for 2 s; the retry comes in the middle of it.
+    {"a retry right after a count over 100", 10, {.countOverride = 101, .firstReplyOnly = true}, 12000,
+     {kReceiveError, kReceived}, Outcome::Replaced, false, 500},
 };
 
 // All exchanges run side by side, so the watchdog cases cost one watchdog.
@@ -268,20 +279,28 @@ TEST_F(FaultInjection, EachFaultEndsInItsMessageWithTheResultsReplacedOrUnchange
         benches.push_back(std::move(bench));
     }
     for (auto& bench : benches)
-        bench->startTester();
-    pumpEvents(100);   // the noise lands on the idle line before the request
+        bench->startTester();   // idle-line noise is on the line from here on
 
     for (auto& bench : benches)
         bench->upload();
+    std::vector<QElapsedTimer> sinceEnd(benches.size());
+    std::vector<int> endsSeen(benches.size(), 0);
     const auto advance = [&] {
         bool allEnded = true;
         for (std::size_t i = 0; i < benches.size(); ++i) {
             Bench& bench = *benches[i];
-            if (bench.uploadsEnded() >= kFaultCases[i].uploads)
+            const int ended = bench.uploadsEnded();
+            if (ended >= int(kFaultCases[i].messages.size()))
                 continue;
             allEnded = false;
-            if (bench.uploadsEnded() == bench.uploadsStarted && bench.buttonsAllEnabled())
-                bench.upload();   // the user asks again once the last one has ended
+            if (ended != endsSeen[i]) {
+                endsSeen[i] = ended;
+                sinceEnd[i].start();
+            }
+            // The user asks again once the last upload has ended and its message is dismissed.
+            if (ended == bench.uploadsStarted && bench.buttonsAllEnabled()
+                && sinceEnd[i].elapsed() >= kFaultCases[i].retryAfterMs)
+                bench.upload();
         }
         return allEnded;
     };
@@ -294,7 +313,7 @@ TEST_F(FaultInjection, EachFaultEndsInItsMessageWithTheResultsReplacedOrUnchange
         Bench& bench = *benches[i];
         SCOPED_TRACE(row.fault);
         std::vector<std::string> expected{kConnected};
-        expected.insert(expected.end(), std::size_t(row.uploads), row.message);
+        expected.insert(expected.end(), row.messages.begin(), row.messages.end());
         EXPECT_EQ(bench.messages(), expected);
         EXPECT_TRUE(bench.buttonsAllEnabled());
         EXPECT_EQ(bench.dialog->barPosition(), 0);
