@@ -29,8 +29,9 @@ public:
         watchdog_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&watchdog_, &QTimer::timeout, [this] {
             watchdog_.stop();
-            link_.setBusy(0);
-            finish(zepa::kReceiveTimeoutText);
+            // As in the window: a request the worker ended first reports itself.
+            if (link_.expireRequest())
+                finish(zepa::kReceiveTimeoutText);
         });
     }
 

@@ -193,9 +193,8 @@ void CCommDlg::watchdogExpired()
     watchdog_.stop();
     // The request ended on the worker just as the timer fired: its own
     // completion or error message is on the way, not a timeout.
-    if (!link_.busy())
+    if (!link_.expireRequest())
         return;
-    link_.setBusy(0);
     enableButtons(true, true, true);
     setBarPosition(0);
     showMessage(zepa::kReceiveTimeoutText);

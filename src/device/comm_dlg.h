@@ -33,6 +33,8 @@ public:
     void refreshDevice();
     // "Upload Data".
     void uploadData();
+    // The receive watchdog's expiry (timer 1).
+    void watchdogExpired();
 
 public slots:
     void accept() override;        // Enter does nothing
@@ -50,7 +52,6 @@ private:
     void startWatchdog(int periodMs) override;
     void stopWatchdog() override;
 
-    void watchdogExpired();
     void setBarPosition(int position);
     void enableButtons(bool refresh, bool upload, bool cancel);
     void showMessage(const std::string& text);

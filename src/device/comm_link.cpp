@@ -5,6 +5,7 @@
 #include "device/upload_protocol.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
@@ -19,7 +20,6 @@ using namespace std::chrono_literals;
 
 constexpr int kWriteWaitMs = 1000;
 constexpr auto kOpenWait = 10s;
-constexpr unsigned long kStopWaitMs = 5000;
 
 QString qtText(const std::string& text)
 {
@@ -81,6 +81,12 @@ bool CCommLink::busy() const
 bool CCommLink::connect()
 {
     stop();
+    if (thread_) {
+        // The old worker is stuck and still holds the port: never destroy it running.
+        if (owner_)
+            owner_->linkMessage(qtText(zepa::openPortFailedText(port_)));
+        return false;
+    }
     if (!portNumberUsable(port_)) {
         if (owner_)
             owner_->linkMessage(qtText(zepa::portNumberErrorText(port_)));
@@ -110,7 +116,7 @@ bool CCommLink::connect()
     quit_ = true;
     lock.unlock();
     changed_.notify_all();
-    thread_->wait(kStopWaitMs);
+    thread_->wait(QDeadlineTimer(stopBound_));
     if (thread_->isFinished())
         thread_.reset();
     if (owner_)
@@ -156,6 +162,24 @@ void CCommLink::setBusy(int value)
     changed_.notify_all();
 }
 
+bool CCommLink::expireRequest()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (activeRequest_ == 0)
+            return false;
+        activeRequest_ = 0;
+    }
+    changed_.notify_all();
+    return true;
+}
+
+bool CCommLink::reportWaiting() const
+{
+    std::lock_guard lock(mutex_);
+    return reportWaiting_;
+}
+
 void CCommLink::stop()
 {
     if (!thread_)
@@ -167,7 +191,7 @@ void CCommLink::stop()
         ++generation_;   // releases a worker waiting for a delivery; drops queued ones
     }
     changed_.notify_all();
-    thread_->wait(kStopWaitMs);
+    thread_->wait(QDeadlineTimer(stopBound_));
     if (thread_->isFinished())
         thread_.reset();
 }
@@ -283,7 +307,7 @@ CCommLink::RequestEnd CCommLink::receiveReply(QSerialPort& port, const Request& 
         case zepa::UploadReceiver::Status::Waiting: break;
         case zepa::UploadReceiver::Status::Progress: {
             const int value = outcome.value;
-            deliver(generation, [value](CommLinkOwner& owner) { owner.commProgress(value); });
+            deliver(generation, [value](CommLinkOwner& owner) { owner.commProgress(value); }, request.id);
             postWatchdog(generation, request.id, true);
             break;
         }
@@ -359,13 +383,15 @@ void CCommLink::runOwnerCalls()
 }
 
 template <typename Handler>
-void CCommLink::deliver(std::uint64_t generation, Handler handler)
+void CCommLink::deliver(std::uint64_t generation, Handler handler, std::uint64_t requestId)
 {
     auto delivery = std::make_shared<Delivery>();
     std::unique_lock lock(mutex_);
-    postLocked([this, delivery, generation, handler] {
+    postLocked([this, delivery, generation, handler, requestId] {
         std::unique_lock handlerLock(mutex_);
-        const bool current = generation_ == generation;
+        // Progress of a request that ended meanwhile (watchdog) would undo
+        // what its end showed: the empty bar.
+        const bool current = generation_ == generation && (requestId == 0 || activeRequest_ == requestId);
         handlerLock.unlock();
         if (current && owner_)
             handler(*owner_);
@@ -374,7 +400,9 @@ void CCommLink::deliver(std::uint64_t generation, Handler handler)
         handlerLock.unlock();
         changed_.notify_all();
     });
+    reportWaiting_ = true;
     changed_.wait(lock, [&] { return delivery->done || generation_ != generation; });
+    reportWaiting_ = false;
 }
 
 void CCommLink::postWatchdog(std::uint64_t generation, std::uint64_t requestId, bool restart)

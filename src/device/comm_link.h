@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -54,15 +55,26 @@ public:
     bool connect();
     // Asks for the upload (command 1); refusals come back at once as commError.
     bool request(std::uint8_t command);
-    // 0 ends the request being served (watchdog expiry); the worker's receive
-    // loop ends within one cycle without completion.
+    // 0 ends the request being served; the worker's receive loop ends within
+    // one cycle without completion.
     void setBusy(int value);
-    // Ends the worker and waits for it, so the port is closed on return.
+    // The receive watchdog fired: ends the request being served and returns
+    // true, or returns false when the worker ended it first (its completion or
+    // error report is then on the way, and no timeout may be shown). The one
+    // rule for the window and the command line.
+    bool expireRequest();
+    // Ends the worker and waits for it, so the port is closed on return. A
+    // worker stuck beyond the bound is left running (and never destroyed):
+    // connect then refuses with the port's message.
     void stop();
+    void setStopBound(std::chrono::milliseconds bound) { stopBound_ = bound; }
 
     bool hasWorker() const;
     bool busy() const;
     int timeoutMs() const { return timeoutMs_; }
+    // Whether the worker stands still until this thread takes its report
+    // (tests act at that moment: a watchdog that fires just then).
+    bool reportWaiting() const;
 
 private:
     enum class OpenState { Pending, Open, Failed };
@@ -87,8 +99,9 @@ private:
     void reportOpen(OpenState state, const QString& message);
     // Runs `handler` on the owner's thread and waits for it, unless the link is
     // stopped meanwhile; stale deliveries of an earlier connection are dropped.
+    // A progress report (`requestId` set) is dropped when its request has ended meanwhile.
     template <typename Handler>
-    void deliver(std::uint64_t generation, Handler handler);
+    void deliver(std::uint64_t generation, Handler handler, std::uint64_t requestId = 0);
     void postWatchdog(std::uint64_t generation, std::uint64_t requestId, bool restart);
     // Queues a call for the owner's thread and wakes it; mutex_ held.
     void postLocked(std::function<void()> call);
@@ -100,6 +113,7 @@ private:
     std::unique_ptr<OwnerCallTarget> target_;   // lives on the owner's thread: wakes it for ownerCalls_
     std::unique_ptr<QThread> thread_;
     int timeoutMs_ = 0;
+    std::chrono::milliseconds stopBound_{5000};
 
     // Shared with the worker, under mutex_.
     mutable std::mutex mutex_;
@@ -109,6 +123,7 @@ private:
     std::uint64_t lastRequestId_ = 0;
     std::uint64_t generation_ = 0;       // bumped by connect and stop
     bool quit_ = false;
+    bool reportWaiting_ = false;
     std::deque<std::function<void()>> ownerCalls_;
     OpenState openState_ = OpenState::Pending;
     QString openMessage_;

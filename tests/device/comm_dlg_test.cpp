@@ -261,6 +261,32 @@ TEST_F(UploadDialogTest, EnterDoesNothingAndEscapeCloses)
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
 }
 
+TEST_F(UploadDialogTest, ProgressOnItsWayAsTheWatchdogFiresLeavesTheBarEmpty)
+{
+    EmulatorConfig config{generateResultSet(10), {}, 0};
+    config.faults.stopAfter = replySize(5) + 10;
+    openDialog(config);
+    dialog->uploadButton().click();
+    ASSERT_TRUE(zepa::test::waitForProgressReport(dialog->link()));
+    dialog->watchdogExpired();
+    pumpEvents(200);   // the report that was on its way
+    EXPECT_EQ(prompts.messages.back(), kReceiveTimeoutText);
+    EXPECT_EQ(dialog->barPosition(), 0);
+    EXPECT_EQ(statesOf(*dialog), kAllEnabled);
+}
+
+TEST_F(UploadDialogTest, WatchdogFiringAsTheReplyCompletesShowsOnlySuccess)
+{
+    openDialog(EmulatorConfig{generateResultSet(3), {}, 0});
+    dialog->uploadButton().click();
+    ASSERT_TRUE(zepa::test::waitForFinalReport(dialog->link()));
+    dialog->watchdogExpired();
+    ASSERT_TRUE(waitFor([&] { return prompts.messages.size() >= 2; }));
+    pumpEvents(100);
+    EXPECT_EQ(prompts.messages, (std::vector<std::string>{kConnectionSuccessText, kReceiveSuccessText}));
+    EXPECT_EQ(mainWindow.resultSet().count, 3);
+}
+
 // Takes the real 3 s watchdog.
 TEST_F(UploadDialogTest, SilentTesterTimesOutAndUploadCanStartAgain)
 {

@@ -22,16 +22,19 @@ using zepa::test::waitFor;
 
 // Owner that records what the link delivers; its watchdog ends the request
 // the way the upload dialog does.
-class RecordingOwner final : public CommLinkOwner {
+class RecordingOwner final : public QObject, public CommLinkOwner {
 public:
     explicit RecordingOwner(CCommLink& link) : link_(link)
     {
         watchdog_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&watchdog_, &QTimer::timeout, [this] {
-            watchdog_.stop();
-            link_.setBusy(0);
+        QObject::connect(&watchdog_, &QTimer::timeout, this, &RecordingOwner::fireWatchdog);
+    }
+    // The watchdog's expiry, as the window and the command line handle it.
+    void fireWatchdog()
+    {
+        watchdog_.stop();
+        if (link_.expireRequest())
             timedOut = true;
-        });
     }
     void commError(int code) override { errors.push_back(code); }
     void commProgress(int value) override { progress.push_back(value); }
@@ -255,6 +258,51 @@ TEST(CommLink, StopDuringReceptionEndsItWithoutCompletion)
     EXPECT_TRUE(connection.owner.errors.empty());
     EXPECT_FALSE(connection.link.request(kUploadCommand));
     EXPECT_EQ(connection.owner.errors, std::vector<int>{kNoWorkerCode});
+}
+
+TEST(CommLink, ProgressOfARequestEndedMeanwhileIsDropped)
+{
+    EmulatorConfig config{generateResultSet(10), {}, 0};
+    config.faults.stopAfter = replySize(5) + 10;
+    Connection connection(config);
+    ASSERT_TRUE(connection.link.connect());
+    connection.link.request(kUploadCommand);
+    ASSERT_TRUE(zepa::test::waitForProgressReport(connection.link));
+    connection.owner.fireWatchdog();   // just as the report was on its way
+    EXPECT_TRUE(connection.owner.timedOut);
+    pumpEvents(200);
+    EXPECT_TRUE(connection.owner.progress.empty()) << "progress " << connection.owner.progress.front();
+}
+
+TEST(CommLink, WatchdogFiringAsTheReplyCompletesLeavesTheCompletion)
+{
+    EmulatorConfig config{generateResultSet(3), {}, 0};
+    Connection connection(config);
+    ASSERT_TRUE(connection.link.connect());
+    connection.link.request(kUploadCommand);
+    ASSERT_TRUE(zepa::test::waitForFinalReport(connection.link));
+    connection.owner.fireWatchdog();
+    EXPECT_FALSE(connection.owner.timedOut);
+    ASSERT_TRUE(waitFor([&] { return connection.owner.completions == 1; }));
+    EXPECT_TRUE(sameBytes(*connection.owner.completed, config.set, 3));
+}
+
+TEST(CommLink, ConnectAfterAStopThatGaveUpNeverDestroysTheRunningWorker)
+{
+    Connection connection(EmulatorConfig{generateResultSet(1), {}, 0});
+    connection.link.setStopBound(std::chrono::milliseconds(0));   // no worker ends in no time
+    bool gaveUp = false;
+    for (int attempt = 0; attempt < 20 && !gaveUp; ++attempt) {
+        ASSERT_TRUE(connection.link.connect());
+        connection.link.stop();
+        gaveUp = connection.link.hasWorker();
+    }
+    ASSERT_TRUE(gaveUp);
+    EXPECT_FALSE(connection.link.connect());
+    EXPECT_EQ(connection.owner.messages, std::vector<std::string>{openPortFailedText(connection.link.port())});
+    // Once the old worker has ended, the port is free again.
+    connection.link.setStopBound(std::chrono::milliseconds(5000));
+    EXPECT_TRUE(connection.link.connect());
 }
 
 // The watchdog cases below take the real 3 s or more each.
