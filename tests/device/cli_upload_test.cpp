@@ -1,7 +1,10 @@
 // zepa-cli upload against the emulator on a pty: served from a thread of the
 // test, and once as the two real programs talking to each other.
 
+#include "app/cli_commands.h"
 #include "device/device_texts.h"
+#include "device/qt_port_finder.h"
+#include "device/upload_protocol.h"
 #include "files/result_file.h"
 #include "device_test_support.h"
 
@@ -10,6 +13,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <sstream>
 
 namespace {
 
@@ -60,6 +65,7 @@ struct FailureCase {
     ReplyFaults faults;
     const char* port;   // nullptr: the emulator's
     std::string message;
+    friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CliUploadFailure : public ::testing::TestWithParam<FailureCase> {};
@@ -83,9 +89,18 @@ ReplyFaults countOver100()
     return faults;
 }
 
+ReplyFaults noReply()
+{
+    ReplyFaults faults;
+    faults.noReply = true;
+    return faults;
+}
+
+// A timeout is not a receive error: each has its own text.
 INSTANTIATE_TEST_SUITE_P(
     Failures, CliUploadFailure,
     ::testing::Values(FailureCase{"countOver100", countOver100(), nullptr, "Device receive error!\n"},
+                      FailureCase{"noReply", noReply(), nullptr, "Receive timeout, Please refresh device!\n"},
                       FailureCase{"portMissing", {}, "/dev/pts/no-such-terminal",
                                   "Open COM:/dev/pts/no-such-terminal failed!\nDevice connection failed!\n"},
                       FailureCase{"portNumberZero", {}, "COM0", "PortNO:0  is error!\nDevice connection failed!\n"}),
@@ -99,13 +114,16 @@ TEST(CliUpload, WrongUsage)
     EXPECT_EQ(runUpload({QStringLiteral("a.tsi"), QStringLiteral("--time"), QStringLiteral("x")}).status, 2);
 }
 
-TEST(CliUpload, TheProgramsTalkThroughAPty)
+// The two real programs, the tester answering from a file whose checksums were
+// summed by hand (tests/data/device/README.md): the rule meets values no code
+// of the program computed.
+TEST(CliUpload, TheProgramsTalkThroughAPtyAndChecksumsHoldEndToEnd)
 {
     const QString build = QStringLiteral(ZEPA_BUILD_DIR);
     QProcess tester;
     tester.start(build + QStringLiteral("/src/device/zepa-tester-emulator"),
-                 {QStringLiteral("--records"), QStringLiteral("3"), QStringLiteral("--rate"), QStringLiteral("0"),
-                  QStringLiteral("--corrupt-record"), QStringLiteral("1")});
+                 {QStringLiteral("--file"), QStringLiteral(ZEPA_TEST_DATA_DIR "/device/hand_checksums.tsi"),
+                  QStringLiteral("--rate"), QStringLiteral("0")});
     ASSERT_TRUE(tester.waitForReadyRead(5000));
     const QString port = QString::fromLatin1(tester.readLine()).trimmed();
     ASSERT_TRUE(port.startsWith(QStringLiteral("/dev/"))) << port.toStdString();
@@ -122,9 +140,71 @@ TEST(CliUpload, TheProgramsTalkThroughAPty)
 
     ResultSet saved{};
     ASSERT_EQ(readResultFile(output.toStdString(), saved), ReadOutcome::Opened);
-    EXPECT_EQ(saved.count, 3);
-    EXPECT_EQ(saved.records[1].pinCount, kDamagedPinCount);
-    EXPECT_NE(saved.records[0].pinCount, kDamagedPinCount);
+    ASSERT_EQ(saved.count, 4);
+    const int pins[] = {2, kDamagedPinCount, 3, 1};
+    const int checksums[] = {0x03, 0x04, 0x06, 0x01};
+    const int spares[] = {0x11, 0x22, 0x33, 0xFF};
+    for (int slot = 0; slot < 4; ++slot) {
+        SCOPED_TRACE("slot " + std::to_string(slot));
+        EXPECT_EQ(saved.records[slot].pinCount, pins[slot]);
+        EXPECT_EQ(saved.records[slot].checksum, checksums[slot]);
+        EXPECT_EQ(saved.records[slot].spare, spares[slot]);
+    }
+}
+
+// Without --port, discovery finds the tester (here a finder that hands out the pty).
+class CliUploadDiscovery : public ::testing::Test {
+protected:
+    void TearDown() override { installPortFinder(nullptr); }
+
+    CliRun runInProcess(const std::string& device, EmulatorConfig config, const QString& output)
+    {
+        emulator = zepa::test::startEmulator(std::move(config));
+        finder = std::make_unique<zepa::test::FixedPortFinder>(device == "emulator" ? emulator->slavePath() : device);
+        installPortFinder(finder.get());
+        std::ostringstream out, err;
+        const int status = runUploadCommand({output, QStringLiteral("--time"), QStringLiteral("0")}, CliStreams{out, err});
+        return {status, out.str(), err.str()};
+    }
+
+    std::unique_ptr<PtyTesterEmulator> emulator;
+    std::unique_ptr<zepa::test::FixedPortFinder> finder;
+};
+
+TEST_F(CliUploadDiscovery, FindsTheTesterAndReportsProgressOnTheWay)
+{
+    EmulatorConfig config{generateResultSet(10), {}, 0};
+    config.faults.pauseAt = replySize(5);   // half the records, then several receive cycles of nothing
+    config.faults.pauseMs = 500;
+    QTemporaryDir dir;
+    const CliRun run = runInProcess("emulator", config, dir.filePath(QStringLiteral("found")));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(finder->runs, 1);
+    EXPECT_EQ(fileBytes(dir.filePath(QStringLiteral("found.tsi"))), writeResultFile(config.set));
+
+    // "ZEPA-k Series  Port:...", then rising "received N%" lines (50 % at the pause), then the count.
+    std::istringstream lines(run.err);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "ZEPA-k Series  Port:" + emulator->slavePath());
+    std::vector<int> percents;
+    while (std::getline(lines, line) && line.rfind("received ", 0) == 0 && line.back() == '%')
+        percents.push_back(std::stoi(line.substr(9)));
+    EXPECT_EQ(line, "received 10 results");
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(std::adjacent_find(percents.begin(), percents.end()), percents.end()) << "a value repeated";
+    for (int percent : percents)
+        EXPECT_TRUE(percent % 5 == 0 && percent < 100) << percent;
+    EXPECT_NE(std::find(percents.begin(), percents.end(), 50), percents.end()) << run.err;
+}
+
+TEST_F(CliUploadDiscovery, NoTesterFoundIsAFailedConnection)
+{
+    QTemporaryDir dir;
+    const CliRun run = runInProcess("", EmulatorConfig{generateResultSet(1), {}, 0}, dir.filePath(QStringLiteral("x")));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Device connection failed!\n"), std::string::npos) << run.err;
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 }  // namespace
