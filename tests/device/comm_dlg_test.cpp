@@ -287,24 +287,6 @@ TEST_F(UploadDialogTest, WatchdogFiringAsTheReplyCompletesShowsOnlySuccess)
     EXPECT_EQ(mainWindow.resultSet().count, 3);
 }
 
-// Takes the real 3 s watchdog.
-TEST_F(UploadDialogTest, SilentTesterTimesOutAndUploadCanStartAgain)
-{
-    EmulatorConfig config{generateResultSet(3), {}, 0};
-    config.faults.noReply = true;
-    openDialog(config);
-    dialog->uploadButton().click();
-    ASSERT_TRUE(waitFor([&] { return prompts.messages.size() == 2; }, 8000));
-    EXPECT_EQ(prompts.messages.back(), kReceiveTimeoutText);
-    EXPECT_EQ(statesOf(*dialog), kAllEnabled);
-    EXPECT_EQ(dialog->barPosition(), 0);
-    EXPECT_TRUE(mainWindowUnchanged());
-
-    dialog->uploadButton().click();
-    EXPECT_TRUE(waitFor([&] { return emulator->requestsSeen() == 2; }));
-    EXPECT_EQ(statesOf(*dialog), kAllDisabled);
-}
-
 TEST_F(UploadDialogTest, RefreshReconnectsOnTheSamePort)
 {
     openDialog(EmulatorConfig{generateResultSet(2), {}, 0});

@@ -253,7 +253,11 @@ const FaultCase kFaultCases[] = {
     {"count byte 101", 100, {.countOverride = 101}, 0, {kReceiveError}, Outcome::Unchanged, false},
     {"count byte 255", 100, {.countOverride = 255}, 0, {kReceiveError}, Outcome::Unchanged, false},
     {"a corrupted record", 10, {.corruptRecord = 3}, 0, {kReceived}, Outcome::Replaced, false},
-    {"no reply", 10, {.noReply = true}, 0, {kTimedOut}, Outcome::Unchanged, false},
+    // After a timeout, Upload Data starts a new exchange on the same connection.
+    {"no reply, then a sound one", 10, {.noReply = true, .firstReplyOnly = true}, 0, {kTimedOut, kReceived},
+     Outcome::Replaced, false},
+    {"a reply one byte short, then a sound one", 2, {.stopAfter = replySize(2) - 1, .firstReplyOnly = true}, 0,
+     {kTimedOut, kReceived}, Outcome::Replaced, true},
     {"a reply that stops part-way", 10, {.stopAfter = replySize(6) + 17}, 0, {kTimedOut}, Outcome::Unchanged, true},
     {"a reply that stops after its count byte", 10, {.stopAfter = 1}, 0, {kTimedOut}, Outcome::Unchanged, false},
     {"a line that never falls silent", 10, {.neverSilent = true}, 0, {kReceiveError}, Outcome::Unchanged, false},
