@@ -102,6 +102,7 @@ struct DiscoveryCase {
     std::uint8_t port;
     bool rootOpens = true;
     bool countFails = false;
+    friend void PrintTo(const DiscoveryCase& c, std::ostream* out) { *out << c.name; }
 };
 
 const std::string kOne = firstPath(kBridgeVendorId, 0xEA60, "0001");

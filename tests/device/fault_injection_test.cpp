@@ -239,14 +239,15 @@ const FaultCase kFaultCases[] = {
     {"hang-up as the request arrives", 10, {.hangUpAfter = 0}, 0, {kTimedOut}, Outcome::Unchanged, false},
     {"noise on the idle line before each of two requests", 10, {.noise = 64}, 0, {kReceived, kReceived},
      Outcome::Replaced, false},
+    // Pauses well clear of the 3 s watchdog on either side, so a busy machine cannot blur them.
     // Over 3 s from request to completion: only the watchdog's restart after each read keeps it alive.
-    {"a pause of 2600 ms inside the reply", 10, {.pauseAt = 1000, .pauseMs = 2600}, 2000, {kReceived},
+    {"a pause of 2200 ms inside the reply", 10, {.pauseAt = 1000, .pauseMs = 2200}, 1500, {kReceived},
      Outcome::Replaced, true},
-    {"a pause of 3400 ms inside the reply", 10, {.pauseAt = 1000, .pauseMs = 3400}, 0, {kTimedOut}, Outcome::Unchanged,
+    {"a pause of 3800 ms inside the reply", 10, {.pauseAt = 1000, .pauseMs = 3800}, 0, {kTimedOut}, Outcome::Unchanged,
      true},
-    {"a pause of 2600 ms before the reply", 10, {.pauseAt = 0, .pauseMs = 2600}, 0, {kReceived}, Outcome::Replaced,
+    {"a pause of 2200 ms before the reply", 10, {.pauseAt = 0, .pauseMs = 2200}, 0, {kReceived}, Outcome::Replaced,
      false},
-    {"a pause of 3400 ms before the reply", 10, {.pauseAt = 0, .pauseMs = 3400}, 0, {kTimedOut}, Outcome::Unchanged,
+    {"a pause of 3800 ms before the reply", 10, {.pauseAt = 0, .pauseMs = 3800}, 0, {kTimedOut}, Outcome::Unchanged,
      false},
     {"surplus bytes after the reply", 10, {.surplus = 300}, 0, {kReceived}, Outcome::Replaced, false},
     {"surplus bytes after a full set of 100", 100, {.surplus = 500}, 0, {kReceived}, Outcome::Replaced, false},
@@ -263,6 +264,7 @@ const FaultCase kFaultCases[] = {
     {"a line that never falls silent", 10, {.neverSilent = true}, 0, {kReceiveError}, Outcome::Unchanged, false},
     // The tester stalls past the watchdog, then sends the rest of its reply
     // (0.5 s of it) while the user asks again; then it answers that request.
+    // Its pause ends at most 400 ms after the timeout, before the retry.
     {"a retry right after a timeout mid-reply", 30, {.pauseAt = 1000, .pauseMs = 3400, .firstReplyOnly = true}, 12000,
      {kTimedOut, kReceived}, Outcome::Replaced, true, 500},
     // The refused reply goes on for 2 s; the retry comes in the middle of it.

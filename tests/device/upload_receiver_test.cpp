@@ -24,6 +24,7 @@ struct PieceCase {
     const char* name;
     int records;
     std::size_t piece;
+    friend void PrintTo(const PieceCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ReceiverPieces : public ::testing::TestWithParam<PieceCase> {};
