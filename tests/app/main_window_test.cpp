@@ -6,7 +6,7 @@
 #include "app/user_prompts.h"
 #include "app/zepa_app.h"
 #include "app/zepa_dlg.h"
-#include "results/result_row.h"
+#include "results/result_record.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -171,14 +171,31 @@ TEST_F(MainWindowTest, EachFillShowsExactlyTheSetsRecords)
         set.records[slot] = straightRecord(slot + 2);
     window.refreshResultList();
 
+    // Straight cables of 2 to 8 pins, ground lines apart: from 7 pins on, the
+    // wiring runs on into the fourth column.
+    const struct {
+        const char* id;
+        const char* pins;
+        const char* wiring;
+        const char* more;
+    } rows[] = {
+        {"001", "(02pin)", "  A01-B01  A02-B02  AGD", ""},
+        {"002", "(03pin)", "  A01-B01  A02-B02  A03-B03  AGD", ""},
+        {"003", "(04pin)", "  A01-B01  A02-B02  A03-B03  A04-B04  AGD", ""},
+        {"004", "(05pin)", "  A01-B01  A02-B02  A03-B03  A04-B04  A05-B05  AGD", ""},
+        {"005", "(06pin)", "  A01-B01  A02-B02  A03-B03  A04-B04  A05-B05  A06-B06  AGD", ""},
+        {"006", "(07pin)", "  A01-B01  A02-B02  A03-B03  A04-B04  A05-B05  A06-B06  A07-B07", "  AGD"},
+        {"007", "(08pin)", "  A01-B01  A02-B02  A03-B03  A04-B04  A05-B05  A06-B06  A07-B07", "  A08-B08  AGD"},
+    };
     ResultListWidget& list = window.resultList();
     ASSERT_EQ(list.rowCount(), 7);
     for (int slot = 0; slot < 7; ++slot) {
         SCOPED_TRACE(slot);
-        const zepa::ResultRow row = zepa::buildResultRow(set.records[slot], slot);
-        EXPECT_EQ(list.cellText(slot, 0), row.idText);
-        EXPECT_EQ(list.cellText(slot, 1), row.pinText);
-        EXPECT_EQ(list.cellText(slot, 2), row.wiringTexts.at(0));
+        EXPECT_EQ(list.cellText(slot, 0), rows[slot].id);
+        EXPECT_EQ(list.cellText(slot, 1), rows[slot].pins);
+        EXPECT_EQ(list.cellText(slot, 2), rows[slot].wiring);
+        EXPECT_EQ(list.cellText(slot, 3), rows[slot].more);
+        EXPECT_EQ(list.cellText(slot, 4), "");
         EXPECT_EQ(list.rowHeight(slot), 20);
     }
 
@@ -189,8 +206,10 @@ TEST_F(MainWindowTest, EachFillShowsExactlyTheSetsRecords)
         set.records[slot] = straightRecord(40 - slot);
     window.refreshResultList();
     ASSERT_EQ(list.rowCount(), 3);
-    EXPECT_EQ(list.cellText(0, 1), zepa::buildResultRow(set.records[0], 0).pinText);
+    EXPECT_EQ(list.cellText(0, 1), "(40pin)");
+    EXPECT_EQ(list.cellText(0, 7), "  A36-B36  A37-B37  A38-B38  A39-B39  A40-B40  AGD");
     EXPECT_EQ(list.cellText(2, 0), "003");
+    EXPECT_EQ(list.cellText(2, 1), "(38pin)");
     EXPECT_EQ(list.cellText(3, 0), "");
 }
 

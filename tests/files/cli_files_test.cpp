@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -62,6 +63,8 @@ struct Export {
     const char* reference;
 };
 
+void PrintTo(const Export& e, std::ostream* out) { *out << '"' << e.output << '"'; }
+
 class ZepaCliExport : public testing::TestWithParam<Export> {};
 
 TEST_P(ZepaCliExport, WritesWhatSaveWritesAndPrintsThePath)
@@ -78,7 +81,12 @@ INSTANTIATE_TEST_SUITE_P(Names, ZepaCliExport, testing::Values(
     Export{"out.txt", "out.txt", "worked_example.txt"},
     Export{"out.tsi", "out.tsi", "worked_example.tsi"},
     Export{"out", "out.tsi", "worked_example.tsi"},
-    Export{"out.CSV", "out.CSV.tsi", "worked_example.tsi"}));
+    Export{"out.CSV", "out.CSV.tsi", "worked_example.tsi"}),
+    [](const testing::TestParamInfo<Export>& info) {
+        std::string name = info.param.output;   // "out.CSV" names its row out_CSV
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
 
 TEST(ZepaCliExportTime, TheOptionMayComeFirstAndTheClockIsTheDefault)
 {
