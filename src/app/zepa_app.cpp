@@ -1,5 +1,6 @@
 #include "app/zepa_app.h"
 
+#include "app/dialog_units.h"
 #include "app/single_instance.h"
 #include "app/window_activation.h"
 #include "app/zepa_dlg.h"
@@ -53,6 +54,9 @@ private:
 
 CZepaApp::CZepaApp(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // The program's one font, before any widget exists: message boxes and the
+    // file and print dialogs use it too, and no second face is ever loaded.
+    setFont(dialogFont());
     setWindowIcon(zepaIcon(ZepaIcon::Program));
 }
 
