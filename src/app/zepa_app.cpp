@@ -4,6 +4,7 @@
 #include "app/single_instance.h"
 #include "app/window_activation.h"
 #include "app/zepa_dlg.h"
+#include "app/zepa_style.h"
 #include "res/icons.h"
 
 #include <QFile>
@@ -57,6 +58,7 @@ CZepaApp::CZepaApp(int& argc, char** argv) : QApplication(argc, argv)
     // The program's one font, before any widget exists: message boxes and the
     // file and print dialogs use it too, and no second face is ever loaded.
     setFont(dialogFont());
+    setStyle(new ZepaStyle);   // the application owns it
     setWindowIcon(zepaIcon(ZepaIcon::Program));
 }
 

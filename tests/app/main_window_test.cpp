@@ -254,6 +254,23 @@ TEST_F(MainWindowTest, EveryCellShowsItsTextAsToolTip)
     }
 }
 
+// One font everywhere: no part of the window (a style sheet would do it) falls
+// back to the desktop's font, which would load a second face.
+TEST_F(MainWindowTest, EveryPartUsesTheProgramFont)
+{
+    const QFontInfo expected(dialogFont());
+    QList<QWidget*> parts = window.findChildren<QWidget*>();
+    ASSERT_FALSE(parts.isEmpty());
+    for (QWidget* part : parts) {
+        if (part->isWindow())
+            continue;   // pop-ups take the application's font, which the program sets to the same
+        SCOPED_TRACE((part->metaObject()->className() + QLatin1Char(' ') + part->objectName()).toStdString());
+        const QFontInfo used(part->font());
+        EXPECT_EQ(used.family().toStdString(), expected.family().toStdString());
+        EXPECT_EQ(used.pixelSize(), expected.pixelSize());
+    }
+}
+
 TEST_F(MainWindowTest, EachFillShowsExactlyTheSetsRecords)
 {
     zepa::ResultSet& set = window.resultSet();
@@ -340,6 +357,7 @@ TEST_F(MainWindowTest, ToolBarHasTheSixCommandsWithPicturesAndTexts)
         EXPECT_EQ(button.size(), QSize(80, 40));
         EXPECT_EQ(button.toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
         EXPECT_FALSE(action->icon().pixmap(32, 32).isNull());   // the embedded pictures load
+        EXPECT_EQ(action->icon().availableSizes(), (QList<QSize>{{32, 32}, {64, 64}}));   // 1x and 2x
     }
     EXPECT_EQ(bar.iconSize(), QSize(32, 32));
 }
