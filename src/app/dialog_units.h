@@ -22,6 +22,8 @@ private:
     int baseHeight_;
 };
 
-// The windows' 8-point sans-serif font. The list's fixed column widths are
-// made for it: a row's 64-character wiring texts fit their 360-pixel columns.
+// The program's one font: a narrow sans-serif 10 pixels high (7.5 points at
+// 96 dpi). The list's columns are fixed in pixels, so the font is too: any
+// 64-character wiring text fits its 360-pixel column, which a regular-width
+// face of that size does not.
 QFont dialogFont();

@@ -1,8 +1,10 @@
 #include "app/zepa_app.h"
 
+#include "app/dialog_units.h"
 #include "app/single_instance.h"
 #include "app/window_activation.h"
 #include "app/zepa_dlg.h"
+#include "app/zepa_style.h"
 #include "res/icons.h"
 
 #include <QFile>
@@ -53,6 +55,10 @@ private:
 
 CZepaApp::CZepaApp(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // The program's one font, before any widget exists: message boxes and the
+    // file and print dialogs use it too, and no second face is ever loaded.
+    setFont(dialogFont());
+    setStyle(new ZepaStyle);   // the application owns it
     setWindowIcon(zepaIcon(ZepaIcon::Program));
 }
 
