@@ -52,6 +52,8 @@ int main(int argc, char* argv[])
                                       QStringLiteral("Pin State"), QStringLiteral("Pin State"),
                                       QStringLiteral("Pin State"), QStringLiteral("Pin State"),
                                       QStringLiteral("Pin State")});
+    table->setFont(resultCellFont());
+    table->horizontalHeader()->setFont(dialogFont());
     table->setShowGrid(true);
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(20);

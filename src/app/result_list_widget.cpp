@@ -1,5 +1,7 @@
 #include "app/result_list_widget.h"
 
+#include "app/dialog_units.h"
+
 #include <QHeaderView>
 
 namespace {
@@ -23,6 +25,9 @@ ResultListWidget::ResultListWidget(QWidget* parent) : QTableWidget(0, zepa::kRes
     setHorizontalHeaderLabels({QStringLiteral("ID "), QStringLiteral("Pin"), QStringLiteral("Pin State"),
                                QStringLiteral("Pin State"), QStringLiteral("Pin State"), QStringLiteral("Pin State"),
                                QStringLiteral("Pin State"), QStringLiteral("Pin State")});
+    // The cells in the narrow face, the headings in the windows' font.
+    setFont(resultCellFont());
+    horizontalHeader()->setFont(dialogFont());
     setShowGrid(true);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -55,8 +55,9 @@ private:
 
 CZepaApp::CZepaApp(int& argc, char** argv) : QApplication(argc, argv)
 {
-    // The program's one font, before any widget exists: message boxes and the
-    // file and print dialogs use it too, and no second face is ever loaded.
+    // The windows' font, set once before any widget exists: message boxes and
+    // the file and print dialogs use it too, so the desktop's face is never
+    // loaded (only the result list's cells use a second, narrow face).
     setFont(dialogFont());
     setStyle(new ZepaStyle);   // the application owns it
     setWindowIcon(zepaIcon(ZepaIcon::Program));

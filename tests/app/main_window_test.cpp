@@ -232,7 +232,7 @@ TEST_F(MainWindowTest, WidestWiringTextFitsItsCell)
     EXPECT_EQ(option.rect.width(), 359) << "360 pixels less the grid line";
     EXPECT_LE(metrics.horizontalAdvance(text), textRect.width()) << text.toStdString();
     EXPECT_EQ(metrics.elidedText(text, list.textElideMode(), textRect.width()).toStdString(), text.toStdString());
-    EXPECT_EQ(list.font(), dialogFont()) << "the program's one font";
+    EXPECT_EQ(list.font(), resultCellFont()) << "the cells' narrow face";
 }
 
 // Each cell tells its whole text as a tool tip: columns 2 to 7 of the all-joined
@@ -255,17 +255,27 @@ TEST_F(MainWindowTest, EveryCellShowsItsTextAsToolTip)
     }
 }
 
-// One font everywhere: no part of the window (a style sheet would do it) falls
-// back to the desktop's font, which would load a second face.
-TEST_F(MainWindowTest, EveryPartUsesTheProgramFont)
+// Two faces and no more: the result list's cells in the narrow face, every
+// other part in the windows' font. A part that falls back to the desktop's font
+// (a style sheet would do it) would load a third.
+TEST_F(MainWindowTest, EveryPartUsesTheProgramFonts)
 {
-    const QFontInfo expected(dialogFont());
+    ResultListWidget& list = window.resultList();
+    QWidget* headings = list.horizontalHeader();
+    const auto inside = [](const QWidget* part, const QWidget* container) {
+        for (; part; part = part->parentWidget())
+            if (part == container)
+                return true;
+        return false;
+    };
     QList<QWidget*> parts = window.findChildren<QWidget*>();
     ASSERT_FALSE(parts.isEmpty());
     for (QWidget* part : parts) {
         if (part->isWindow())
-            continue;   // pop-ups take the application's font, which the program sets to the same
+            continue;   // pop-ups take the application's font, which the program sets to the dialog font
         SCOPED_TRACE((part->metaObject()->className() + QLatin1Char(' ') + part->objectName()).toStdString());
+        const bool cell = inside(part, &list) && !inside(part, headings);
+        const QFontInfo expected(cell ? resultCellFont() : dialogFont());
         const QFontInfo used(part->font());
         EXPECT_EQ(used.family().toStdString(), expected.family().toStdString());
         EXPECT_EQ(used.pixelSize(), expected.pixelSize());
