@@ -124,7 +124,7 @@ int runUploadCommand(const QStringList& args, CliStreams streams)
     if (!saveResults(target, *owner.received, list, saveTime))
         return reportCliFailure(streams, zepa::kSaveFileFailedMessage);
     streams.err << "received " << int(owner.received->count) << " results" << std::endl;
-    streams.out << target.path << '\n';
+    streams.out << pathText(target.path) << '\n';
     streams.out.flush();
     return 0;
 }

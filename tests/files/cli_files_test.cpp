@@ -34,7 +34,12 @@ CliRun zepaCli(const QStringList& args)
     return run;
 }
 
-QString q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+QString q(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
+std::string utf8(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 const QString kWorkedExample = QStringLiteral(ZEPA_TEST_DATA_DIR "/files/worked_example.tsi");
 
 TEST(ZepaCliShow, PrintsTheListRowsTabSeparated)
@@ -57,8 +62,8 @@ TEST(ZepaCliShow, AnEmptySetPrintsNothing)
 }
 
 struct Export {
-    const char* output;     // as given on the command line, in the temporary folder
-    const char* written;
+    const char8_t* output;    // as given on the command line, in the temporary folder
+    const char8_t* written;
     const char* reference;
 };
 
@@ -69,16 +74,18 @@ TEST_P(ZepaCliExport, WritesWhatSaveWritesAndPrintsThePath)
     zepa::test::TempFolder folder;
     const CliRun run = zepaCli({"export", kWorkedExample, q(folder / GetParam().output), "--time", "1797239382"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, (folder / GetParam().written).string() + "\n");
+    EXPECT_EQ(run.out, utf8(folder / GetParam().written) + "\n");
     EXPECT_EQ(readBytes(folder / GetParam().written), testData(GetParam().reference));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ZepaCliExport, testing::Values(
-    Export{"out.csv", "out.csv", "worked_example.csv"},
-    Export{"out.txt", "out.txt", "worked_example.txt"},
-    Export{"out.tsi", "out.tsi", "worked_example.tsi"},
-    Export{"out", "out.tsi", "worked_example.tsi"},
-    Export{"out.CSV", "out.CSV.tsi", "worked_example.tsi"}));
+    Export{u8"out.csv", u8"out.csv", "worked_example.csv"},
+    Export{u8"out.txt", u8"out.txt", "worked_example.txt"},
+    Export{u8"out.tsi", u8"out.tsi", "worked_example.tsi"},
+    Export{u8"out", u8"out.tsi", "worked_example.tsi"},
+    Export{u8"out.CSV", u8"out.CSV.tsi", "worked_example.tsi"},
+    Export{u8"Kabel-ü-Ω", u8"Kabel-ü-Ω.tsi", "worked_example.tsi"},
+    Export{u8"Kabel-ü-Ω.csv", u8"Kabel-ü-Ω.csv", "worked_example.csv"}));
 
 TEST(ZepaCliExportTime, TheOptionMayComeFirstAndTheClockIsTheDefault)
 {
