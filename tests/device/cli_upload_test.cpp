@@ -121,7 +121,7 @@ TEST(CliUpload, TheProgramsTalkThroughAPty)
     tester.waitForFinished(5000);
 
     ResultSet saved{};
-    ASSERT_EQ(readResultFile(output.toStdString(), saved), ReadOutcome::Opened);
+    ASSERT_EQ(readResultFile(std::filesystem::path(output.toStdU16String()), saved), ReadOutcome::Opened);
     EXPECT_EQ(saved.count, 3);
     EXPECT_EQ(saved.records[1].pinCount, kDamagedPinCount);
     EXPECT_NE(saved.records[0].pinCount, kDamagedPinCount);

@@ -9,6 +9,7 @@
 
 #include "record_builder.h"
 #include "scripted_prompts.h"
+#include "row_name.h"
 #include "temp_folder.h"
 
 #include <QAction>
@@ -35,7 +36,7 @@ const QString kOpenFailed = QStringLiteral("\n     Open file failed!     \n");
 const QString kFormatError = QStringLiteral("\n     File format error!     \n");
 const QString kSaveFailed = QStringLiteral("\n      Save file failed!      \n");
 
-QString q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+QString q(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
 
 QString workedExample() { return QStringLiteral(ZEPA_TEST_DATA_DIR "/files/worked_example.tsi"); }
 
@@ -153,6 +154,22 @@ TEST_F(OpenSave, OpenReplacesAllRows)
     EXPECT_EQ(window.resultSet().records[2].pinCount, 3);   // slot beyond the count keeps what it held
 }
 
+TEST_F(OpenSave, ANonAsciiNameOpensAndSaves)
+{
+    const std::filesystem::path opened = folder / u8"Kabel-ü-Ω.tsi";
+    writeBytes(opened, resultFileWith(7));
+    prompts.openAnswer = q(opened);
+    window.onOpen();
+    ASSERT_TRUE(prompts.messages.isEmpty());
+    EXPECT_EQ(window.resultList().rowCount(), 7);
+    EXPECT_EQ(window.pathEdit().text(), QString::fromStdU16String(folder.path().u16string() + u"/Kabel-ü-Ω.tsi"));
+
+    prompts.saveAnswer = q(folder / u8"Kabel-ü-Ω-Kopie");
+    window.onSave();
+    ASSERT_TRUE(prompts.messages.isEmpty());
+    EXPECT_EQ(readBytes(folder / u8"Kabel-ü-Ω-Kopie.tsi"), resultFileWith(7));
+}
+
 struct FailedOpen {
     const char* name;
     std::string fileBytes;   // empty: no file at all
@@ -198,20 +215,12 @@ TEST_F(OpenSave, CancelledOpenChangesNothing)
 }
 
 struct SavedFile {
-    const char* chosen;       // the name the dialog returns, in the temporary folder
-    const char* written;      // the file that must appear
+    const char8_t* chosen;    // the name the dialog returns, in the temporary folder
+    const char8_t* written;   // the file that must appear
     const char* reference;    // expected bytes, from tests/data/files
 };
 
-void PrintTo(const SavedFile& c, std::ostream* out) { *out << '"' << c.chosen << '"'; }
-
-// "cable7.TXT" names its row cable7_TXT.
-std::string rowName(const char* fileName)
-{
-    std::string name = fileName;
-    std::replace(name.begin(), name.end(), '.', '_');
-    return name;
-}
+void PrintTo(const SavedFile& c, std::ostream* out) { *out << '"' << zepa::test::asText(c.chosen) << '"'; }
 
 class Saves : public OpenSave, public testing::WithParamInterface<SavedFile> {};
 
@@ -234,12 +243,14 @@ TEST_P(Saves, WriteTheFormatTheNameSaysAndShowItsPath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, Saves, testing::Values(
-    SavedFile{"cable7", "cable7.tsi", "worked_example.tsi"},
-    SavedFile{"cable7.tsi", "cable7.tsi", "worked_example.tsi"},
-    SavedFile{"cable7.TXT", "cable7.TXT.tsi", "worked_example.tsi"},
-    SavedFile{"cable7.csv", "cable7.csv", "worked_example.csv"},
-    SavedFile{"cable7.txt", "cable7.txt", "worked_example.txt"}),
-    [](const testing::TestParamInfo<SavedFile>& info) { return rowName(info.param.chosen); });
+    SavedFile{u8"cable7", u8"cable7.tsi", "worked_example.tsi"},
+    SavedFile{u8"cable7.tsi", u8"cable7.tsi", "worked_example.tsi"},
+    SavedFile{u8"cable7.TXT", u8"cable7.TXT.tsi", "worked_example.tsi"},
+    SavedFile{u8"cable7.csv", u8"cable7.csv", "worked_example.csv"},
+    SavedFile{u8"cable7.txt", u8"cable7.txt", "worked_example.txt"},
+    SavedFile{u8"Kabel-ü-Ω", u8"Kabel-ü-Ω.tsi", "worked_example.tsi"},
+    SavedFile{u8"Kabel-ü-Ω.txt", u8"Kabel-ü-Ω.txt", "worked_example.txt"}),
+    [](const testing::TestParamInfo<SavedFile>& info) { return zepa::test::rowName(info.param.chosen); });
 
 TEST_F(OpenSave, SaveReadsTheClockOnceWhenItStarts)
 {

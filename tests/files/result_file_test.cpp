@@ -202,6 +202,22 @@ TEST(ReadResultFile, MissingFileOrFolderIsOpenFailed)
     EXPECT_TRUE(sameBytes(set, previousSet()));
 }
 
+// The name must reach the system as characters: read through a code page
+// (Windows' ANSI one), "Ω" is lost and the file cannot be found.
+TEST(ReadResultFile, OpensAFileWithANonAsciiName)
+{
+    test::TempFolder folder;
+    const std::filesystem::path name(u8"Kabel-ü-Ω.tsi");
+    const ResultSet saved = setWithRecords(100);
+    test::writeBytes(folder / name, writeResultFile(saved));
+    const std::filesystem::directory_entry written = *std::filesystem::directory_iterator(folder.path());
+    EXPECT_TRUE(written.path().filename() == name);
+
+    ResultSet opened{};
+    ASSERT_EQ(readResultFile(folder / name, opened), ReadOutcome::Opened);
+    EXPECT_TRUE(sameBytes(opened, saved));
+}
+
 TEST(ReadResultFile, ReadsTheWholeFileAndIgnoresWhatFollowsTheLongestBody)
 {
     test::TempFolder folder;
