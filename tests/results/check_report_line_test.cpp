@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace zepa {
@@ -21,6 +22,9 @@ struct LineCase {
     WiringReference reference;
     const char* line;
 };
+
+// Failures name the row, not its bytes.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class CheckReportLine : public ::testing::TestWithParam<LineCase> {};
 

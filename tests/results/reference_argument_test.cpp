@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace zepa {
@@ -18,6 +19,8 @@ struct AcceptedCase {
     int testNumber;
     const char* path;
 };
+
+void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class ReferenceArgumentAccepted : public ::testing::TestWithParam<AcceptedCase> {};
 
@@ -46,6 +49,8 @@ struct RefusedCase {
     const char* text;
     const char* error;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class ReferenceArgumentRefused : public ::testing::TestWithParam<RefusedCase> {};
 

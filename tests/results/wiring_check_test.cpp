@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace zepa {
@@ -48,6 +49,9 @@ struct LinksCase {
     int pinCount;
     const char* links;
 };
+
+// Failures name the row, not its bytes.
+void PrintTo(const LinksCase& c, std::ostream* os) { *os << c.name; }
 
 class WiringLinks : public ::testing::TestWithParam<LinksCase> {};
 
@@ -99,6 +103,9 @@ struct CheckCase {
     const char* missing;
     const char* extra;
 };
+
+// Failures name the row, not its bytes.
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 WiringReference testReference(const ResultRecord& record)
 {

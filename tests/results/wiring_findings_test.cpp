@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,9 @@ struct FindingsCase {
     WiringReference reference;
     Texts texts;
 };
+
+// Failures name the row, not its bytes.
+void PrintTo(const FindingsCase& c, std::ostream* os) { *os << c.name; }
 
 class WiringFindings : public ::testing::TestWithParam<FindingsCase> {};
 
