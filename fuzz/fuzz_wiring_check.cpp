@@ -46,6 +46,8 @@ void checkAgainst(const ResultRecord& record, const WiringReference& reference)
     LinkList extra;
     for (const WiringFinding& finding : findings) {
         require(!finding.text.empty());
+        require(std::is_sorted(finding.missing.begin(), finding.missing.end()));
+        require(std::is_sorted(finding.extra.begin(), finding.extra.end()));
         missing.insert(missing.end(), finding.missing.begin(), finding.missing.end());
         extra.insert(extra.end(), finding.extra.begin(), finding.extra.end());
     }

@@ -43,12 +43,9 @@ std::string endBNames(const LinkList& links, const char* conjunction)
 
 std::string linkTexts(const LinkList& links)
 {
-    std::vector<std::string> texts;
-    for (const WiringLink& link : links)
-        texts.push_back(linkText(link));
     std::string text;
-    for (const std::string& piece : texts)
-        text += (text.empty() ? "" : ", ") + piece;
+    for (const WiringLink& link : links)
+        text += (text.empty() ? "" : ", ") + linkText(link);
     return text;
 }
 
