@@ -3,7 +3,7 @@
 # goes through update-mime-database into a scratch folder, and xdg-mime (through
 # GLib, as on a GNOME desktop) names the type of result files by their name and,
 # without the extension, by their first bytes; a file that only looks alike is
-# not taken for one.
+# not taken for one unless its name says so.
 # Usage: mime_type_test.sh ROOT RESULT_FILE
 set -euo pipefail
 root=$1 result=$2
@@ -31,6 +31,7 @@ cp "$result" "$work/files/cable.tsi"
 cp "$result" "$work/files/cable results"
 # One byte off the magic: a lower-case q.
 { printf 'q'; tail -c +2 "$result"; } >"$work/files/look-alike"
+cp "$work/files/look-alike" "$work/files/damaged.tsi"
 
 failures=0
 expect() {
@@ -47,5 +48,7 @@ expect() {
 expect "cable.tsi" "$type"
 expect "cable results" "$type"
 expect "look-alike" "other"
+# The name alone: a damaged file still opens in the program, which says what is wrong.
+expect "damaged.tsi" "$type"
 [ "$failures" -eq 0 ] || exit 1
 echo "PASS: $type"

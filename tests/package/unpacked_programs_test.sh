@@ -33,6 +33,7 @@ echo "ok: zepa-cli show"
 "$bin/zepa-tester-emulator" --records 3 --rate 0 >"$work/port" 2>"$work/emulator.log" & emulator=$!
 for _ in $(seq 200); do
   [ -s "$work/port" ] && break
+  kill -0 "$emulator" 2>/dev/null || break
   sleep 0.05
 done
 port=$(head -1 "$work/port")
