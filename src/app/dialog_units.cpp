@@ -41,3 +41,12 @@ QFont dialogFont()
     font.setPointSize(8);
     return font;
 }
+
+QFont resultCellFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial Narrow")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(10);
+    return font;
+}

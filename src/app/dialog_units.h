@@ -22,6 +22,12 @@ private:
     int baseHeight_;
 };
 
-// The windows' 8-point sans-serif font. The list's fixed column widths are
-// made for it: a row's 64-character wiring texts fit their 360-pixel columns.
+// The windows' 8-point sans-serif font: the dialog units of every window and
+// every control but the result list's cells are measured and drawn in it.
 QFont dialogFont();
+
+// The result list's cells: a narrow sans-serif 10 pixels high (7.5 points at
+// 96 dpi). The wiring columns are fixed at 360 pixels, and any 64-character
+// wiring text fits them only in a narrow face of that size; the windows keep
+// the dialog font so their layout stays as it is.
+QFont resultCellFont();

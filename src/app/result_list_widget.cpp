@@ -1,16 +1,33 @@
 #include "app/result_list_widget.h"
 
+#include "app/dialog_units.h"
+
 #include <QHeaderView>
 
 namespace {
+
 constexpr int kRowHeight = 20;
-}
+
+// A cell whose tool tip is its whole text, whatever the column's width.
+class ResultCell final : public QTableWidgetItem {
+public:
+    explicit ResultCell(const std::string& text) : QTableWidgetItem(QString::fromStdString(text)) {}
+    QVariant data(int role) const override
+    {
+        return QTableWidgetItem::data(role == Qt::ToolTipRole ? Qt::DisplayRole : role);
+    }
+};
+
+}  // namespace
 
 ResultListWidget::ResultListWidget(QWidget* parent) : QTableWidget(0, zepa::kResultColumns, parent)
 {
     setHorizontalHeaderLabels({QStringLiteral("ID "), QStringLiteral("Pin"), QStringLiteral("Pin State"),
                                QStringLiteral("Pin State"), QStringLiteral("Pin State"), QStringLiteral("Pin State"),
                                QStringLiteral("Pin State"), QStringLiteral("Pin State")});
+    // The cells in the narrow face, the headings in the windows' font.
+    setFont(resultCellFont());
+    horizontalHeader()->setFont(dialogFont());
     setShowGrid(true);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -39,14 +56,14 @@ void ResultListWidget::prepareRows(int)
 void ResultListWidget::insertRow(int row, const std::string& column0Text)
 {
     QTableWidget::insertRow(row);
-    setItem(row, 0, new QTableWidgetItem(QString::fromStdString(column0Text)));
+    setItem(row, 0, new ResultCell(column0Text));
 }
 
 void ResultListWidget::setCellText(int row, int column, const std::string& text)
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return;
-    setItem(row, column, new QTableWidgetItem(QString::fromStdString(text)));
+    setItem(row, column, new ResultCell(text));
 }
 
 std::string ResultListWidget::cellText(int row, int column) const

@@ -8,6 +8,11 @@
 #include <QObject>
 #include <QString>
 
+// The file name of the lock or the server (`suffix` "lock", "socket") of the
+// program called `name`: folded to one case where file names ignore case, and
+// tagged with `user` where the folder may be shared (empty: the user's own folder).
+QString instanceFileName(const QString& name, const QString& user, bool namesIgnoreCase, const char* suffix);
+
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:

@@ -68,9 +68,18 @@ void QtUserPrompts::message(QWidget* parent, const QString& text)
     box.exec();
 }
 
+void setUpPrintDialog(QPrintDialog& dialog)
+{
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+}
+
 bool QtUserPrompts::choosePrinter(QWidget* parent, QPrinter& printer)
 {
     QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    setUpPrintDialog(dialog);
     return dialog.exec() == QDialog::Accepted;
 }

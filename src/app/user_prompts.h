@@ -5,6 +5,7 @@
 #include <QString>
 
 class QWidget;
+class QPrintDialog;
 class QPrinter;
 
 class UserPrompts {
@@ -35,5 +36,9 @@ public:
     void message(QWidget* parent, const QString& text) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
 };
+
+// The print dialog's choices: printing to a PDF file is offered (many desktops
+// have no printer); a page range is not, since the report always prints whole.
+void setUpPrintDialog(QPrintDialog& dialog);
 
 inline const QString kProgramCaption = QStringLiteral("ZEPA-k Series");

@@ -3,6 +3,10 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#ifdef Q_OS_WIN
+#include "app/windows_foreground.h"
+#endif
+
 #if ZEPA_HAVE_XCB && QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 
@@ -44,6 +48,12 @@ void activateOnUsersBehalf(QWidget& window)
 {
     window.raise();
     window.activateWindow();
+#ifdef Q_OS_WIN
+    // Qt alone only flashes the task bar button of a program in the background;
+    // the later start has handed this process the right to take the foreground.
+    if (window.isVisible())
+        zepa::bringToForeground(reinterpret_cast<HWND>(window.winId()));
+#endif
 #if ZEPA_HAVE_XCB && QT_CONFIG(xcb)
     // Only the xcb platform has a connection (offscreen may offer an empty interface).
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();

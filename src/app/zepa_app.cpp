@@ -1,8 +1,10 @@
 #include "app/zepa_app.h"
 
+#include "app/dialog_units.h"
 #include "app/single_instance.h"
 #include "app/window_activation.h"
 #include "app/zepa_dlg.h"
+#include "app/zepa_style.h"
 #include "res/icons.h"
 
 #include <QFile>
@@ -53,6 +55,11 @@ private:
 
 CZepaApp::CZepaApp(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // The windows' font, set once before any widget exists: message boxes and
+    // the file and print dialogs use it too, so the desktop's face is never
+    // loaded (only the result list's cells use a second, narrow face).
+    setFont(dialogFont());
+    setStyle(new ZepaStyle);   // the application owns it
     setWindowIcon(zepaIcon(ZepaIcon::Program));
 }
 

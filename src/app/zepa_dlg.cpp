@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
@@ -18,11 +19,44 @@ namespace {
 
 constexpr QSize kToolButtonSize(80, 40);
 constexpr QSize kToolIconSize(32, 32);
+constexpr int kToolBarMargin = 2;
+constexpr int kToolButtonSpacing = 1;
 
 QRect toQRect(const zepa::WidgetRect& r)
 {
     return {r.x, r.y, r.width, r.height};
 }
+
+// A 1-pixel rule in the palette's mid tone, drawn by hand: a style sheet would
+// cost start-up time and cut the widget off the window's font.
+void drawRule(QWidget& widget, int y)
+{
+    QPainter painter(&widget);
+    painter.setPen(widget.palette().color(QPalette::Mid));
+    painter.drawLine(0, y, widget.width() - 1, y);
+}
+
+// The tool bar: no panel of the style's own, a rule along its bottom edge.
+class RuledToolBar final : public QToolBar {
+public:
+    using QToolBar::QToolBar;
+
+protected:
+    void paintEvent(QPaintEvent*) override { drawRule(*this, height() - 1); }
+};
+
+// The status bar with a rule along its top edge, above its message.
+class RuledStatusBar final : public QStatusBar {
+public:
+    explicit RuledStatusBar(QWidget* parent) : QStatusBar(parent) { setContentsMargins(0, 1, 0, 0); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QStatusBar::paintEvent(event);
+        drawRule(*this, 0);
+    }
+};
 
 }  // namespace
 
@@ -42,9 +76,8 @@ CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
     resultList_ = new ResultListWidget(this);
     resultList_->setObjectName(QStringLiteral("resultList"));
 
-    statusBar_ = new QStatusBar(this);
+    statusBar_ = new RuledStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("statusBar"));
-    statusBar_->setStyleSheet(QStringLiteral("QStatusBar#statusBar { border-top: 1px solid palette(mid); }"));
 
     // Tab walks the controls in the order they were declared; the first has the focus.
     setTabOrder(openButton_, pathEdit_);
@@ -61,15 +94,15 @@ CZepaDlg::~CZepaDlg() = default;
 
 void CZepaDlg::buildToolBar()
 {
-    toolBar_ = new QToolBar(this);
+    toolBar_ = new RuledToolBar(this);
     toolBar_->setObjectName(QStringLiteral("toolBar"));
     toolBar_->setMovable(false);
     toolBar_->setFloatable(false);
     toolBar_->setIconSize(kToolIconSize);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolBar_->layout()->setContentsMargins(0, 0, 0, 0);
-    toolBar_->layout()->setSpacing(0);
-    toolBar_->setStyleSheet(QStringLiteral("QToolBar#toolBar { border: none; border-bottom: 1px solid palette(mid); }"));
+    // Buttons 2 pixels in from the edges, 1 pixel apart.
+    toolBar_->layout()->setContentsMargins(kToolBarMargin, kToolBarMargin, kToolBarMargin, kToolBarMargin);
+    toolBar_->layout()->setSpacing(kToolButtonSpacing);
 
     addToolButton(ZepaIcon::Open, QStringLiteral("Open"), QStringLiteral("openAction"), &CZepaDlg::onOpen);
     addToolButton(ZepaIcon::Save, QStringLiteral("Save"), QStringLiteral("saveAction"), &CZepaDlg::onSave);

@@ -13,7 +13,6 @@
 #include "results/result_list.h"
 
 #include <QEventLoop>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <optional>
@@ -81,16 +80,6 @@ private:
     std::optional<std::string> failure_;
 };
 
-// "COM7" names a numbered port; anything else is a device (/dev/ttyUSB0, a pty).
-zepa::PortId portFromArgument(const QString& name)
-{
-    static const QRegularExpression comPort(QStringLiteral("^COM([0-9]{1,3})$"));
-    const auto match = comPort.match(name);
-    if (match.hasMatch())
-        return zepa::PortId{std::uint8_t(std::min(match.captured(1).toInt(), 255)), {}};
-    return zepa::PortId{0, name.toStdString()};
-}
-
 }  // namespace
 
 int runUploadCommand(const QStringList& args, CliStreams streams)
@@ -104,7 +93,7 @@ int runUploadCommand(const QStringList& args, CliStreams streams)
     CCommLink link;
     CliUploadOwner owner(link, streams);
     if (port != parsed->options.end()) {
-        link.setDevice(&owner, portFromArgument(port->second));
+        link.setDevice(&owner, zepa::portFromName(port->second.toStdString()));
     } else if (!link.findDevice(&owner, currentPortFinder())) {
         return reportCliFailure(streams, zepa::kConnectionFailedText);
     }
@@ -125,7 +114,7 @@ int runUploadCommand(const QStringList& args, CliStreams streams)
     if (!saveResults(target, *owner.received, list, saveTime))
         return reportCliFailure(streams, zepa::kSaveFileFailedMessage);
     streams.err << "received " << int(owner.received->count) << " results" << std::endl;
-    streams.out << target.path << '\n';
+    streams.out << pathText(target.path) << '\n';
     streams.out.flush();
     return 0;
 }

@@ -24,6 +24,9 @@ CCommDlg::CCommDlg(CZepaDlg* mainWindow) : QDialog(mainWindow), mainWindow_(main
 {
     setObjectName(QStringLiteral("uploadDialog"));
     setWindowTitle(QStringLiteral("Upload Data"));
+    // A top-level dialog does not take its parent's font: the template's
+    // dialog units are measured in the windows' own font.
+    setFont(dialogFont());
 
     // Template 140, in dialog units; template order is the tab order.
     const DialogUnits units(font());

@@ -32,4 +32,9 @@ inline bool portCounts(const PortId& port)
 // The port as the user sees it: "5" for COM5, "ttyUSB0" for a device.
 std::string portLabel(const PortId& port);
 
+// A port the user named: "COM7" in any case (Windows' names ignore case) is the
+// numbered port 7, a number the byte cannot hold is 255 (none); any other name
+// is a device (/dev/ttyUSB0, a pseudo-terminal).
+PortId portFromName(const std::string& name);
+
 }  // namespace zepa

@@ -23,9 +23,9 @@ private:
 };
 
 // Where ports are numbered ("COM7") the number is the port; elsewhere the device.
-// A Windows registry backend (a zepa::PortRegistry over the real keys, behind
-// zepa::RegistryPortLocator) would replace this when the bridge vendor's own
-// enumeration is used instead of QSerialPortInfo.
+// The registry backend (zepa::WindowsPortRegistry behind zepa::RegistryPortLocator)
+// replaces this when the bridge vendor's own enumeration is used instead of
+// QSerialPortInfo, which reads the port's name itself.
 class QtPortLocator final : public zepa::PortLocator {
 public:
     zepa::PortId locate(zepa::BridgeInfo& bridge) override;

@@ -67,7 +67,7 @@ int runExportCommand(const QStringList& args, CliStreams streams)
     const zepa::SaveTarget target = zepa::chooseSaveTarget(toFileSystemPath(paths[1]));
     if (!saveResults(target, set, list, time))
         return reportCliFailure(streams, zepa::kSaveFileFailedMessage);
-    streams.out << target.path << '\n';
+    streams.out << pathText(target.path) << '\n';
     streams.out.flush();
     return 0;
 }

@@ -1,32 +1,35 @@
 #include "files/local_time.h"
 
-#include <ctime>
-#include <limits>
-#include <locale.h>
-#include <time.h>
-
 namespace zepa {
+
+std::string formatCalendarTime(const std::tm& time, const char* pattern)
+{
+    // Four-digit years only; Windows' strftime refuses others outright.
+    if (time.tm_year < -1900 || time.tm_year > 9999 - 1900)
+        return {};
+
+    std::string plain;
+    for (const char* c = pattern; *c != '\0'; ++c) {
+        if (c[0] == '%' && c[1] == 'X') {
+            plain += "%H:%M:%S";
+            ++c;
+        } else if (c[0] == '%' && c[1] == '%') {
+            plain += "%%";
+            ++c;
+        } else {
+            plain += *c;
+        }
+    }
+
+    char text[128];
+    const std::size_t length = std::strftime(text, sizeof text, plain.c_str(), &time);
+    return std::string(text, length);
+}
 
 std::string formatLocalTime(std::int64_t seconds, const char* pattern)
 {
-    if constexpr (sizeof(std::time_t) < sizeof(std::int64_t)) {
-        if (seconds < std::numeric_limits<std::time_t>::min() || seconds > std::numeric_limits<std::time_t>::max())
-            return {};
-    }
-    // The C locale, whatever locale the application has set: %X must stay 24-hour.
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    if (cLocale == locale_t(nullptr))
-        return {};
-
-    tzset();   // follow TZ as it is now, not as it was at the first call
-    const auto time = std::time_t(seconds);
-    std::tm local{};
-    if (localtime_r(&time, &local) == nullptr)
-        return {};
-
-    char text[128];
-    const std::size_t length = strftime_l(text, sizeof text, pattern, &local, cLocale);
-    return std::string(text, length);
+    const std::optional<std::tm> local = localCalendarTime(seconds);
+    return local ? formatCalendarTime(*local, pattern) : std::string();
 }
 
 }  // namespace zepa

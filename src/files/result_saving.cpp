@@ -1,6 +1,5 @@
 #include "files/result_saving.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 bool replaceFileContents(const QString& path, const std::string& bytes)
@@ -23,12 +22,28 @@ bool saveResults(const zepa::SaveTarget& target, const zepa::ResultSet& set, con
                                zepa::saveFileContents(target.format, set, cells, saveTime));
 }
 
-std::string toFileSystemPath(const QString& path)
+// The same conversion on every system: UTF-16 to the system's own form (UTF-16
+// on Windows, UTF-8 elsewhere) and back. A text that has no such form (an
+// unpaired surrogate) names no file, so opening or creating it fails.
+std::filesystem::path toFileSystemPath(const QString& path)
 {
-    return QFile::encodeName(path).toStdString();
+    try {
+        return std::filesystem::path(path.toStdU16String());
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
-QString fromFileSystemPath(const std::string& path)
+QString fromFileSystemPath(const std::filesystem::path& path)
 {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+    try {
+        return QString::fromStdU16String(path.u16string());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::string pathText(const std::filesystem::path& path)
+{
+    return fromFileSystemPath(path).toStdString();
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 // Writes `bytes` to `path` through a temporary file beside it and puts it in
@@ -20,6 +21,9 @@ bool replaceFileContents(const QString& path, const std::string& bytes);
 bool saveResults(const zepa::SaveTarget& target, const zepa::ResultSet& set, const zepa::ResultCells& cells,
                  std::int64_t saveTime);
 
-// The file-system form of a path the user chose (and back).
-std::string toFileSystemPath(const QString& path);
-QString fromFileSystemPath(const std::string& path);
+// The file-system form of a path the user chose (and back), through UTF-16 so
+// that no character is lost to a code page on the way.
+std::filesystem::path toFileSystemPath(const QString& path);
+QString fromFileSystemPath(const std::filesystem::path& path);
+// A path as UTF-8 text, for stdout and messages.
+std::string pathText(const std::filesystem::path& path);

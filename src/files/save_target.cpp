@@ -3,19 +3,30 @@
 #include "files/reports.h"
 #include "files/result_file.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace zepa {
 
-SaveTarget chooseSaveTarget(const std::string& chosenPath)
+SaveTarget chooseSaveTarget(const std::filesystem::path& chosenPath)
 {
-    // Only ASCII is compared, so the last four bytes of UTF-8 decide as four characters would.
-    const auto endsWith = [&](const char* suffix) { return chosenPath.ends_with(suffix); };
+    // The system's own text of the path: UTF-16 units on Windows, bytes (UTF-8) on
+    // POSIX. Only ASCII is compared, so its last four units decide as four characters would.
+    const std::filesystem::path::string_type& text = chosenPath.native();
+    const auto endsWith = [&](std::string_view suffix) {
+        return text.size() >= suffix.size() &&
+               std::equal(suffix.begin(), suffix.end(), text.end() - std::ptrdiff_t(suffix.size()),
+                          [](char ascii, auto unit) { return std::filesystem::path::value_type(ascii) == unit; });
+    };
     if (endsWith(".txt"))
         return {chosenPath, SaveFormat::TextReport};
     if (endsWith(".csv"))
         return {chosenPath, SaveFormat::CsvReport};
     if (endsWith(".tsi"))
         return {chosenPath, SaveFormat::ResultFile};
-    return {chosenPath + ".tsi", SaveFormat::ResultFile};
+    std::filesystem::path withExtension = chosenPath;
+    withExtension += ".tsi";
+    return {withExtension, SaveFormat::ResultFile};
 }
 
 std::string saveFileContents(SaveFormat format, const ResultSet& set, const ResultCells& cells,

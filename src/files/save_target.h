@@ -5,6 +5,7 @@
 #include "results/result_record.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace zepa {
@@ -12,13 +13,13 @@ namespace zepa {
 enum class SaveFormat { ResultFile, CsvReport, TextReport };
 
 struct SaveTarget {
-    std::string path;
+    std::filesystem::path path;
     SaveFormat format;
 };
 
 // The last four characters decide, case-sensitively: ".csv" a CSV report, ".txt" a
 // text report, ".tsi" a result file; any other name gets ".tsi" appended.
-SaveTarget chooseSaveTarget(const std::string& chosenPath);
+SaveTarget chooseSaveTarget(const std::filesystem::path& chosenPath);
 
 // The bytes Save writes for `format`: the result file from `set`, a report from
 // the list's cells (rows 0..count-1 of the set's count) with its time line from `saveTime`.

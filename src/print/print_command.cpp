@@ -13,8 +13,9 @@ void CZepaDlg::onPrint()
         UserPrompts::current().message(this, QString::fromLatin1(zepa::kNoDataToPrintMessage));
         return;
     }
-    // A cancelled dialog ends the command silently; the printer's answers while
-    // printing are not shown either.
+    // A cancelled dialog ends the command silently; a printer that refuses the
+    // job (none installed, a file that cannot be written) must not pass for printed.
     CPrintRX engine(this);
-    zepa::printReport(engine, resultList(), count);
+    if (zepa::printReport(engine, resultList(), count) == zepa::PrintOutcome::Failed)
+        UserPrompts::current().message(this, QString::fromLatin1(zepa::kPrintFailedMessage));
 }

@@ -22,6 +22,15 @@ struct LinePen {
     bool operator==(const LinePen&) const = default;
 };
 
+// How often the report itself must be drawn into the document: once when the
+// printer makes the copies, else the chosen number, whole report after whole
+// report (collated) or each page that many times in a row.
+struct CopiesToDraw {
+    int count = 1;
+    bool collated = true;
+    bool operator==(const CopiesToDraw&) const = default;
+};
+
 // Last errors the engine records.
 inline constexpr int kNoPrinterForDevice = 8;
 inline constexpr int kPageRefused = 7;
@@ -33,6 +42,9 @@ public:
     // Obtains a printer: the named device, or the print dialog when the name is
     // missing. Sets up font slot 0 with the default family and selects it.
     virtual int startPrinting(const std::optional<std::string>& deviceName, int copies) = 0;
+    // Valid once startPrinting succeeded; engines whose printer makes its own
+    // copies keep the default.
+    virtual CopiesToDraw copiesToDraw() const { return {}; }
     virtual int beginDocument() = 0;
     // Printable width and height in points; valid after beginDocument.
     virtual int pageWidthPt() const = 0;

@@ -126,6 +126,13 @@ int CPrintRX::addFontFamily(const zepa::FontDescription& description)
     return 0;
 }
 
+zepa::CopiesToDraw CPrintRX::copiesToDraw() const
+{
+    if (!printer_ || printer_->supportsMultipleCopies())
+        return {};
+    return {copies_, printer_->collateCopies()};
+}
+
 const QFont* CPrintRX::font(int slot, int style) const
 {
     if (!fontTable_.font(slot, style))

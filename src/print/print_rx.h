@@ -32,6 +32,8 @@ public:
     // with a 12-point border standing for a printer's unprintable edge. A file
     // that cannot be created gives -1 and last error 8, as a missing printer does.
     int startPrintingToPdf(const QString& path);
+    // The copies the chosen printer cannot make itself (a PDF file makes none).
+    zepa::CopiesToDraw copiesToDraw() const override;
     int addFontFamily(const zepa::FontDescription& description);
 
     int beginDocument() override;

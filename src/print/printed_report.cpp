@@ -134,12 +134,27 @@ std::string reportTimeText(std::int64_t seconds)
     return "             " + formatLocalTime(seconds, "%Y-%m-%d  %X");
 }
 
-bool printReport(PrintEngine& engine, const ResultCells& cells, int count)
+std::vector<int> reportPageOrder(int pages, const CopiesToDraw& copies)
+{
+    const int times = std::max(copies.count, 1);
+    std::vector<int> order;
+    order.reserve(std::size_t(std::max(pages, 0) * times));
+    if (copies.collated) {
+        for (int copy = 0; copy < times; ++copy)
+            for (int page = 0; page < pages; ++page)
+                order.push_back(page);
+    } else {
+        for (int page = 0; page < pages; ++page)
+            order.insert(order.end(), std::size_t(times), page);
+    }
+    return order;
+}
+
+PrintOutcome printReport(PrintEngine& engine, const ResultCells& cells, int count)
 {
     if (engine.startPrinting(std::nullopt, 1) != 0)
-        return false;
-    printReportPages(engine, cells, count);
-    return true;
+        return PrintOutcome::Cancelled;
+    return printReportPages(engine, cells, count) == 0 ? PrintOutcome::Printed : PrintOutcome::Failed;
 }
 
 int printReportPages(PrintEngine& engine, const ResultCells& cells, int count)
@@ -148,11 +163,13 @@ int printReportPages(PrintEngine& engine, const ResultCells& cells, int count)
     const int documentStatus = engine.beginDocument();
     const ReportGeometry geometry = reportGeometry(engine.pageWidthPt(), engine.pageHeightPt());
     const int pages = reportPageCount(records);
-    for (int page = 0; page < pages; ++page) {
-        if (page == 0)
+    const std::vector<int> order = reportPageOrder(pages, engine.copiesToDraw());
+    for (std::size_t sheet = 0; sheet < order.size(); ++sheet) {
+        const int page = order[sheet];
+        if (sheet == 0)
             engine.beginPage();
         drawPage(engine, geometry, cells, page, pages, reportRowsOnPage(records, page));
-        if (page == pages - 1)
+        if (sheet + 1 == order.size())
             engine.finishPage();
         else
             engine.nextPage();

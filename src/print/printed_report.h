@@ -7,6 +7,7 @@
 #include "results/result_list.h"
 
 #include <array>
+#include <vector>
 
 namespace zepa {
 
@@ -16,8 +17,16 @@ inline constexpr int kReportRecordsPerPage = kReportRowsPerPage / kReportRowsPer
 inline constexpr int kReportBands = 36;
 inline constexpr int kReportLineWidthPixels = 3;
 
-// The Print command's one message, shown instead of a print dialog for an empty set.
+// The Print command's messages: instead of a print dialog for an empty set, and
+// when the chosen printer refuses the job.
 inline constexpr const char* kNoDataToPrintMessage = "\n     No data to print!     \n";
+inline constexpr const char* kPrintFailedMessage = "\n     Print failed!     \n";
+
+enum class PrintOutcome {
+    Cancelled,   // no printer chosen: nothing printed, nothing to say
+    Printed,
+    Failed,      // the printer refused the document
+};
 
 // Page geometry in points, worked out once per document from the printable size.
 struct ReportGeometry {
@@ -33,15 +42,19 @@ ReportGeometry reportGeometry(int pageWidthPt, int pageHeightPt);
 int reportPageCount(int count);
 int reportRowsOnPage(int count, int page);
 
+// The pages (from 0) in the order they go into the document when `copies`
+// must be drawn by the program itself.
+std::vector<int> reportPageOrder(int pages, const CopiesToDraw& copies);
+
 // The print time as it stands in the closing band: thirteen blanks, then
 // "%Y-%m-%d  %X" of `seconds` in local time.
 std::string reportTimeText(std::int64_t seconds);
 
 // The Print command once there is something to print: obtains a printer through
 // the print dialog (startPrinting with no device name, one copy) and prints the
-// report of the first `count` rows of `cells`. Returns false when no printer was
-// obtained (nothing is printed then).
-bool printReport(PrintEngine& engine, const ResultCells& cells, int count);
+// report of the first `count` rows of `cells`, in as many copies as the engine
+// says it must draw.
+PrintOutcome printReport(PrintEngine& engine, const ResultCells& cells, int count);
 
 // The report on an engine that already has its printer. Every page is drawn and
 // the document finished whatever the printer answers; the result tells whether

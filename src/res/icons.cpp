@@ -1,11 +1,14 @@
 #include "res/icons.h"
 
+#include <QImageReader>
+#include <QPixmap>
+
 // Resources of a static library are registered only when referenced. This
 // stays outside any namespace: Q_INIT_RESOURCE declares a global function.
 static void registerResources()
 {
     static const bool registered = [] {
-        Q_INIT_RESOURCE(resources);
+        Q_INIT_RESOURCE(icons);
         return true;
     }();
     (void)registered;
@@ -13,18 +16,27 @@ static void registerResources()
 
 namespace {
 
-const char* iconPath(ZepaIcon icon)
+const char* iconName(ZepaIcon icon)
 {
     switch (icon) {
-    case ZepaIcon::Program: return ":/icons/program.svg";
-    case ZepaIcon::Open: return ":/icons/open.svg";
-    case ZepaIcon::Save: return ":/icons/save.svg";
-    case ZepaIcon::Print: return ":/icons/print.svg";
-    case ZepaIcon::Upload: return ":/icons/upload.svg";
-    case ZepaIcon::About: return ":/icons/about.svg";
-    case ZepaIcon::Exit: return ":/icons/exit.svg";
+    case ZepaIcon::Program: return "program";
+    case ZepaIcon::Open: return "open";
+    case ZepaIcon::Save: return "save";
+    case ZepaIcon::Print: return "print";
+    case ZepaIcon::Upload: return "upload";
+    case ZepaIcon::About: return "about";
+    case ZepaIcon::Exit: return "exit";
     }
     return "";
+}
+
+// A PNG picture read as PNG only: a reader left to guess the format from the
+// contents tries, and so loads, every image plugin first.
+QPixmap readPng(const QString& path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 }  // namespace
@@ -32,5 +44,9 @@ const char* iconPath(ZepaIcon icon)
 QIcon zepaIcon(ZepaIcon icon)
 {
     registerResources();
-    return QIcon(QString::fromLatin1(iconPath(icon)));
+    const QString base = QStringLiteral(":/icons/") + QString::fromLatin1(iconName(icon));
+    QIcon result;
+    result.addPixmap(readPng(base + QStringLiteral(".png")));
+    result.addPixmap(readPng(base + QStringLiteral("@2x.png")));
+    return result;
 }

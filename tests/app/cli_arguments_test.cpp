@@ -12,6 +12,8 @@ struct ArgumentCase {
     QStringList paths;
 };
 
+void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.name; }
+
 class CliArgumentsTest : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(CliArgumentsTest, ParsesAsTheUsageSays)

@@ -2,10 +2,13 @@
 // list's columns and rows, the keys, the tool bar and the About box.
 
 #include "app/about_dlg.h"
+#include "app/dialog_units.h"
 #include "app/result_list_widget.h"
 #include "app/user_prompts.h"
 #include "app/zepa_app.h"
 #include "app/zepa_dlg.h"
+#include "record_builder.h"
+#include "results/result_record.h"
 #include "results/result_row.h"
 
 #include <QApplication>
@@ -15,10 +18,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +72,38 @@ zepa::ResultRecord straightRecord(int pins)
         record.groups[pin].linkMap[pin / 8] = std::uint8_t(1u << (pin % 8));
     record.checksum = zepa::computeChecksum(record);
     return record;
+}
+
+// The widest text of `length` characters among the pieces the wiring analysis
+// writes: "  Ann" and "  AGD" (5), "-Ann", "-Bnn", "-AGD" and "-BGD" (4).
+QString widestPiece(const QFontMetrics& metrics, int length)
+{
+    QStringList forms;
+    const QStringList prefixes = length == 5 ? QStringList{"  A"} : QStringList{"-A", "-B"};
+    for (const QString& prefix : prefixes) {
+        forms << prefix + "GD";
+        for (int pin = 1; pin <= 41; ++pin)
+            forms << prefix + QString::number(pin).rightJustified(2, QLatin1Char('0'));
+    }
+    QString widest;
+    for (const QString& form : forms)
+        if (metrics.horizontalAdvance(form) > metrics.horizontalAdvance(widest))
+            widest = form;
+    return widest;
+}
+
+// The widest 64-character run of pieces in any mix: 64 = 4 a + 5 b.
+QString widestWiringText(const QFontMetrics& metrics)
+{
+    QString widest;
+    for (int fives = 0; fives * 5 <= 64; ++fives) {
+        if ((64 - 5 * fives) % 4 != 0)
+            continue;
+        const QString text = widestPiece(metrics, 5).repeated(fives) + widestPiece(metrics, 4).repeated((64 - 5 * fives) / 4);
+        if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest))
+            widest = text;
+    }
+    return widest;
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -163,6 +200,88 @@ TEST_F(MainWindowTest, ListHasEightLeftAlignedColumnsWithGridLines)
     EXPECT_TRUE(list.showGrid());
 }
 
+// Wiring texts are never cut off: the widest 64-character text fits the space
+// the style leaves for text in a 360-pixel "Pin State" cell, in the font the
+// list draws with.
+TEST_F(MainWindowTest, WidestWiringTextFitsItsCell)
+{
+    ResultListWidget& list = window.resultList();
+    const QFontMetrics metrics(list.font());
+    const QString text = widestWiringText(metrics);
+    ASSERT_EQ(text.size(), 64);
+    window.resultSet().count = 1;
+    window.resultSet().records[0] = zepa::test::RecordBuilder().pins(8).straight().build();
+    window.refreshResultList();
+    list.setCellText(0, 2, text.toStdString());
+
+    const QModelIndex cell = list.model()->index(0, 2);
+    QStyleOptionViewItem option;
+    option.initFrom(list.viewport());
+    option.font = list.font();
+    option.fontMetrics = metrics;
+    option.rect = list.visualRect(cell);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = text;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.widget = &list;
+    QRect textRect = list.style()->subElementRect(QStyle::SE_ItemViewItemText, &option, &list);
+    // The style draws the text inset by the focus frame's margin and one pixel.
+    const int inset = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, &list) + 1;
+    textRect.adjust(inset, 0, -inset, 0);
+
+    EXPECT_EQ(option.rect.width(), 359) << "360 pixels less the grid line";
+    EXPECT_LE(metrics.horizontalAdvance(text), textRect.width()) << text.toStdString();
+    EXPECT_EQ(metrics.elidedText(text, list.textElideMode(), textRect.width()).toStdString(), text.toStdString());
+    EXPECT_EQ(list.font(), resultCellFont()) << "the cells' narrow face";
+}
+
+// Each cell tells its whole text as a tool tip: columns 2 to 7 of the all-joined
+// 40-pin cable (61, 64, 64, 64, 64 and 12 characters) and the ID and pin cells.
+TEST_F(MainWindowTest, EveryCellShowsItsTextAsToolTip)
+{
+    window.resultSet().count = 1;
+    window.resultSet().records[0] = zepa::test::allJoined40().build();
+    window.refreshResultList();
+    ResultListWidget& list = window.resultList();
+    ASSERT_FALSE(list.cellText(0, 7).empty());
+    for (int column = 0; column < 8; ++column) {
+        SCOPED_TRACE(column);
+        list.scrollTo(list.model()->index(0, column));
+        const QRect cell = list.visualRect(list.model()->index(0, column));
+        QHelpEvent event(QEvent::ToolTip, cell.center(), list.viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(list.viewport(), &event);
+        EXPECT_EQ(QToolTip::text().toStdString(), list.cellText(0, column));
+        QToolTip::hideText();
+    }
+}
+
+// Two faces and no more: the result list's cells in the narrow face, every
+// other part in the windows' font. A part that falls back to the desktop's font
+// (a style sheet would do it) would load a third.
+TEST_F(MainWindowTest, EveryPartUsesTheProgramFonts)
+{
+    ResultListWidget& list = window.resultList();
+    QWidget* headings = list.horizontalHeader();
+    const auto inside = [](const QWidget* part, const QWidget* container) {
+        for (; part; part = part->parentWidget())
+            if (part == container)
+                return true;
+        return false;
+    };
+    QList<QWidget*> parts = window.findChildren<QWidget*>();
+    ASSERT_FALSE(parts.isEmpty());
+    for (QWidget* part : parts) {
+        if (part->isWindow())
+            continue;   // pop-ups take the application's font, which the program sets to the dialog font
+        SCOPED_TRACE((part->metaObject()->className() + QLatin1Char(' ') + part->objectName()).toStdString());
+        const bool cell = inside(part, &list) && !inside(part, headings);
+        const QFontInfo expected(cell ? resultCellFont() : dialogFont());
+        const QFontInfo used(part->font());
+        EXPECT_EQ(used.family().toStdString(), expected.family().toStdString());
+        EXPECT_EQ(used.pixelSize(), expected.pixelSize());
+    }
+}
+
 TEST_F(MainWindowTest, EachFillShowsExactlyTheSetsRecords)
 {
     zepa::ResultSet& set = window.resultSet();
@@ -171,14 +290,31 @@ TEST_F(MainWindowTest, EachFillShowsExactlyTheSetsRecords)
         set.records[slot] = straightRecord(slot + 2);
     window.refreshResultList();
 
+    // Straight cables of 2 to 8 pins, ground lines apart: from 7 pins on, the
+    // wiring runs on into the fourth column.
+    const struct {
+        const char* id;
+        const char* pins;
+        const char* wiring;
+        const char* more;
+    } rows[] = {
+        {"001", "(02pin)", "  A01-B01  A02-B02  AGD", ""},
+        {"002", "(03pin)", "  A01-B01  A02-B02  A03-B03  AGD", ""},
+        {"003", "(04pin)", "  A01-B01  A02-B02  A03-B03  A04-B04  AGD", ""},
+        {"004", "(05pin)", "  A01-B01  A02-B02  A03-B03  A04-B04  A05-B05  AGD", ""},
+        {"005", "(06pin)", "  A01-B01  A02-B02  A03-B03  A04-B04  A05-B05  A06-B06  AGD", ""},
+        {"006", "(07pin)", "  A01-B01  A02-B02  A03-B03  A04-B04  A05-B05  A06-B06  A07-B07", "  AGD"},
+        {"007", "(08pin)", "  A01-B01  A02-B02  A03-B03  A04-B04  A05-B05  A06-B06  A07-B07", "  A08-B08  AGD"},
+    };
     ResultListWidget& list = window.resultList();
     ASSERT_EQ(list.rowCount(), 7);
     for (int slot = 0; slot < 7; ++slot) {
         SCOPED_TRACE(slot);
-        const zepa::ResultRow row = zepa::buildResultRow(set.records[slot], slot);
-        EXPECT_EQ(list.cellText(slot, 0), row.idText);
-        EXPECT_EQ(list.cellText(slot, 1), row.pinText);
-        EXPECT_EQ(list.cellText(slot, 2), row.wiringTexts.at(0));
+        EXPECT_EQ(list.cellText(slot, 0), rows[slot].id);
+        EXPECT_EQ(list.cellText(slot, 1), rows[slot].pins);
+        EXPECT_EQ(list.cellText(slot, 2), rows[slot].wiring);
+        EXPECT_EQ(list.cellText(slot, 3), rows[slot].more);
+        EXPECT_EQ(list.cellText(slot, 4), "");
         EXPECT_EQ(list.rowHeight(slot), 20);
     }
 
@@ -189,8 +325,10 @@ TEST_F(MainWindowTest, EachFillShowsExactlyTheSetsRecords)
         set.records[slot] = straightRecord(40 - slot);
     window.refreshResultList();
     ASSERT_EQ(list.rowCount(), 3);
-    EXPECT_EQ(list.cellText(0, 1), zepa::buildResultRow(set.records[0], 0).pinText);
+    EXPECT_EQ(list.cellText(0, 1), "(40pin)");
+    EXPECT_EQ(list.cellText(0, 7), "  A36-B36  A37-B37  A38-B38  A39-B39  A40-B40  AGD");
     EXPECT_EQ(list.cellText(2, 0), "003");
+    EXPECT_EQ(list.cellText(2, 1), "(38pin)");
     EXPECT_EQ(list.cellText(3, 0), "");
 }
 
@@ -249,6 +387,7 @@ TEST_F(MainWindowTest, ToolBarHasTheSixCommandsWithPicturesAndTexts)
         EXPECT_EQ(button.size(), QSize(80, 40));
         EXPECT_EQ(button.toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
         EXPECT_FALSE(action->icon().pixmap(32, 32).isNull());   // the embedded pictures load
+        EXPECT_EQ(action->icon().availableSizes(), (QList<QSize>{{32, 32}, {64, 64}}));   // 1x and 2x
     }
     EXPECT_EQ(bar.iconSize(), QSize(32, 32));
 }

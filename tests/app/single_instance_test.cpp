@@ -3,6 +3,8 @@
 // own (ZEPA_TEST_LOG): "shown" once its main window is up, "forward <window>"
 // each time a later start brings it forward.
 
+#include "app/single_instance.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -136,6 +138,30 @@ TEST(SingleInstance, ACrashedInstanceDoesNotKeepTheNextStartOut)
     EXPECT_TRUE(later->waitForFinished(kWaitMs));
     EXPECT_TRUE(session.waitForLogLine(QStringLiteral("next.log"), QStringLiteral("forward mainWindow")));
     stop(*next);
+}
+
+// Where file names ignore case (Windows), zepa.exe and Zepa.exe are one program;
+// where the folder is the user's own, no user id is needed to keep users apart.
+TEST(InstanceFileName, FoldsCaseWhereNamesIgnoreItAndTagsTheUserWhereGiven)
+{
+    struct Case {
+        const char* name;
+        const char* user;
+        bool namesIgnoreCase;
+        const char* suffix;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        {"zepa", "1000", false, "lock", "zepa-1000.lock"},
+        {"Zepa", "1000", false, "socket", "Zepa-1000.socket"},
+        {"Zepa", "", true, "lock", "zepa.lock"},
+        {"ZEPA", "", true, "socket", "zepa.socket"},
+        {"Kabel-\u00dc", "", true, "lock", "kabel-\u00fc.lock"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(instanceFileName(QString::fromUtf8(c.name), QString::fromUtf8(c.user), c.namesIgnoreCase, c.suffix),
+                  QString::fromUtf8(c.fileName))
+            << c.name;
 }
 
 }  // namespace

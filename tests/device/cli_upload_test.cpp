@@ -139,7 +139,7 @@ TEST(CliUpload, TheProgramsTalkThroughAPtyAndChecksumsHoldEndToEnd)
     tester.waitForFinished(5000);
 
     ResultSet saved{};
-    ASSERT_EQ(readResultFile(output.toStdString(), saved), ReadOutcome::Opened);
+    ASSERT_EQ(readResultFile(std::filesystem::path(output.toStdU16String()), saved), ReadOutcome::Opened);
     ASSERT_EQ(saved.count, 4);
     const int pins[] = {2, kDamagedPinCount, 3, 1};
     const int checksums[] = {0x03, 0x04, 0x06, 0x01};

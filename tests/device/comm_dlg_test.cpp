@@ -1,6 +1,7 @@
 // The upload dialog as the user meets it: the real widgets (offscreen), the
 // real link through a pty to the tester emulator, messages answered by a fake.
 
+#include "app/dialog_units.h"
 #include "app/result_list_widget.h"
 #include "app/user_prompts.h"
 #include "app/zepa_dlg.h"
@@ -11,6 +12,7 @@
 #include "device_test_support.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -297,6 +299,40 @@ TEST_F(UploadDialogTest, RefreshReconnectsOnTheSamePort)
     dialog->uploadButton().click();
     ASSERT_TRUE(waitFor([&] { return prompts.messages.size() == 3; }));
     EXPECT_EQ(prompts.messages.back(), kReceiveSuccessText);
+}
+
+// Template 140 as laid out before the first discovery: the dialog measures its
+// dialog units in the windows' font (a top-level dialog does not inherit it
+// from the main window), so its size and every control follow the template.
+TEST(UploadDialogTemplate, SizeAndControlsFollowTheTemplateInTheWindowsFont)
+{
+    CZepaDlg mainWindow;
+    CCommDlg dialog(&mainWindow);
+    ASSERT_EQ(dialog.font(), dialogFont());
+    const DialogUnits units(dialogFont());
+    EXPECT_EQ(dialog.size(), units.size(275, 142));
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "a fixed frame";
+
+    auto* group = dialog.findChild<QGroupBox*>();
+    ASSERT_NE(group, nullptr);
+    const struct {
+        const char* name;
+        QWidget* control;
+        QRect templateUnits;
+    } controls[] = {
+        {"progress bar 1004", &dialog.progressBar(), {33, 90, 133, 19}},
+        {"group box", group, {31, 22, 135, 53}},
+        {"Refresh Dev 1001", &dialog.refreshButton(), {195, 23, 58, 23}},
+        {"Upload Data 1005", &dialog.uploadButton(), {195, 58, 58, 21}},
+        {"Cancel 1006", &dialog.cancelButton(), {195, 89, 57, 22}},
+        {"status line 1002", &dialog.statusLine(), {50, 45, 101, 14}},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.name);
+        const QRect& t = c.templateUnits;
+        EXPECT_EQ(c.control->geometry(), units.rect(t.x(), t.y(), t.width(), t.height()));
+    }
+    EXPECT_EQ(dialog.statusLine().text(), "No Device");
 }
 
 // The Upload command runs the dialog modally; here it is ended as soon as it

@@ -1,12 +1,14 @@
 // zepa-cli show and export, run as the real program. Runs in Central European
 // time; --time 1797239382 is 2026-12-14 10:09:42 there.
 
+#include "row_name.h"
 #include "temp_folder.h"
 
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -34,7 +36,12 @@ CliRun zepaCli(const QStringList& args)
     return run;
 }
 
-QString q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+QString q(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
+std::string utf8(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 const QString kWorkedExample = QStringLiteral(ZEPA_TEST_DATA_DIR "/files/worked_example.tsi");
 
 TEST(ZepaCliShow, PrintsTheListRowsTabSeparated)
@@ -57,10 +64,12 @@ TEST(ZepaCliShow, AnEmptySetPrintsNothing)
 }
 
 struct Export {
-    const char* output;     // as given on the command line, in the temporary folder
-    const char* written;
+    const char8_t* output;    // as given on the command line, in the temporary folder
+    const char8_t* written;
     const char* reference;
 };
+
+void PrintTo(const Export& e, std::ostream* out) { *out << '"' << zepa::test::asText(e.output) << '"'; }
 
 class ZepaCliExport : public testing::TestWithParam<Export> {};
 
@@ -69,16 +78,19 @@ TEST_P(ZepaCliExport, WritesWhatSaveWritesAndPrintsThePath)
     zepa::test::TempFolder folder;
     const CliRun run = zepaCli({"export", kWorkedExample, q(folder / GetParam().output), "--time", "1797239382"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, (folder / GetParam().written).string() + "\n");
+    EXPECT_EQ(run.out, utf8(folder / GetParam().written) + "\n");
     EXPECT_EQ(readBytes(folder / GetParam().written), testData(GetParam().reference));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ZepaCliExport, testing::Values(
-    Export{"out.csv", "out.csv", "worked_example.csv"},
-    Export{"out.txt", "out.txt", "worked_example.txt"},
-    Export{"out.tsi", "out.tsi", "worked_example.tsi"},
-    Export{"out", "out.tsi", "worked_example.tsi"},
-    Export{"out.CSV", "out.CSV.tsi", "worked_example.tsi"}));
+    Export{u8"out.csv", u8"out.csv", "worked_example.csv"},
+    Export{u8"out.txt", u8"out.txt", "worked_example.txt"},
+    Export{u8"out.tsi", u8"out.tsi", "worked_example.tsi"},
+    Export{u8"out", u8"out.tsi", "worked_example.tsi"},
+    Export{u8"out.CSV", u8"out.CSV.tsi", "worked_example.tsi"},
+    Export{u8"Kabel-ü-Ω", u8"Kabel-ü-Ω.tsi", "worked_example.tsi"},
+    Export{u8"Kabel-ü-Ω.csv", u8"Kabel-ü-Ω.csv", "worked_example.csv"}),
+    [](const testing::TestParamInfo<Export>& info) { return zepa::test::rowName(info.param.output); });
 
 TEST(ZepaCliExportTime, TheOptionMayComeFirstAndTheClockIsTheDefault)
 {

@@ -172,15 +172,25 @@ TEST(ParseResultFile, ALongerBodyFillsSlotsBeyondTheCountAsFarAsTheFileGoes)
     EXPECT_EQ(0, std::memcmp(bytesOf(set.records[2]).data() + 100, bytesOf(before).data() + 100, 149));
 }
 
+// checksums.tsi holds five records with checksums summed on paper (listed in
+// tests/results/result_record_test.cpp): good ones, one whose checksum is wrong,
+// an empty one with a stray checksum and one already marked 255. A file is no
+// place for the checksum rule: every record reads back as stored, and writes out so.
 TEST(ParseResultFile, RecordsAreTakenAsStoredWhateverTheirChecksum)
 {
-    ResultSet saved{};
-    saved.count = 2;
-    saved.records[0] = RecordBuilder().pins(255).straight().byte(247, 0x77);
-    saved.records[1] = RecordBuilder().pins(8).straight().byte(247, 0x12);
-    ResultSet opened{};
-    ASSERT_EQ(parse(writeResultFile(saved), opened), ReadOutcome::Opened);
-    EXPECT_TRUE(sameBytes(opened, saved));
+    const std::string file = test::testData("checksums.tsi");
+    ResultSet opened = previousSet();
+    ASSERT_EQ(parse(file, opened), ReadOutcome::Opened);
+
+    EXPECT_EQ(opened.count, 5);
+    const std::uint8_t pinCounts[] = {3, 40, 2, 0, 255};
+    const std::uint8_t checksums[] = {0x0C, 0xFE, 0x03, 0x55, 0x01};
+    for (int slot = 0; slot < 5; ++slot) {
+        EXPECT_EQ(opened.records[slot].pinCount, pinCounts[slot]) << "slot " << slot;
+        EXPECT_EQ(opened.records[slot].checksum, checksums[slot]) << "slot " << slot;
+    }
+    EXPECT_EQ(opened.records[0].spare, 0x5A);
+    EXPECT_EQ(writeResultFile(opened), file);
 }
 
 TEST(ReadResultFile, MissingFileOrFolderIsOpenFailed)
@@ -190,6 +200,22 @@ TEST(ReadResultFile, MissingFileOrFolderIsOpenFailed)
     EXPECT_EQ(readResultFile(folder / "missing.tsi", set), ReadOutcome::OpenFailed);
     EXPECT_EQ(readResultFile(folder.path(), set), ReadOutcome::OpenFailed);
     EXPECT_TRUE(sameBytes(set, previousSet()));
+}
+
+// The name must reach the system as characters: read through a code page
+// (Windows' ANSI one), "Ω" is lost and the file cannot be found.
+TEST(ReadResultFile, OpensAFileWithANonAsciiName)
+{
+    test::TempFolder folder;
+    const std::filesystem::path name(u8"Kabel-ü-Ω.tsi");
+    const ResultSet saved = setWithRecords(100);
+    test::writeBytes(folder / name, writeResultFile(saved));
+    const std::filesystem::directory_entry written = *std::filesystem::directory_iterator(folder.path());
+    EXPECT_TRUE(written.path().filename() == name);
+
+    ResultSet opened{};
+    ASSERT_EQ(readResultFile(folder / name, opened), ReadOutcome::Opened);
+    EXPECT_TRUE(sameBytes(opened, saved));
 }
 
 TEST(ReadResultFile, ReadsTheWholeFileAndIgnoresWhatFollowsTheLongestBody)

@@ -71,7 +71,7 @@ const QString kSaveFilter = QString::fromStdString(zepa::toQtFilterString(zepa::
 DialogDriver::Step typeName(const zepa::test::TempFolder& folder, int filterIndex, const QString& name,
                             QString* offeredName = nullptr)
 {
-    const QString path = QString::fromStdString(folder.path().string());
+    const QString path = QString::fromStdU16String(folder.path().u16string());
     return {"QFileDialog", [=](QWidget* widget) {
                 auto* dialog = static_cast<QFileDialog*>(widget);
                 auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -119,7 +119,7 @@ TEST(SaveDialog, OffersTheDefaultNameAndCompletesWithTheChosenFiltersExtension)
         const QString chosen = prompts.saveFileName(nullptr, QStringLiteral("ZEPA-k_20261214_100942"), kSaveFilter);
         ASSERT_TRUE(driver.finishedAllSteps());
         EXPECT_EQ(offered, QStringLiteral("ZEPA-k_20261214_100942"));
-        EXPECT_EQ(chosen.toStdString(), (folder / c.returned).string()) << c.typed;
+        EXPECT_EQ(chosen, QString::fromStdU16String((folder / c.returned).u16string())) << c.typed;
     }
 }
 
@@ -138,8 +138,8 @@ TEST(SaveDialog, AsksBeforeReplacingAFile)
     EXPECT_TRUE(question.contains(QStringLiteral("cable7.csv"))) << question.toStdString();
 
     DialogDriver accepted({typeName(folder, 1, QStringLiteral("cable7")), answerReplace(QMessageBox::Yes, &question)});
-    EXPECT_EQ(prompts.saveFileName(nullptr, QStringLiteral("x"), kSaveFilter).toStdString(),
-              (folder / "cable7.csv").string());
+    EXPECT_EQ(prompts.saveFileName(nullptr, QStringLiteral("x"), kSaveFilter),
+              QString::fromStdU16String((folder / "cable7.csv").u16string()));
     ASSERT_TRUE(accepted.finishedAllSteps());
 }
 

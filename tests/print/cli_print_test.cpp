@@ -72,7 +72,10 @@ TEST(CliPrint, FailuresAndUsage)
 {
     const std::string empty = writeFile("empty.tsi", writeResultFile(ResultSet{}));
     const std::string good = writeFile("two.tsi", writeResultFile(straightCables(2)));
-    const std::string badMagic = writeFile("bad-magic.tsi", "QuorinZEPA-K\x01\x00\x00\x00\x00");
+    // A sound two-record file but for the magic's last letter, in upper case.
+    std::string badMagicBytes = writeResultFile(straightCables(2));
+    badMagicBytes[11] = 'K';
+    const std::string badMagic = writeFile("bad-magic.tsi", badMagicBytes);
     const std::string missing = (kFolder / "no-such-file.tsi").string();
     const std::string pdf = (kFolder / "cli-failure.pdf").string();
 

@@ -5,16 +5,22 @@
 #include "scripted_prompts.h"
 #include "pdf_tools.h"
 
+#include "app/result_list_widget.h"
 #include "app/zepa_dlg.h"
 #include "files/clock.h"
+#include "print/printed_report.h"
 
 #include <QAction>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace zepa {
 namespace {
@@ -51,6 +57,15 @@ protected:
         for (int pin = 0; pin < 8; ++pin)
             set.records[1].groups[pin].linkMap[0] = std::uint8_t(1u << pin);
         set.records[1].groups[kGroundGroup].groundLink = 1;
+        window.refreshResultList();
+    }
+
+    void showResults(int count)
+    {
+        ResultSet& set = window.resultSet();
+        set.count = std::uint8_t(count);
+        for (int slot = 0; slot < count; ++slot)
+            set.records[std::size_t(slot)].pinCount = 2;
         window.refreshResultList();
     }
 
@@ -94,6 +109,68 @@ TEST_F(PrintCommand, ChosenPrinterGetsTheReportOfTheList)
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     // The window's set and list are only read.
     EXPECT_EQ(window.resultSet().count, 2);
+}
+
+// With no printer installed the dialog still accepts, and the printer then
+// refuses the job: a file in a folder that does not exist stands for that.
+TEST_F(PrintCommand, RefusedJobIsReportedAndChangesNothing)
+{
+    showTwoResults();
+    const ResultSet before = window.resultSet();
+    prompts.pdfFile = QString::fromStdString(outputPath("refused-folder") + "/refused.pdf");
+    prompts.printerAnswer = true;
+    pressPrint();
+    EXPECT_EQ(prompts.messages, QStringList{QStringLiteral("\n     Print failed!     \n")});
+    EXPECT_EQ(prompts.messageOwners, QList<QWidget*>{&window});
+    EXPECT_EQ(std::memcmp(&before, &window.resultSet(), sizeof before), 0);
+    EXPECT_EQ(window.resultList().rowCount(), 2);
+}
+
+// A PDF file makes no copies of its own: the report is drawn as often as asked.
+TEST_F(PrintCommand, ChosenCopiesArePrinted)
+{
+    const struct {
+        const char* name;
+        int copies;
+        bool collate;
+        std::vector<std::string> footers;   // page by page
+    } cases[] = {
+        {"one", 1, true, {"Page 1/2", "Page 2/2"}},
+        {"two collated", 2, true, {"Page 1/2", "Page 2/2", "Page 1/2", "Page 2/2"}},
+        {"three uncollated", 3, false, {"Page 1/2", "Page 1/2", "Page 1/2", "Page 2/2", "Page 2/2", "Page 2/2"}},
+    };
+    showResults(6);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string pdf = outputPath(std::string("copies-") + std::to_string(c.copies) + ".pdf");
+        prompts.pdfFile = QString::fromStdString(pdf);
+        prompts.printerAnswer = true;
+        prompts.chosenCopies = c.copies;
+        prompts.collateCopies = c.collate;
+        pressPrint();
+        EXPECT_TRUE(prompts.messages.isEmpty());
+        ASSERT_EQ(test::pdfPageCount(pdf), int(c.footers.size()));
+        for (std::size_t page = 0; page < c.footers.size(); ++page) {
+            const std::string text = test::pdfPageText(pdf, int(page) + 1);
+            EXPECT_NE(text.find(c.footers[page]), std::string::npos) << "page " << page + 1 << "\n" << text;
+            // The second page holds the sixth result only.
+            EXPECT_EQ(text.find("006") != std::string::npos, c.footers[page] == "Page 2/2") << "page " << page + 1;
+        }
+    }
+}
+
+// The dialog offers only what the command carries out: a PDF file as the
+// printer, and copies; a page range would be ignored, so it is not offered.
+TEST(PrintDialogChoices, PdfFileAndCopiesButNoPageRange)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer);
+    setUpPrintDialog(dialog);
+    EXPECT_TRUE(dialog.testOption(QAbstractPrintDialog::PrintToFile));
+    EXPECT_TRUE(dialog.testOption(QAbstractPrintDialog::PrintCollateCopies));
+    EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintPageRange));
+    EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintCurrentPage));
+    EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintSelection));
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST_F(ReportLayout, PagesAndRowsFollowTheCount)
         const std::string name = "count " + std::to_string(c.count);
         RecordingEngine engine;
         NamedCells cells;
-        ASSERT_TRUE(printReport(engine, cells, c.count)) << name;
+        ASSERT_EQ(printReport(engine, cells, c.count), PrintOutcome::Printed) << name;
 
         const int pages = int(c.rowsPerPage.size());
         EXPECT_EQ(reportPageCount(c.count), pages) << name;
@@ -274,7 +274,7 @@ TEST_F(ReportLayout, NoPrinterMeansNothingPrinted)
     RecordingEngine engine;
     engine.startAnswer = -1;
     NamedCells cells;
-    EXPECT_FALSE(printReport(engine, cells, 3));
+    EXPECT_EQ(printReport(engine, cells, 3), PrintOutcome::Cancelled);
     EXPECT_EQ(engine.calls, std::vector<std::string>{"startPrinting"});
     EXPECT_TRUE(engine.pages.empty());
 }

@@ -1,12 +1,18 @@
-// The checksum rule: which records a received set marks as damaged.
+// The checksum rule (which records a received set marks as damaged), and records
+// read from hand-written wire bytes.
 
 #include "results/result_record.h"
+#include "results/result_row.h"
 
 #include "record_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace zepa {
 namespace {
@@ -93,15 +99,76 @@ TEST(ChecksumSlots, CountZeroChecksNothing)
     EXPECT_EQ(set.records[0].pinCount, 8);
 }
 
-TEST(RecordLayout, SlotsSitWhereTheWireHasThem)
+// tests/data/files/checksums.tsi: a result file of five records written byte by
+// byte (offsets below are within a record), the checksums summed on paper.
+//   slot 0: 3 pins. 1:01 (A1-B1), 7:06 (A2-B2, A2-B3), 13:04 (A3-B3), 246:01 (AGD-BGD).
+//           Sum 1 + 6 + 4 + 1 = 12: checksum 0C. Spare 248:5A, outside the sum.
+//   slot 1: 40 pins straight: group g holds bit g%8 in map byte g/8, so each of the
+//           five map columns adds 1 + 2 + ... + 128 = 255. Group 4's ground byte 30:02
+//           is no link but is summed; 246:01. 5 x 255 + 2 + 1 = 1278 = 4 x 256 + 254:
+//           checksum FE.
+//   slot 2: 2 pins crossed, 1:02 (A1-B2), 7:01 (A2-B1), and 183:80 in group 30, which a
+//           2-pin cable leaves uninterpreted. Sum 02 + 01 + 80 = 83; the file holds 03,
+//           as if group 30 were not summed: damaged.
+//   slot 3: empty (0), a stray 1:01 and checksum 55: never verified.
+//   slot 4: the damaged mark FF, 1:01, checksum 01 (matching).
+ResultSet handWrittenSet()
 {
+    std::ifstream file(ZEPA_TEST_DATA_DIR "/files/checksums.tsi", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     ResultSet set{};
-    set.records[1].spare = 0xAB;
-    set.records[99].groups[40].groundLink = 0xCD;
-    const auto bytes = bytesOf(set);
-    EXPECT_EQ(bytes[1 + 249 * 1 + 248], 0xAB);
-    EXPECT_EQ(bytes[1 + 249 * 99 + 1 + 6 * 40 + 5], 0xCD);
-    EXPECT_EQ(bytes.size(), 24901u);
+    const std::size_t body = 16;
+    if (bytes.size() == body + 1 + 5 * kRecordSize)
+        std::memcpy(&set, bytes.data() + body, bytes.size() - body);
+    return set;
+}
+
+TEST(HandWrittenRecords, ReadBackTheFieldsTheWireBytesHold)
+{
+    const ResultSet set = handWrittenSet();
+    ASSERT_EQ(set.count, 5) << "fixture missing or of the wrong size";
+    const ResultRecord& three = set.records[0];
+    EXPECT_EQ(three.pinCount, 3);
+    EXPECT_TRUE(isLinked(three, 0, 1));
+    EXPECT_FALSE(isLinked(three, 1, 1));
+    EXPECT_TRUE(isLinked(three, 1, 2));
+    EXPECT_TRUE(isLinked(three, 1, 3));
+    EXPECT_TRUE(isLinked(three, 2, 3));
+    EXPECT_TRUE(hasGroundLink(three, kGroundGroup));
+    EXPECT_FALSE(hasGroundLink(three, 0));
+    EXPECT_EQ(three.checksum, 0x0C);
+    EXPECT_EQ(three.spare, 0x5A);
+    const ResultRow row = buildResultRow(three, 0);
+    EXPECT_EQ(row.wiringTexts, std::vector<std::string>{"  A01-B01  A02-B02-B03  A03-B03  AGD-BGD"});
+
+    const ResultRecord& forty = set.records[1];
+    EXPECT_EQ(forty.pinCount, 40);
+    EXPECT_TRUE(isLinked(forty, 7, 8));     // byte 0, bit 7
+    EXPECT_TRUE(isLinked(forty, 8, 9));     // byte 1, bit 0
+    EXPECT_FALSE(isLinked(forty, 8, 8));
+    EXPECT_TRUE(isLinked(forty, 39, 40));   // byte 4, bit 7
+    EXPECT_EQ(forty.groups[4].groundLink, 2);
+    EXPECT_FALSE(hasGroundLink(forty, 4));  // only 1 links the ground line
+    EXPECT_TRUE(hasGroundLink(forty, kGroundGroup));
+    EXPECT_EQ(forty.checksum, 0xFE);
+
+    EXPECT_TRUE(isLinked(set.records[2], 30, 24));   // the stray bit in group 30
+    EXPECT_EQ(set.records[2].checksum, 0x03);
+}
+
+TEST(HandWrittenRecords, ChecksumsSummedOnPaperAgreeWithTheRule)
+{
+    ResultSet set = handWrittenSet();
+    ASSERT_EQ(set.count, 5) << "fixture missing or of the wrong size";
+    EXPECT_EQ(computeChecksum(set.records[0]), 0x0C);
+    EXPECT_EQ(computeChecksum(set.records[1]), 0xFE);
+    EXPECT_EQ(computeChecksum(set.records[2]), 0x83);
+
+    verifyChecksums(set);
+    const std::uint8_t pinCounts[] = {3, 40, 255, 0, 255};
+    for (int slot = 0; slot < 5; ++slot)
+        EXPECT_EQ(set.records[slot].pinCount, pinCounts[slot]) << "slot " << slot;
+    EXPECT_EQ(set.records[2].checksum, 0x03) << "the mark leaves the received checksum";
 }
 
 }  // namespace

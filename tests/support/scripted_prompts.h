@@ -27,6 +27,7 @@ public:
     bool printerAnswer = false;           // false: the user cancels the print dialog
     QString pdfFile;                      // when set, the chosen printer writes this PDF
     int chosenCopies = 1;
+    bool collateCopies = true;
 
     QString openFilter, saveFilter, saveDefaultName;
     int openDialogs = 0, saveDialogs = 0, printDialogs = 0;
@@ -68,6 +69,7 @@ public:
             printer.setPageOrientation(QPageLayout::Portrait);
         }
         printer.setCopyCount(chosenCopies);
+        printer.setCollateCopies(collateCopies);
         return printerAnswer;
     }
 };
