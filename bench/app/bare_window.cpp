@@ -5,8 +5,8 @@
 // it is first painted, as ZEPA_EXIT_WHEN_SHOWN closes zepa. Nothing else: no
 // tool bar, icons, path row, status bar, single-instance lock or serial port.
 
-#include "app/dialog_units.h"
 #include "app/main_window_layout.h"
+#include "ui/dialog_units.h"
 
 #include <QApplication>
 #include <QDialog>

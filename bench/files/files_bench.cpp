@@ -1,10 +1,10 @@
 // Open a 100-record result file and rebuild the list; export both reports of 100 records.
 
-#include "app/result_list_widget.h"
 #include "files/reports.h"
 #include "files/result_file.h"
 #include "files/result_saving.h"
 #include "results/result_list.h"
+#include "ui/result_list_widget.h"
 
 #include "record_builder.h"
 

@@ -3,6 +3,7 @@
 
 #include "print/print_rx.h"
 #include "print/printed_report.h"
+#include "results/clock.h"
 #include "results/result_list.h"
 
 #include <QGuiApplication>
@@ -36,7 +37,7 @@ void BM_PrintHundredResultsToPdf(benchmark::State& state)
     for (auto _ : state) {
         CPrintRX engine;
         if (engine.startPrintingToPdf(QString::fromStdString(pdf.string())) != 0
-            || zepa::printReportPages(engine, list, 100) != 0) {
+            || zepa::printReportPages(engine, list, 100, zepa::nowSeconds) != 0) {
             state.SkipWithError("the PDF could not be written");
             break;
         }
@@ -74,7 +75,7 @@ void BM_ReportLayoutOnly(benchmark::State& state)
     const zepa::ResultTable list = hundredResults();
     for (auto _ : state) {
         NullEngine engine;
-        zepa::printReportPages(engine, list, 100);
+        zepa::printReportPages(engine, list, 100, zepa::nowSeconds);
         benchmark::DoNotOptimize(engine.calls);
     }
 }

@@ -1,7 +1,7 @@
 #include "app/about_dlg.h"
 
-#include "app/dialog_units.h"
 #include "res/icons.h"
+#include "ui/dialog_units.h"
 
 #include <QLabel>
 #include <QPushButton>

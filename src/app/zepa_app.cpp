@@ -1,11 +1,11 @@
 #include "app/zepa_app.h"
 
-#include "app/dialog_units.h"
 #include "app/single_instance.h"
 #include "app/window_activation.h"
 #include "app/zepa_dlg.h"
 #include "app/zepa_style.h"
 #include "res/icons.h"
+#include "ui/dialog_units.h"
 
 #include <QFile>
 #include <QFileInfo>

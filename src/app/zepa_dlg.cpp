@@ -1,10 +1,10 @@
 #include "app/zepa_dlg.h"
 
 #include "app/about_dlg.h"
-#include "app/dialog_units.h"
 #include "app/main_window_layout.h"
-#include "app/result_list_widget.h"
 #include "res/icons.h"
+#include "ui/dialog_units.h"
+#include "ui/result_list_widget.h"
 
 #include <QAction>
 #include <QFrame>
@@ -144,9 +144,22 @@ void CZepaDlg::buildPathRow()
     separatorStrip_->setFrameShadow(QFrame::Sunken);
 }
 
+void CZepaDlg::showResults(const zepa::ResultSet& set)
+{
+    resultSet_ = set;
+    refreshResultList();
+}
+
 void CZepaDlg::refreshResultList()
 {
-    zepa::fillResultList(*resultList_, resultSet_);
+    zepa::fillResultList(resultTable_, resultSet_);
+    resultList_->showTable(resultTable_);
+}
+
+void CZepaDlg::setCurrentPath(const QString& path)
+{
+    currentPath_ = path;
+    pathEdit_->setText(path);
 }
 
 void CZepaDlg::onAbout()

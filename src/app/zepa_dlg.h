@@ -1,8 +1,10 @@
 #pragma once
 // The main window: tool bar, path row, result list and status bar. It owns the
-// one displayed result set; the commands of the other subsystems work on it
-// through the members below.
+// one displayed result set, the table of its texts and the current path; its
+// commands (Open, Save, Print, Upload, About) read and change them and call
+// into the features.
 
+#include "results/result_list.h"
 #include "results/result_record.h"
 
 #include <QDialog>
@@ -22,24 +24,24 @@ public:
     explicit CZepaDlg(QWidget* parent = nullptr);
     ~CZepaDlg() override;
 
-    zepa::ResultSet& resultSet() { return resultSet_; }
+    // What the window shows, for reading.
     const zepa::ResultSet& resultSet() const { return resultSet_; }
-    ResultListWidget& resultList() { return *resultList_; }
-    QLineEdit& pathEdit() { return *pathEdit_; }
+    const zepa::ResultTable& resultTable() const { return resultTable_; }
+    const ResultListWidget& resultList() const { return *resultList_; }
+    const QLineEdit& pathEdit() const { return *pathEdit_; }
     const QString& currentPath() const { return currentPath_; }
-    void setCurrentPath(const QString& path) { currentPath_ = path; }
 
-    // Rebuilds the result list from resultSet().
-    void refreshResultList();
-
-    // Commands; each is defined beside the subsystem it drives.
-    void onOpen();     // files/open_save_commands.cpp
-    void onSave();     // files/open_save_commands.cpp
-    void onPrint();    // print/print_command.cpp
-    void onUpload();   // device/upload_command.cpp
-    void onAbout();    // app/zepa_dlg.cpp
+    // Commands, one file each in src/app.
+    void onOpen();     // open_save_commands.cpp
+    void onSave();     // open_save_commands.cpp
+    void onPrint();    // print_command.cpp
+    void onUpload();   // upload_command.cpp
+    void onAbout();    // zepa_dlg.cpp
 
 public slots:
+    // Takes `set` as the displayed results (the count and all 100 slots) and
+    // rebuilds the list from it; what an upload hands back.
+    void showResults(const zepa::ResultSet& set);
     void accept() override;   // Enter does nothing
 
 protected:
@@ -50,8 +52,13 @@ private:
     void addToolButton(ZepaIcon icon, const QString& text, const QString& name, void (CZepaDlg::*command)());
     void buildPathRow();
     void layOut();
+    // Fills the table from the set once, then shows the table in the list.
+    void refreshResultList();
+    // The file the window now shows or was last saved to.
+    void setCurrentPath(const QString& path);
 
     zepa::ResultSet resultSet_{};
+    zepa::ResultTable resultTable_;
     QString currentPath_;
     QToolBar* toolBar_ = nullptr;
     QLineEdit* pathEdit_ = nullptr;

@@ -1,11 +1,9 @@
 #include "device/comm_dlg.h"
 
-#include "app/dialog_units.h"
-#include "app/user_prompts.h"
-#include "app/zepa_dlg.h"
 #include "device/device_texts.h"
-#include "device/qt_port_finder.h"
 #include "device/upload_protocol.h"
+#include "ui/dialog_units.h"
+#include "ui/user_prompts.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -20,7 +18,7 @@ constexpr int kBarStep = 10;
 
 }  // namespace
 
-CCommDlg::CCommDlg(CZepaDlg* mainWindow) : QDialog(mainWindow), mainWindow_(mainWindow)
+CCommDlg::CCommDlg(QWidget* parent, zepa::PortFinder& finder) : QDialog(parent), portFinder_(finder)
 {
     setObjectName(QStringLiteral("uploadDialog"));
     setWindowTitle(QStringLiteral("Upload Data"));
@@ -119,7 +117,7 @@ void CCommDlg::refreshDevice()
     std::string status = zepa::kNoDeviceStatus;
     std::string message = zepa::kConnectionFailedText;
     bool connected = false;
-    if (link_.findDevice(this, currentPortFinder())) {
+    if (link_.findDevice(this, portFinder_)) {
         // A port that cannot be opened or set up is no connection: its own
         // message comes first, then the failure.
         connected = link_.connect();
@@ -144,7 +142,7 @@ void CCommDlg::accept() {}
 
 void CCommDlg::done(int result)
 {
-    // Ends any reception at once: nothing reaches the main window afterwards.
+    // Ends any reception at once: no results are handed back afterwards.
     closing_ = true;
     watchdog_.stop();
     link_.stop();
@@ -167,10 +165,7 @@ void CCommDlg::commProgress(int value)
 void CCommDlg::commComplete(const zepa::ResultSet& received)
 {
     setBarPosition(kBarMaximum);
-    if (mainWindow_) {
-        mainWindow_->resultSet() = received;   // the count and all 100 slots
-        mainWindow_->refreshResultList();
-    }
+    emit resultsReceived(received);
     showMessage(zepa::kReceiveSuccessText);
     setBarPosition(0);
     enableButtons(true, true, true);

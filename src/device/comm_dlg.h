@@ -1,14 +1,14 @@
 #pragma once
 // CCommDlg: the upload dialog. It finds and connects the tester when it opens
 // and on "Refresh Dev", starts the upload on "Upload Data", shows progress,
-// and on completion copies the received set into the main window.
+// and hands a completed upload's results to whoever listens (resultsReceived).
 
 #include "device/comm_link.h"
+#include "results/result_record.h"
 
 #include <QDialog>
 #include <QTimer>
 
-class CZepaDlg;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -16,7 +16,9 @@ class QPushButton;
 class CCommDlg final : public QDialog, public CommLinkOwner {
     Q_OBJECT
 public:
-    explicit CCommDlg(CZepaDlg* mainWindow);
+    // `parent`: the window the dialog is modal over. `finder` finds the tester's
+    // port; it must outlive the dialog.
+    CCommDlg(QWidget* parent, zepa::PortFinder& finder);
     ~CCommDlg() override;   // the link stops its worker
 
     // The controls, for the commands and for tests.
@@ -35,6 +37,11 @@ public:
     void uploadData();
     // The receive watchdog's expiry (timer 1).
     void watchdogExpired();
+
+signals:
+    // A completed upload: the count and all 100 slots as the tester sent them.
+    // Never emitted once the dialog is closing.
+    void resultsReceived(const zepa::ResultSet& received);
 
 public slots:
     void accept() override;        // Enter does nothing
@@ -57,7 +64,7 @@ private:
     void showMessage(const std::string& text);
 
     QProgressBar* progressBar_ = nullptr;
-    CZepaDlg* mainWindow_ = nullptr;
+    zepa::PortFinder& portFinder_;
     CCommLink link_;
     QPushButton* refreshButton_ = nullptr;
     QPushButton* uploadButton_ = nullptr;

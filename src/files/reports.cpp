@@ -1,6 +1,6 @@
 #include "files/reports.h"
 
-#include "files/local_time.h"
+#include "results/local_time.h"
 
 namespace zepa {
 namespace {

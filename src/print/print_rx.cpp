@@ -1,7 +1,7 @@
 #include "print/print_rx.h"
 
-#include "app/user_prompts.h"
 #include "print/print_units.h"
+#include "ui/user_prompts.h"
 
 #include <QFile>
 #include <QFontMetrics>

@@ -1,7 +1,6 @@
 #include "print/printed_report.h"
 
-#include "files/clock.h"
-#include "files/local_time.h"
+#include "results/local_time.h"
 #include "results/result_record.h"
 
 #include <algorithm>
@@ -69,7 +68,8 @@ void drawRecordRows(PrintEngine& engine, const ReportGeometry& g, const ResultCe
     }
 }
 
-void drawPage(PrintEngine& engine, const ReportGeometry& g, const ResultCells& cells, int page, int pages, int rows)
+void drawPage(PrintEngine& engine, const ReportGeometry& g, const ResultCells& cells, int page, int pages, int rows,
+              std::int64_t printTime)
 {
     const auto y = [&g](int k) { return g.lines[std::size_t(k)]; };
     const int closing = rows + kHeaderBands;   // the closing band runs from y(closing) to y(closing + 1)
@@ -88,7 +88,7 @@ void drawPage(PrintEngine& engine, const ReportGeometry& g, const ResultCells& c
     engine.drawBoxText("DevID:", {g.middle + 5, y(1), g.right, y(2)}, kLeftMiddle);
     engine.drawBoxText("Note: ", {23, y(2), g.right, y(3)}, kLeftMiddle);
     engine.drawBoxText("TestNO: ", {23, y(closing), g.middle, y(closing + 1)}, kLeftMiddle);
-    engine.drawBoxText(leading(reportTimeText(nowSeconds()), kFieldChars),
+    engine.drawBoxText(leading(reportTimeText(printTime), kFieldChars),
                        {g.middle + 5, y(closing), g.right, y(closing + 1)}, kLeftMiddle);
 
     const std::string footer = "Page " + std::to_string(page + 1) + "/" + std::to_string(pages) + "    ";
@@ -150,14 +150,14 @@ std::vector<int> reportPageOrder(int pages, const CopiesToDraw& copies)
     return order;
 }
 
-PrintOutcome printReport(PrintEngine& engine, const ResultCells& cells, int count)
+PrintOutcome printReport(PrintEngine& engine, const ResultCells& cells, int count, const PrintClock& clock)
 {
     if (engine.startPrinting(std::nullopt, 1) != 0)
         return PrintOutcome::Cancelled;
-    return printReportPages(engine, cells, count) == 0 ? PrintOutcome::Printed : PrintOutcome::Failed;
+    return printReportPages(engine, cells, count, clock) == 0 ? PrintOutcome::Printed : PrintOutcome::Failed;
 }
 
-int printReportPages(PrintEngine& engine, const ResultCells& cells, int count)
+int printReportPages(PrintEngine& engine, const ResultCells& cells, int count, const PrintClock& clock)
 {
     const int records = std::clamp(count, 0, kRecordSlots);
     const int documentStatus = engine.beginDocument();
@@ -168,7 +168,7 @@ int printReportPages(PrintEngine& engine, const ResultCells& cells, int count)
         const int page = order[sheet];
         if (sheet == 0)
             engine.beginPage();
-        drawPage(engine, geometry, cells, page, pages, reportRowsOnPage(records, page));
+        drawPage(engine, geometry, cells, page, pages, reportRowsOnPage(records, page), clock());
         if (sheet + 1 == order.size())
             engine.finishPage();
         else

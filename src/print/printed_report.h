@@ -7,6 +7,9 @@
 #include "results/result_list.h"
 
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace zepa {
@@ -46,6 +49,11 @@ int reportRowsOnPage(int count, int page);
 // must be drawn by the program itself.
 std::vector<int> reportPageOrder(int pages, const CopiesToDraw& copies);
 
+// Where the closing band's time of printing comes from: read once per page, so
+// a long job shows when each page was drawn. The window passes the clock,
+// zepa-cli --time a fixed time.
+using PrintClock = std::function<std::int64_t()>;
+
 // The print time as it stands in the closing band: thirteen blanks, then
 // "%Y-%m-%d  %X" of `seconds` in local time.
 std::string reportTimeText(std::int64_t seconds);
@@ -54,12 +62,12 @@ std::string reportTimeText(std::int64_t seconds);
 // the print dialog (startPrinting with no device name, one copy) and prints the
 // report of the first `count` rows of `cells`, in as many copies as the engine
 // says it must draw.
-PrintOutcome printReport(PrintEngine& engine, const ResultCells& cells, int count);
+PrintOutcome printReport(PrintEngine& engine, const ResultCells& cells, int count, const PrintClock& clock);
 
 // The report on an engine that already has its printer. Every page is drawn and
 // the document finished whatever the printer answers; the result tells whether
 // the printer accepted the document (0) or refused it (-1), for callers that
 // must not report a failure as success.
-int printReportPages(PrintEngine& engine, const ResultCells& cells, int count);
+int printReportPages(PrintEngine& engine, const ResultCells& cells, int count, const PrintClock& clock);
 
 }  // namespace zepa

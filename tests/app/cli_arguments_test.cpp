@@ -1,5 +1,5 @@
 // The argument rules every zepa-cli sub-command shares.
-#include "app/cli_commands.h"
+#include "cli/cli_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // list's columns and rows, the keys, the tool bar and the About box.
 
 #include "app/about_dlg.h"
-#include "app/dialog_units.h"
-#include "app/result_list_widget.h"
-#include "app/user_prompts.h"
 #include "app/zepa_app.h"
 #include "app/zepa_dlg.h"
+#include "ui/dialog_units.h"
+#include "ui/result_list_widget.h"
+#include "ui/user_prompts.h"
 #include "record_builder.h"
 #include "results/result_record.h"
 #include "results/result_row.h"
@@ -189,7 +189,7 @@ TEST_F(MainWindowTest, ListHasEightLeftAlignedColumnsWithGridLines)
 {
     const QStringList headers = {"ID ", "Pin", "Pin State", "Pin State", "Pin State", "Pin State", "Pin State", "Pin State"};
     const int widths[] = {45, 50, 360, 360, 360, 360, 360, 360};
-    ResultListWidget& list = window.resultList();
+    const ResultListWidget& list = window.resultList();
     ASSERT_EQ(list.columnCount(), 8);
     for (int column = 0; column < 8; ++column) {
         SCOPED_TRACE(column);
@@ -205,13 +205,14 @@ TEST_F(MainWindowTest, ListHasEightLeftAlignedColumnsWithGridLines)
 // list draws with.
 TEST_F(MainWindowTest, WidestWiringTextFitsItsCell)
 {
-    ResultListWidget& list = window.resultList();
+    ResultListWidget& list = part<ResultListWidget>("resultList");
     const QFontMetrics metrics(list.font());
     const QString text = widestWiringText(metrics);
     ASSERT_EQ(text.size(), 64);
-    window.resultSet().count = 1;
-    window.resultSet().records[0] = zepa::test::RecordBuilder().pins(8).straight().build();
-    window.refreshResultList();
+    zepa::ResultSet set{};
+    set.count = 1;
+    set.records[0] = zepa::test::RecordBuilder().pins(8).straight().build();
+    window.showResults(set);
     list.setCellText(0, 2, text.toStdString());
 
     const QModelIndex cell = list.model()->index(0, 2);
@@ -239,10 +240,11 @@ TEST_F(MainWindowTest, WidestWiringTextFitsItsCell)
 // 40-pin cable (61, 64, 64, 64, 64 and 12 characters) and the ID and pin cells.
 TEST_F(MainWindowTest, EveryCellShowsItsTextAsToolTip)
 {
-    window.resultSet().count = 1;
-    window.resultSet().records[0] = zepa::test::allJoined40().build();
-    window.refreshResultList();
-    ResultListWidget& list = window.resultList();
+    zepa::ResultSet set{};
+    set.count = 1;
+    set.records[0] = zepa::test::allJoined40().build();
+    window.showResults(set);
+    ResultListWidget& list = part<ResultListWidget>("resultList");
     ASSERT_FALSE(list.cellText(0, 7).empty());
     for (int column = 0; column < 8; ++column) {
         SCOPED_TRACE(column);
@@ -260,8 +262,8 @@ TEST_F(MainWindowTest, EveryCellShowsItsTextAsToolTip)
 // (a style sheet would do it) would load a third.
 TEST_F(MainWindowTest, EveryPartUsesTheProgramFonts)
 {
-    ResultListWidget& list = window.resultList();
-    QWidget* headings = list.horizontalHeader();
+    const ResultListWidget& list = window.resultList();
+    const QWidget* headings = list.horizontalHeader();
     const auto inside = [](const QWidget* part, const QWidget* container) {
         for (; part; part = part->parentWidget())
             if (part == container)
@@ -284,11 +286,11 @@ TEST_F(MainWindowTest, EveryPartUsesTheProgramFonts)
 
 TEST_F(MainWindowTest, EachFillShowsExactlyTheSetsRecords)
 {
-    zepa::ResultSet& set = window.resultSet();
+    zepa::ResultSet set{};
     set.count = 7;
     for (int slot = 0; slot < 7; ++slot)
         set.records[slot] = straightRecord(slot + 2);
-    window.refreshResultList();
+    window.showResults(set);
 
     // Straight cables of 2 to 8 pins, ground lines apart: from 7 pins on, the
     // wiring runs on into the fourth column.
@@ -306,7 +308,7 @@ TEST_F(MainWindowTest, EachFillShowsExactlyTheSetsRecords)
         {"006", "(07pin)", "  A01-B01  A02-B02  A03-B03  A04-B04  A05-B05  A06-B06  A07-B07", "  AGD"},
         {"007", "(08pin)", "  A01-B01  A02-B02  A03-B03  A04-B04  A05-B05  A06-B06  A07-B07", "  A08-B08  AGD"},
     };
-    ResultListWidget& list = window.resultList();
+    const ResultListWidget& list = window.resultList();
     ASSERT_EQ(list.rowCount(), 7);
     for (int slot = 0; slot < 7; ++slot) {
         SCOPED_TRACE(slot);
@@ -323,7 +325,7 @@ TEST_F(MainWindowTest, EachFillShowsExactlyTheSetsRecords)
     set.count = 3;
     for (int slot = 0; slot < 3; ++slot)
         set.records[slot] = straightRecord(40 - slot);
-    window.refreshResultList();
+    window.showResults(set);
     ASSERT_EQ(list.rowCount(), 3);
     EXPECT_EQ(list.cellText(0, 1), "(40pin)");
     EXPECT_EQ(list.cellText(0, 7), "  A36-B36  A37-B37  A38-B38  A39-B39  A40-B40  AGD");

@@ -1,7 +1,7 @@
 // zepa-cli upload against the emulator on a pty: served from a thread of the
 // test, and once as the two real programs talking to each other.
 
-#include "app/cli_commands.h"
+#include "cli/cli_commands.h"
 #include "device/device_texts.h"
 #include "device/qt_port_finder.h"
 #include "device/upload_protocol.h"
@@ -30,7 +30,7 @@ struct CliRun {
 CliRun runUpload(const QStringList& args)
 {
     QProcess cli;
-    cli.start(QStringLiteral(ZEPA_BUILD_DIR "/src/app/zepa-cli"), QStringList{QStringLiteral("upload")} + args);
+    cli.start(QStringLiteral(ZEPA_BUILD_DIR "/src/cli/zepa-cli"), QStringList{QStringLiteral("upload")} + args);
     if (!cli.waitForFinished(15000)) {
         cli.kill();
         cli.waitForFinished();
@@ -131,7 +131,7 @@ TEST(CliUpload, TheProgramsTalkThroughAPtyAndChecksumsHoldEndToEnd)
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("up.tsi"));
     QProcess cli;
-    cli.start(build + QStringLiteral("/src/app/zepa-cli"),
+    cli.start(build + QStringLiteral("/src/cli/zepa-cli"),
               {QStringLiteral("upload"), QStringLiteral("--port"), port, output});
     ASSERT_TRUE(cli.waitForFinished(10000));
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();

@@ -1,14 +1,14 @@
 // The upload dialog as the user meets it: the real widgets (offscreen), the
 // real link through a pty to the tester emulator, messages answered by a fake.
 
-#include "app/dialog_units.h"
-#include "app/result_list_widget.h"
-#include "app/user_prompts.h"
 #include "app/zepa_dlg.h"
 #include "device/comm_dlg.h"
 #include "device/device_texts.h"
 #include "device/qt_port_finder.h"
 #include "device/upload_protocol.h"
+#include "ui/dialog_units.h"
+#include "ui/result_list_widget.h"
+#include "ui/user_prompts.h"
 #include "device_test_support.h"
 
 #include <QApplication>
@@ -87,10 +87,11 @@ protected:
     {
         finder = std::make_unique<FixedPortFinder>(device);
         installPortFinder(finder.get());
-        mainWindow.resultSet() = generateResultSet(4);
-        mainWindow.refreshResultList();
+        mainWindow.showResults(generateResultSet(4));
         before = mainWindow.resultSet();
-        dialog = std::make_unique<CCommDlg>(&mainWindow);
+        // As the Upload command wires it: the window takes what the dialog hands back.
+        dialog = std::make_unique<CCommDlg>(&mainWindow, currentPortFinder());
+        QObject::connect(dialog.get(), &CCommDlg::resultsReceived, &mainWindow, &CZepaDlg::showResults);
         dialog->show();
         ASSERT_TRUE(waitFor([&] { return !prompts.messages.empty(); }));
     }
@@ -307,7 +308,7 @@ TEST_F(UploadDialogTest, RefreshReconnectsOnTheSamePort)
 TEST(UploadDialogTemplate, SizeAndControlsFollowTheTemplateInTheWindowsFont)
 {
     CZepaDlg mainWindow;
-    CCommDlg dialog(&mainWindow);
+    CCommDlg dialog(&mainWindow, currentPortFinder());
     ASSERT_EQ(dialog.font(), dialogFont());
     const DialogUnits units(dialogFont());
     EXPECT_EQ(dialog.size(), units.size(275, 142));

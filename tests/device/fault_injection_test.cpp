@@ -4,13 +4,13 @@
 // the user is told the right thing and the main window ends either fully
 // replaced by the verified reply or unchanged byte for byte.
 
-#include "app/result_list_widget.h"
-#include "app/user_prompts.h"
 #include "app/zepa_dlg.h"
 #include "device/comm_dlg.h"
 #include "device/device_texts.h"
 #include "device/qt_port_finder.h"
 #include "device/upload_protocol.h"
+#include "ui/result_list_widget.h"
+#include "ui/user_prompts.h"
 #include "device_test_support.h"
 #include "results/result_list.h"
 #include "scripted_prompts.h"
@@ -132,12 +132,12 @@ public:
         }
         finder = std::make_unique<FixedPortFinder>(emulator.slavePath());
         installPortFinder(finder.get());
-        mainWindow.resultSet() = seededSet();
-        mainWindow.refreshResultList();
+        mainWindow.showResults(seededSet());
         seeded = mainWindow.resultSet();
         seededRows = listRows(mainWindow);
 
-        dialog = std::make_unique<CCommDlg>(&mainWindow);
+        dialog = std::make_unique<CCommDlg>(&mainWindow, currentPortFinder());
+        QObject::connect(dialog.get(), &CCommDlg::resultsReceived, &mainWindow, &CZepaDlg::showResults);
         QObject::connect(&dialog->progressBar(), &QProgressBar::valueChanged, [this](int position) {
             if (position >= 20 && position <= 190)
                 progressShown = true;

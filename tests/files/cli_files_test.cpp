@@ -26,7 +26,7 @@ struct CliRun {
 CliRun zepaCli(const QStringList& args)
 {
     QProcess process;
-    process.start(QStringLiteral(ZEPA_BUILD_DIR "/src/app/zepa-cli"), args);
+    process.start(QStringLiteral(ZEPA_BUILD_DIR "/src/cli/zepa-cli"), args);
     CliRun run;
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
         return run;

@@ -4,10 +4,10 @@
 // comes from the system (Wine takes it from TZ), and the conversion is also
 // checked against explicit zone rules.
 
-#include "files/local_time.h"
+#include "results/local_time.h"
 
 #ifdef _WIN32
-#include "files/windows_local_time.h"
+#include "results/windows_local_time.h"
 #endif
 
 #include <gtest/gtest.h>

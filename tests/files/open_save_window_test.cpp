@@ -2,10 +2,10 @@
 // dialogs' answers scripted: list rows, path box, messages and files on disk.
 // Runs in Central European time; the clock is fixed at 2026-12-14 10:09:42.
 
-#include "app/result_list_widget.h"
 #include "app/zepa_dlg.h"
-#include "files/clock.h"
 #include "files/result_file.h"
+#include "results/clock.h"
+#include "ui/result_list_widget.h"
 
 #include "record_builder.h"
 #include "scripted_prompts.h"
@@ -54,7 +54,7 @@ WindowState stateOf(CZepaDlg& window)
     WindowState state;
     const auto bytes = bytesOf(window.resultSet());
     state.setBytes.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    ResultListWidget& list = window.resultList();
+    const ResultListWidget& list = window.resultList();
     for (int row = 0; row < list.rowCount(); ++row) {
         QStringList cells;
         for (int column = 0; column < list.columnCount(); ++column)

@@ -2,8 +2,8 @@
 // the extension the chosen filter adds, and the question before replacing a file.
 // Every dialog is closed by the driver, and a watchdog closes anything left.
 
-#include "app/user_prompts.h"
 #include "files/file_filters.h"
+#include "ui/user_prompts.h"
 
 #include "temp_folder.h"
 

@@ -18,7 +18,7 @@ using test::runCommand;
 using test::shellQuoted;
 
 const fs::path kFolder = fs::path(ZEPA_BUILD_DIR) / "tests" / "print" / "output";
-const std::string kCli = std::string(ZEPA_BUILD_DIR) + "/src/app/zepa-cli";
+const std::string kCli = std::string(ZEPA_BUILD_DIR) + "/src/cli/zepa-cli";
 
 std::string writeFile(const std::string& name, const std::string& bytes)
 {

@@ -5,10 +5,10 @@
 #include "scripted_prompts.h"
 #include "pdf_tools.h"
 
-#include "app/result_list_widget.h"
 #include "app/zepa_dlg.h"
-#include "files/clock.h"
 #include "print/printed_report.h"
+#include "results/clock.h"
+#include "ui/result_list_widget.h"
 
 #include <QAction>
 #include <QPrintDialog>
@@ -51,22 +51,22 @@ protected:
     // Slot 0 empty, slot 1 an eight-pin cable wired straight through with grounds joined.
     void showTwoResults()
     {
-        ResultSet& set = window.resultSet();
+        ResultSet set{};
         set.count = 2;
         set.records[1].pinCount = 8;
         for (int pin = 0; pin < 8; ++pin)
             set.records[1].groups[pin].linkMap[0] = std::uint8_t(1u << pin);
         set.records[1].groups[kGroundGroup].groundLink = 1;
-        window.refreshResultList();
+        window.showResults(set);
     }
 
     void showResults(int count)
     {
-        ResultSet& set = window.resultSet();
+        ResultSet set{};
         set.count = std::uint8_t(count);
         for (int slot = 0; slot < count; ++slot)
             set.records[std::size_t(slot)].pinCount = 2;
-        window.refreshResultList();
+        window.showResults(set);
     }
 
     ScriptedPrompts prompts;

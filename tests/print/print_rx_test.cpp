@@ -5,9 +5,9 @@
 #include "scripted_prompts.h"
 #include "pdf_tools.h"
 
-#include "files/clock.h"
 #include "print/print_rx.h"
 #include "print/printed_report.h"
+#include "results/clock.h"
 #include "results/result_list.h"
 
 #include <QFontInfo>
@@ -281,7 +281,7 @@ void printSixResults(const std::string& pdf)
     fillResultList(list, set);
     CPrintRX engine;
     ASSERT_EQ(engine.startPrintingToPdf(QString::fromStdString(pdf)), 0);
-    ASSERT_EQ(printReportPages(engine, list, set.count), 0);
+    ASSERT_EQ(printReportPages(engine, list, set.count, nowSeconds), 0);
 }
 
 TEST_F(PrintRxReport, SixResultsMakeTwoPagesOfPdf)

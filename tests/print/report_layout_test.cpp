@@ -4,8 +4,8 @@
 
 #include "recording_engine.h"
 
-#include "files/clock.h"
 #include "print/printed_report.h"
+#include "results/clock.h"
 #include "results/result_list.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +117,7 @@ TEST_F(ReportLayout, PagesAndRowsFollowTheCount)
         const std::string name = "count " + std::to_string(c.count);
         RecordingEngine engine;
         NamedCells cells;
-        ASSERT_EQ(printReport(engine, cells, c.count), PrintOutcome::Printed) << name;
+        ASSERT_EQ(printReport(engine, cells, c.count, nowSeconds), PrintOutcome::Printed) << name;
 
         const int pages = int(c.rowsPerPage.size());
         EXPECT_EQ(reportPageCount(c.count), pages) << name;
@@ -154,7 +154,7 @@ TEST_F(ReportLayout, FixedTextsOfEveryPage)
 {
     RecordingEngine engine;
     NamedCells cells;
-    printReport(engine, cells, 6);
+    printReport(engine, cells, 6, nowSeconds);
     for (const RecordedPage& page : engine.pages) {
         expectBox(findText(page, "ID"), {23, kY[3], 60, kY[4]}, 3, "ID heading");
         expectBox(findText(page, "Pin"), {63, kY[3], 110, kY[4]}, 3, "Pin heading");
@@ -183,7 +183,7 @@ TEST_F(ReportLayout, RecordsTakeSixRowsEachInListOrder)
 {
     RecordingEngine engine;
     NamedCells cells;
-    printReport(engine, cells, 7);
+    printReport(engine, cells, 7, nowSeconds);
     ASSERT_EQ(engine.pages.size(), 2u);
     for (int r = 0; r < 7; ++r) {
         const RecordedPage& page = engine.pages[std::size_t(r / 5)];
@@ -212,7 +212,7 @@ TEST_F(ReportLayout, TwoResultsOfTheExportExample)
     fillResultList(list, set);
 
     RecordingEngine engine;
-    printReport(engine, list, set.count);
+    printReport(engine, list, set.count, nowSeconds);
     ASSERT_EQ(engine.pages.size(), 1u);
     const RecordedPage& page = engine.pages[0];
     EXPECT_EQ(page.lines, rulesFor(12));
@@ -244,7 +244,7 @@ TEST_F(ReportLayout, TheClockIsReadForEveryPage)
     std::int64_t now = k20261214_100942;
     engine.onPageEnd = [&now] { setFixedTime(++now); };
     NamedCells cells;
-    printReport(engine, cells, 6);
+    printReport(engine, cells, 6, nowSeconds);
     ASSERT_EQ(engine.pages.size(), 2u);
     EXPECT_NE(findText(engine.pages[0], "             2026-12-14  10:09:42"), nullptr);
     EXPECT_NE(findText(engine.pages[1], "             2026-12-14  10:09:43"), nullptr);
@@ -260,7 +260,7 @@ TEST_F(ReportLayout, LongCellsAreCutToTheirBuffers)
         }
     } cells;
     RecordingEngine engine;
-    printReport(engine, cells, 1);
+    printReport(engine, cells, 1, nowSeconds);
     ASSERT_EQ(engine.pages.size(), 1u);
     const RecordedPage& page = engine.pages[0];
     EXPECT_NE(findText(page, std::string(15, 'a')), nullptr);
@@ -274,7 +274,7 @@ TEST_F(ReportLayout, NoPrinterMeansNothingPrinted)
     RecordingEngine engine;
     engine.startAnswer = -1;
     NamedCells cells;
-    EXPECT_EQ(printReport(engine, cells, 3), PrintOutcome::Cancelled);
+    EXPECT_EQ(printReport(engine, cells, 3, nowSeconds), PrintOutcome::Cancelled);
     EXPECT_EQ(engine.calls, std::vector<std::string>{"startPrinting"});
     EXPECT_TRUE(engine.pages.empty());
 }
@@ -284,12 +284,12 @@ TEST_F(ReportLayout, RefusedDocumentIsStillDrawnButReported)
     RecordingEngine engine;
     engine.documentAnswer = -1;
     NamedCells cells;
-    EXPECT_EQ(printReportPages(engine, cells, 6), -1);
+    EXPECT_EQ(printReportPages(engine, cells, 6, nowSeconds), -1);
     EXPECT_EQ(engine.pages.size(), 2u);
     EXPECT_EQ(engine.calls.back(), "finishDocument");
 
     RecordingEngine accepting;
-    EXPECT_EQ(printReportPages(accepting, cells, 6), 0);
+    EXPECT_EQ(printReportPages(accepting, cells, 6, nowSeconds), 0);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // The print dialog's answer can set the printer up as a PDF file, standing for
 // the printer the user picks.
 
-#include "app/user_prompts.h"
+#include "ui/user_prompts.h"
 
 #include <QPageLayout>
 #include <QPageSize>

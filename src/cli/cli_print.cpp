@@ -1,13 +1,15 @@
 // zepa-cli print FILE --pdf OUTPUT.pdf [--time SECONDS]: the printed report of a
 // result file's results, through the print engine, into an A4 portrait PDF.
 
-#include "app/cli_commands.h"
-#include "files/clock.h"
+#include "cli/cli_commands.h"
 #include "files/file_messages.h"
 #include "print/print_rx.h"
 #include "print/printed_report.h"
+#include "results/clock.h"
 #include "results/result_list.h"
 
+#include <cstdint>
+#include <optional>
 
 int runPrintCommand(const QStringList& args, CliStreams streams)
 {
@@ -24,12 +26,14 @@ int runPrintCommand(const QStringList& args, CliStreams streams)
     if (set.count == 0)
         return reportCliFailure(streams, zepa::kNoDataToPrintMessage);
 
-    if (parsed->time)
-        zepa::setFixedTime(parsed->time);
+    // --time stands for every page's time of printing; without it each page reads the clock.
+    const std::optional<std::int64_t> fixedTime = parsed->time;
+    const zepa::PrintClock clock = fixedTime ? zepa::PrintClock([t = *fixedTime] { return t; })
+                                             : zepa::PrintClock(zepa::nowSeconds);
 
     CPrintRX engine;
     if (engine.startPrintingToPdf(pdfFile) != 0
-        || zepa::printReportPages(engine, list, set.count) != 0)
+        || zepa::printReportPages(engine, list, set.count, clock) != 0)
         return reportCliFailure(streams, "Cannot write " + pdfFile.toStdString());
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The result list control: eight left-aligned columns with grid lines and rows
-// 20 pixels high. The shared row filling writes it; the reports read it back.
+// 20 pixels high. It shows the window's result table (filled by the shared row
+// filling); the row filling may also write it directly.
 
 #include "results/result_list.h"
 
@@ -10,6 +11,9 @@ class ResultListWidget final : public QTableWidget, public zepa::ResultListSink,
     Q_OBJECT
 public:
     explicit ResultListWidget(QWidget* parent = nullptr);
+
+    // Rebuilds the rows from `table`, cell by cell.
+    void showTable(const zepa::ResultTable& table);
 
     void deleteAllRows() override;
     void prepareRows(int rowCount) override;

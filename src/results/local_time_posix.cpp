@@ -1,6 +1,6 @@
 // Local calendar time on POSIX systems: the C library's conversion, following TZ.
 
-#include "files/local_time.h"
+#include "results/local_time.h"
 
 #include <limits>
 #include <time.h>

@@ -1,4 +1,4 @@
-#include "files/clock.h"
+#include "results/clock.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 // zepa-cli: the desktop program's commands for batches and scripts.
 
-#include "app/cli_commands.h"
+#include "cli/cli_commands.h"
 
 #include <QGuiApplication>
 

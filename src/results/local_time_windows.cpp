@@ -1,7 +1,7 @@
 // Local calendar time on Windows: the system's time zone, through its own API.
 
-#include "files/local_time.h"
-#include "files/windows_local_time.h"
+#include "results/local_time.h"
+#include "results/windows_local_time.h"
 
 namespace zepa {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// The sub-commands of zepa-cli, each defined beside the subsystem it drives.
+// The sub-commands of zepa-cli, one file each, over the functions the window uses.
 // Every one gets the arguments after its own name and returns the exit status:
 // 0 done, 1 failed (message on stderr), 2 wrong usage.
 
@@ -21,10 +21,10 @@ struct CliStreams {
     std::ostream& err;
 };
 
-int runShowCommand(const QStringList& args, CliStreams streams);    // files/cli_files.cpp
-int runExportCommand(const QStringList& args, CliStreams streams);  // files/cli_files.cpp
-int runUploadCommand(const QStringList& args, CliStreams streams);  // device/cli_upload.cpp
-int runPrintCommand(const QStringList& args, CliStreams streams);   // print/cli_print.cpp
+int runShowCommand(const QStringList& args, CliStreams streams);    // cli_show.cpp
+int runExportCommand(const QStringList& args, CliStreams streams);  // cli_export.cpp
+int runUploadCommand(const QStringList& args, CliStreams streams);  // cli_upload.cpp
+int runPrintCommand(const QStringList& args, CliStreams streams);   // cli_print.cpp
 
 inline constexpr int kCliFailed = 1;
 inline constexpr int kCliUsage = 2;
@@ -52,4 +52,4 @@ std::optional<CliArguments> parseCliArguments(const QStringList& args, const QSt
 // Opens `path` as the Open command does into `set` and fills `list` from it.
 // On failure prints the message and gives the exit status; nullopt when opened.
 std::optional<int> openResultFileIntoList(const QString& path, zepa::ResultSet& set, zepa::ResultTable& list,
-                                          CliStreams streams);   // files/cli_files.cpp
+                                          CliStreams streams);   // cli_support.cpp

@@ -1,6 +1,6 @@
-#include "app/result_list_widget.h"
+#include "ui/result_list_widget.h"
 
-#include "app/dialog_units.h"
+#include "ui/dialog_units.h"
 
 #include <QHeaderView>
 
@@ -41,6 +41,21 @@ ResultListWidget::ResultListWidget(QWidget* parent) : QTableWidget(0, zepa::kRes
     const int widths[zepa::kResultColumns] = {45, 50, 360, 360, 360, 360, 360, 360};
     for (int column = 0; column < zepa::kResultColumns; ++column)
         setColumnWidth(column, widths[column]);
+}
+
+void ResultListWidget::showTable(const zepa::ResultTable& table)
+{
+    deleteAllRows();
+    prepareRows(table.rowCount());
+    for (int row = 0; row < table.rowCount(); ++row) {
+        insertRow(row, table.cellText(row, 0));
+        // A wiring column the row has no text for stays without a cell, as the row filling leaves it.
+        for (int column = 1; column < zepa::kResultColumns; ++column) {
+            std::string text = table.cellText(row, column);
+            if (column == 1 || !text.empty())
+                setCellText(row, column, text);
+        }
+    }
 }
 
 void ResultListWidget::deleteAllRows()

@@ -1,7 +1,11 @@
 // Shared by every zepa-cli sub-command: its arguments, and how failures and
 // wrong usage are reported.
 
-#include "app/cli_commands.h"
+#include "cli/cli_commands.h"
+#include "files/file_messages.h"
+#include "files/result_file.h"
+#include "files/result_saving.h"
+#include "results/result_list.h"
 
 #include <ostream>
 
@@ -65,4 +69,19 @@ std::optional<CliArguments> parseCliArguments(const QStringList& args, const QSt
     if (parsed.paths.size() != pathCount)
         return std::nullopt;
     return parsed;
+}
+
+std::optional<int> openResultFileIntoList(const QString& path, zepa::ResultSet& set, zepa::ResultTable& list,
+                                          CliStreams streams)
+{
+    switch (zepa::readResultFile(toFileSystemPath(path), set)) {
+    case zepa::ReadOutcome::Opened:
+        zepa::fillResultList(list, set);
+        return std::nullopt;
+    case zepa::ReadOutcome::OpenFailed:
+        return reportCliFailure(streams, zepa::kOpenFileFailedMessage);
+    case zepa::ReadOutcome::FormatError:
+        break;
+    }
+    return reportCliFailure(streams, zepa::kFileFormatErrorMessage);
 }

@@ -1,4 +1,4 @@
-#include "files/local_time.h"
+#include "results/local_time.h"
 
 namespace zepa {
 

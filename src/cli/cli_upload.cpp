@@ -1,15 +1,15 @@
 // zepa-cli upload: the upload dialog's exchange without the window, saving the
 // received results as Save does.
 
-#include "app/cli_commands.h"
+#include "cli/cli_commands.h"
 #include "device/comm_link.h"
 #include "device/device_texts.h"
 #include "device/qt_port_finder.h"
 #include "device/upload_protocol.h"
-#include "files/clock.h"
 #include "files/file_messages.h"
 #include "files/result_saving.h"
 #include "files/save_target.h"
+#include "results/clock.h"
 #include "results/result_list.h"
 
 #include <QEventLoop>

@@ -1,17 +1,14 @@
 // The main window's Open and Save commands.
 
-#include "app/result_list_widget.h"
-#include "app/user_prompts.h"
 #include "app/zepa_dlg.h"
-#include "files/clock.h"
 #include "files/file_filters.h"
 #include "files/file_messages.h"
-#include "files/local_time.h"
 #include "files/result_file.h"
 #include "files/result_saving.h"
 #include "files/save_target.h"
-
-#include <QLineEdit>
+#include "results/clock.h"
+#include "results/local_time.h"
+#include "ui/user_prompts.h"
 
 void CZepaDlg::onOpen()
 {
@@ -21,10 +18,9 @@ void CZepaDlg::onOpen()
         return;
 
     // The reader touches the set only when it accepts the file: a failed Open changes nothing.
-    switch (zepa::readResultFile(toFileSystemPath(path), resultSet())) {
+    switch (zepa::readResultFile(toFileSystemPath(path), resultSet_)) {
     case zepa::ReadOutcome::Opened:
         setCurrentPath(path);
-        pathEdit().setText(path);
         refreshResultList();
         return;
     case zepa::ReadOutcome::OpenFailed:
@@ -51,12 +47,11 @@ void CZepaDlg::onSave()
         return;
 
     const zepa::SaveTarget target = zepa::chooseSaveTarget(toFileSystemPath(chosen));
-    if (!saveResults(target, resultSet(), resultList(), saveTime)) {
+    if (!saveResults(target, resultSet_, resultTable_, saveTime)) {
         // Nothing changed: the path row still shows the last good file.
         prompts.message(this, QString::fromLatin1(zepa::kSaveFileFailedMessage));
         return;
     }
     const QString written = fromFileSystemPath(target.path);
     setCurrentPath(written);
-    pathEdit().setText(written);
 }

@@ -1,0 +1,13 @@
+// The Upload command: the upload dialog, modal on the main window. A completed
+// upload hands its results back; the dialog's own result is not used.
+
+#include "app/zepa_dlg.h"
+#include "device/comm_dlg.h"
+#include "device/qt_port_finder.h"
+
+void CZepaDlg::onUpload()
+{
+    CCommDlg dialog(this, currentPortFinder());
+    connect(&dialog, &CCommDlg::resultsReceived, this, &CZepaDlg::showResults);
+    dialog.exec();
+}
