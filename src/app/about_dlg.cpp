@@ -14,7 +14,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     setWindowIcon(icon);
     setFont(dialogFont());
 
-    // The template's arrangement, in dialog units.
+    // Its fixed arrangement, in dialog units of its own font.
     const DialogUnits units(font());
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("aboutIcon"));

@@ -22,11 +22,11 @@ CCommDlg::CCommDlg(QWidget* parent, zepa::PortFinder& finder) : QDialog(parent),
 {
     setObjectName(QStringLiteral("uploadDialog"));
     setWindowTitle(QStringLiteral("Upload Data"));
-    // A top-level dialog does not take its parent's font: the template's
-    // dialog units are measured in the windows' own font.
+    // A top-level dialog does not take its parent's font: its dialog units
+    // are measured in the windows' own font.
     setFont(dialogFont());
 
-    // Template 140, in dialog units; template order is the tab order.
+    // Its fixed arrangement, in dialog units; the order of creation is the tab order.
     const DialogUnits units(font());
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("progressBar"));

@@ -35,7 +35,7 @@ public:
     void refreshDevice();
     // "Upload Data".
     void uploadData();
-    // The receive watchdog's expiry (timer 1).
+    // The receive watchdog's expiry.
     void watchdogExpired();
 
 signals:

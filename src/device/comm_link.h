@@ -26,9 +26,9 @@ class QThread;
 class CommLinkOwner {
 public:
     virtual ~CommLinkOwner() = default;
-    virtual void commError(int code) = 0;                             // WM_COMM_ERROR
-    virtual void commProgress(int value) = 0;                         // WM_COMM_PROGRESS
-    virtual void commComplete(const zepa::ResultSet& received) = 0;   // WM_COMM_COMPLETE
+    virtual void commError(int code) = 0;                             // the request failed (device_texts.h codes)
+    virtual void commProgress(int value) = 0;                         // records received so far, in steps
+    virtual void commComplete(const zepa::ResultSet& received) = 0;   // a whole, checked result set
     // The link's own failure messages (port number, open, settings).
     virtual void linkMessage(const QString& text) = 0;
     // The receive watchdog: (re)start with a period, stop.

@@ -302,9 +302,9 @@ TEST_F(UploadDialogTest, RefreshReconnectsOnTheSamePort)
     EXPECT_EQ(prompts.messages.back(), kReceiveSuccessText);
 }
 
-// Template 140 as laid out before the first discovery: the dialog measures its
+// The dialog's fixed arrangement before the first discovery: the dialog measures its
 // dialog units in the windows' font (a top-level dialog does not inherit it
-// from the main window), so its size and every control follow the template.
+// from the main window), so its size and every control keep their places.
 TEST(UploadDialogTemplate, SizeAndControlsFollowTheTemplateInTheWindowsFont)
 {
     CZepaDlg mainWindow;
