@@ -5,6 +5,8 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QLineF>
+#include <QList>
 #include <QPainter>
 
 #include <algorithm>
@@ -55,30 +57,21 @@ void paintNoWiring(QPainter& painter)
     painter.drawText(QRectF(QPointF(), kEmptyPictureSize), Qt::AlignCenter, QString::fromLatin1(kNoWiringText));
 }
 
-// Lower marks first, so an extra link's thick line lies over the thin ones it crosses.
-int paintOrder(LinkMark mark)
-{
-    switch (mark) {
-    case LinkMark::Plain:
-    case LinkMark::Matching:
-        return 0;
-    case LinkMark::Missing:
-        return 1;
-    case LinkMark::Extra:
-        return 2;
-    }
-    return 0;
-}
-
+// Marks in the order they are listed, so an extra link's thick line lies over
+// the thin ones it crosses.
 void paintSegments(QPainter& painter, const WiringDiagram& diagram)
 {
-    for (int layer = 0; layer <= 2; ++layer) {
+    // One call per mark: a heavily shorted 40-pin cable has 1681 links.
+    for (LinkMark mark : {LinkMark::Plain, LinkMark::Matching, LinkMark::Missing, LinkMark::Extra}) {
+        QList<QLineF> lines;
         for (const DiagramSegment& segment : diagram.segments) {
-            if (paintOrder(segment.mark) != layer)
-                continue;
-            painter.setPen(wiringLinkPen(segment.mark));
-            painter.drawLine(pointOf(segment.from), pointOf(segment.to));
+            if (segment.mark == mark)
+                lines.append(QLineF(pointOf(segment.from), pointOf(segment.to)));
         }
+        if (lines.isEmpty())
+            continue;
+        painter.setPen(wiringLinkPen(mark));
+        painter.drawLines(lines);
     }
 }
 

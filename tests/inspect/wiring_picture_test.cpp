@@ -211,6 +211,8 @@ struct Refusal {
     const char* error;    // "@" stands for the path
 };
 
+void PrintTo(const Refusal& r, std::ostream* out) { *out << r.name; }
+
 class WiringPictureRefusal : public testing::TestWithParam<Refusal> {};
 
 TEST_P(WiringPictureRefusal, GivesTheErrorAndWritesNothing)
