@@ -93,8 +93,11 @@ TEST(WiringPictureSvg, MarksHaveTheirOwnStrokesAndTheLegendShowsThem)
     const std::map<QString, Names> links = linksByDashes(shapes);
     ASSERT_EQ(links.size(), 3u) << "matching, missing and extra links differ in their dashes";
     std::map<QString, Names> byMark;   // the legend's word for each dash pattern
-    for (const auto& [word, mark] : {std::pair{"matches", LinkMark::Matching}, std::pair{"missing", LinkMark::Missing},
-                                     std::pair{"extra", LinkMark::Extra}}) {
+    for (const auto& [legendWord, legendMark] : {std::pair{"matches", LinkMark::Matching},
+                                                 std::pair{"missing", LinkMark::Missing},
+                                                 std::pair{"extra", LinkMark::Extra}}) {
+        const char* const word = legendWord;   // a plain name the lambdas below can capture
+        const LinkMark mark = legendMark;
         // The legend: a sample line just left of its word, in the same stroke as the links it names.
         const auto text = std::find_if(shapes.texts.begin(), shapes.texts.end(),
                                        [&](const test::SvgText& t) { return t.text == QLatin1String(word); });
