@@ -11,7 +11,7 @@ namespace {
 
 std::string threeDigits(int number)
 {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "%03d", number);
     return text;
 }

@@ -53,7 +53,8 @@ QPushButton* commandButton(const QString& text, const QKeySequence& keys, const 
     shortcut->setShortcutContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QAction::triggered, button, &QPushButton::click);
     parent->addAction(shortcut);
-    button->setToolTip(text.remove(QLatin1Char('&')).remove(QStringLiteral("...")) + QStringLiteral(" (")
+    QString plain = text;
+    button->setToolTip(plain.remove(QLatin1Char('&')).remove(QStringLiteral("...")) + QStringLiteral(" (")
                        + keys.toString(QKeySequence::NativeText) + QLatin1Char(')'));
     return button;
 }

@@ -49,7 +49,7 @@ std::string ReferenceChoice::title() const
     case Kind::Test:
         break;
     }
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%03d", testNumber_);
     return std::string("test ") + number + (fromEarlierResults_ ? " of the earlier results" : "");
 }
