@@ -14,20 +14,23 @@
 
 namespace {
 
-// Names the menu's entries by what they choose.
-QString actionNameOf(const zepa::ReferenceChoice& choice, int testNumber)
+// Names the menu's entries by what they offer.
+QString actionNameOf(zepa::ReferenceOption::Offer offer)
 {
-    switch (choice.kind()) {
-    case zepa::ReferenceChoice::Kind::None:
-        return QStringLiteral("noReferenceAction");
-    case zepa::ReferenceChoice::Kind::Straight:
+    using Offer = zepa::ReferenceOption::Offer;
+    switch (offer) {
+    case Offer::ThisTest:
+        return QStringLiteral("useTestAsReferenceAction");
+    case Offer::CurrentTest:
+        return QStringLiteral("keepReferenceAction");
+    case Offer::Straight:
         return QStringLiteral("straightReferenceAction");
-    case zepa::ReferenceChoice::Kind::StraightWithGround:
+    case Offer::StraightWithGround:
         return QStringLiteral("straightWithGroundReferenceAction");
-    case zepa::ReferenceChoice::Kind::Test:
+    case Offer::None:
         break;
     }
-    return choice.isShownTest(testNumber) ? QStringLiteral("useTestAsReferenceAction") : QStringLiteral("keepReferenceAction");
+    return QStringLiteral("noReferenceAction");
 }
 
 }  // namespace
@@ -117,7 +120,7 @@ void CZepaDlg::showListMenu(int row, const QPoint& globalPos)
     }
     for (const zepa::ReferenceOption& option : zepa::referenceOptions(testNumber, record, reference_)) {
         QAction* action = menu.addAction(QString::fromStdString(option.text));
-        action->setObjectName(actionNameOf(option.choice, testNumber));
+        action->setObjectName(actionNameOf(option.offer));
         action->setEnabled(option.enabled);
         action->setCheckable(true);
         action->setChecked(option.enabled && option.choice == reference_);

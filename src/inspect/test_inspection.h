@@ -30,6 +30,9 @@ TestInspection inspectTest(int testNumber, const ResultRecord& record, const Ref
 
 // One entry of the reference choices the list's context menu and the inspector offer.
 struct ReferenceOption {
+    enum class Offer { ThisTest, CurrentTest, Straight, StraightWithGround, None };
+
+    Offer offer = Offer::None;
     std::string text;           // "Use test 005 as reference", "Check against straight-through", ...
     ReferenceChoice choice;
     bool enabled = true;        // false: the test cannot be a reference (empty or damaged)
