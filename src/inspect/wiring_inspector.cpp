@@ -88,6 +88,10 @@ WiringInspector::WiringInspector(QWidget* parent) : QWidget(parent, Qt::Window)
     differencesHeading_ = headingLabel(QStringLiteral("&Differences"), this);
     differences_ = new QListWidget(this);
     differences_->setObjectName(QStringLiteral("differencesList"));
+    // A finding is a sentence: wrapped to the list's width rather than cut off.
+    differences_->setWordWrap(true);
+    differences_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    differences_->setResizeMode(QListView::Adjust);
     differencesHeading_->setBuddy(differences_);
     auto* linksHeading = headingLabel(QStringLiteral("&Links"), this);
     links_ = new QListWidget(this);
