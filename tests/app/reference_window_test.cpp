@@ -201,13 +201,18 @@ TEST_F(ReferenceWindowTest, PassAndFailMarksDifferInShape)
         std::vector<bool> dark;
         for (int y = 0; y < grey.height(); ++y)
             for (int x = 0; x < grey.width(); ++x)
-                dark.push_back(qGray(grey.pixel(x, y)) < 160);
+                dark.push_back(qGray(grey.pixel(x, y)) < 128);
         return dark;
     };
     const std::vector<bool> pass = inked(markInGrey(0)), fail = inked(markInGrey(4));
     EXPECT_NE(std::count(pass.begin(), pass.end(), true), 0) << "a tick is drawn";
     EXPECT_NE(std::count(fail.begin(), fail.end(), true), 0) << "a cross is drawn";
-    EXPECT_NE(pass, fail);
+    // Not just their anti-aliased edges: a good part of the strokes lies apart.
+    int apart = 0;
+    for (std::size_t i = 0; i < pass.size() && i < fail.size(); ++i)
+        apart += pass[i] != fail[i] ? 1 : 0;
+    const auto inkedCount = [](const std::vector<bool>& dark) { return int(std::count(dark.begin(), dark.end(), true)); };
+    EXPECT_GT(apart, (inkedCount(pass) + inkedCount(fail)) / 3);
     // The empty row gets no mark at all.
     const std::vector<bool> none = inked(markInGrey(2));
     EXPECT_EQ(std::count(none.begin(), none.end(), true), 0);
