@@ -78,6 +78,7 @@ CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
 
     statusBar_ = new RuledStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("statusBar"));
+    connectReferenceCommands();
 
     // Tab walks the controls in the order they were declared; the first has the focus.
     setTabOrder(openButton_, pathEdit_);
@@ -154,6 +155,8 @@ void CZepaDlg::refreshResultList()
 {
     zepa::fillResultList(resultTable_, resultSet_);
     resultList_->showTable(resultTable_);
+    reference_ = reference_.afterResultsReplaced(resultSet_);
+    applyReference();
 }
 
 void CZepaDlg::setCurrentPath(const QString& path)

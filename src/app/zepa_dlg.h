@@ -4,18 +4,22 @@
 // commands (Open, Save, Print, Upload, About) read and change them and call
 // into the features.
 
+#include "results/reference_choice.h"
 #include "results/result_list.h"
 #include "results/result_record.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class QToolBar;
 class ResultListWidget;
+class WiringInspector;
 enum class ZepaIcon;
 
 class CZepaDlg : public QDialog {
@@ -30,6 +34,7 @@ public:
     const ResultListWidget& resultList() const { return *resultList_; }
     const QLineEdit& pathEdit() const { return *pathEdit_; }
     const QString& currentPath() const { return currentPath_; }
+    const zepa::ReferenceChoice& reference() const { return reference_; }
 
     // Commands, one file each in src/app.
     void onOpen();     // open_save_commands.cpp
@@ -37,6 +42,12 @@ public:
     void onPrint();    // print_command.cpp
     void onUpload();   // upload_command.cpp
     void onAbout();    // zepa_dlg.cpp
+
+    // The reference and the wiring inspector, reference_commands.cpp.
+    // Checks every shown test against `choice` and marks the list.
+    void chooseReference(const zepa::ReferenceChoice& choice);
+    // Shows test row + 1 in the inspector, opening it if needed.
+    void openInspector(int row);
 
 public slots:
     // Takes `set` as the displayed results (the count and all 100 slots) and
@@ -56,6 +67,12 @@ private:
     void refreshResultList();
     // The file the window now shows or was last saved to.
     void setCurrentPath(const QString& path);
+    // reference_commands.cpp
+    void connectReferenceCommands();
+    void showListMenu(int row, const QPoint& globalPos);
+    void applyReference();
+    void showRowInInspector(int row);
+    void stepCurrentRow(int step);
 
     zepa::ResultSet resultSet_{};
     zepa::ResultTable resultTable_;
@@ -66,4 +83,7 @@ private:
     QFrame* separatorStrip_ = nullptr;
     ResultListWidget* resultList_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
+    QLabel* referenceSummary_ = nullptr;
+    zepa::ReferenceChoice reference_;
+    QPointer<WiringInspector> inspector_;
 };
