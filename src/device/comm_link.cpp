@@ -105,7 +105,8 @@ bool CCommLink::connect()
     timeoutMs_ = zepa::kWatchdogMs;
     const QString portName = systemPortName(port_);
     // The port is made and used on the worker thread only.
-    thread_.reset(QThread::create([this, portName, generation] { workerMain(portName, generation); }));
+    thread_.reset(QThread::create(
+        [this, portName, setUp = lineSetup_, generation] { workerMain(portName, setUp, generation); }));
     thread_->start();
 
     std::unique_lock lock(mutex_);
@@ -206,19 +207,27 @@ void CCommLink::reportOpen(OpenState state, const QString& message)
     changed_.notify_all();
 }
 
-void CCommLink::workerMain(const QString& portName, std::uint64_t generation)
+bool CCommLink::setUpLine(QSerialPort& port)
+{
+    return port.setBaudRate(zepa::kLineBaudRate) && port.setDataBits(QSerialPort::Data8)
+           && port.setParity(QSerialPort::NoParity) && port.setStopBits(QSerialPort::OneStop);
+}
+
+void CCommLink::workerMain(const QString& portName, const LineSetup& setUp, std::uint64_t generation)
 {
     QSerialPort port;
     port.setPortName(portName);
     if (!port.open(QIODevice::ReadWrite)) {
-        reportOpen(OpenState::Failed, {});   // connect names the port
+        // Opening reads the port's settings: a device that opens but answers
+        // no terminal request (a plain file, say) has none to read. Any other
+        // failure is the open's own, and connect names the port.
+        const bool noSettings = port.error() == QSerialPort::UnsupportedOperationError;
+        reportOpen(OpenState::Failed, noSettings ? qtText(zepa::kGetPortStatesFailedText) : QString());
         return;
     }
-    const bool configured = port.setBaudRate(zepa::kLineBaudRate) && port.setDataBits(QSerialPort::Data8)
-                            && port.setParity(QSerialPort::NoParity) && port.setStopBits(QSerialPort::OneStop);
-    if (!configured) {
+    if (!setUp(port)) {
         reportOpen(OpenState::Failed, qtText(zepa::kSetPortStatesFailedText));
-        return;
+        return;   // the port closes with it
     }
     // Like the queue purge and RTS of a COM port: results not looked at.
     port.clear(QSerialPort::AllDirections);
