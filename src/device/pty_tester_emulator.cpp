@@ -237,7 +237,8 @@ bool PtyTesterEmulator::pause(bool afterBytes, std::chrono::milliseconds length)
             return false;
         silentSince = *read;
     }
-    return sleepFor(std::chrono::ceil<std::chrono::milliseconds>(silentSince + length - std::chrono::steady_clock::now()));
+    const auto left = silentSince + length - std::chrono::steady_clock::now();
+    return sleepFor(std::chrono::ceil<std::chrono::milliseconds>(left));
 }
 
 std::optional<std::chrono::steady_clock::time_point> PtyTesterEmulator::clientReadAt()

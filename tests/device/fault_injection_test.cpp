@@ -346,7 +346,8 @@ void runFaultTable(const ScriptedPrompts& prompts, std::span<const FaultCase> ro
                 sinceEnd[i].start();
             }
             // The user asks again once the last upload has ended and its message is dismissed.
-            if (ended == bench.uploadsStarted && bench.buttonsAllEnabled() && userAsksAgain(rows[i], bench, sinceEnd[i]))
+            if (ended == bench.uploadsStarted && bench.buttonsAllEnabled()
+                && userAsksAgain(rows[i], bench, sinceEnd[i]))
                 bench.upload();
         }
         return allEnded;
