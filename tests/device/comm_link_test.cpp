@@ -90,8 +90,9 @@ struct UploadCase {
 };
 
 // The tester pauses once the link has read what came before the pause, so that
-// read holds exactly those bytes; the pause outlasts a receive cycle.
-constexpr int kSplitPauseMs = 200;
+// read holds exactly those bytes; the pause outlasts several receive cycles,
+// as a reply longer than the client's input queue reaches it in pieces.
+constexpr int kSplitPauseMs = 500;
 
 class UploadTest : public ::testing::TestWithParam<UploadCase> {};
 
