@@ -117,9 +117,7 @@ bool CCommLink::connect()
     quit_ = true;
     lock.unlock();
     changed_.notify_all();
-    thread_->wait(QDeadlineTimer(stopBound_));
-    if (thread_->isFinished())
-        thread_.reset();
+    releaseEndedWorker();
     if (owner_)
         owner_->linkMessage(message);
     return false;
@@ -192,18 +190,26 @@ void CCommLink::stop()
         ++generation_;   // releases a worker waiting for a delivery; drops queued ones
     }
     changed_.notify_all();
+    releaseEndedWorker();
+}
+
+void CCommLink::releaseEndedWorker()
+{
     thread_->wait(QDeadlineTimer(stopBound_));
-    if (thread_->isFinished())
-        thread_.reset();
+    if (!thread_->isFinished())
+        return;
+    // The worker's last touch of this link is letting go of our mutex: taking
+    // it once orders all of the worker's work before whatever comes next, in
+    // sight of the thread sanitizer (QThread::wait orders it inside Qt).
+    std::lock_guard lock(mutex_);
+    thread_.reset();
 }
 
 void CCommLink::reportOpen(OpenState state, const QString& message)
 {
-    {
-        std::lock_guard lock(mutex_);
-        openState_ = state;
-        openMessage_ = message;
-    }
+    std::lock_guard lock(mutex_);   // notified under it: a failed worker ends right after
+    openState_ = state;
+    openMessage_ = message;
     changed_.notify_all();
 }
 

@@ -104,6 +104,8 @@ private:
     // Whether the request was ended by the owner or by stop; mutex_ held.
     bool requestEnded(const Request& request, std::uint64_t generation) const;
     void reportOpen(OpenState state, const QString& message);
+    // Waits (up to the stop bound) for a worker told to end, and drops it once ended.
+    void releaseEndedWorker();
     // Runs `handler` on the owner's thread and waits for it, unless the link is
     // stopped meanwhile; stale deliveries of an earlier connection are dropped.
     // A progress report (`requestId` set) is dropped when its request has ended meanwhile.
