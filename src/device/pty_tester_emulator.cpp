@@ -18,11 +18,13 @@ namespace {
 constexpr int kPollMs = 5;
 constexpr std::size_t kNeverSilentChunk = 256;  // each pass of a line that never falls silent
 // Written bytes reach the client's input queue a moment later, from a kernel
-// thread, and refill it a moment after each read while more are on the way:
-// only a queue that stays empty has been read to the end. A queue still empty
-// after the fill limit was filled and read before the first look.
+// thread, and refill it (4 KB at most) after each read while more are on the
+// way; on a busy machine that thread may wait its turn for a good while. Only
+// a queue that stays empty that long has been read to the end; the pause is
+// timed from when it was first found empty. A queue still empty after the
+// fill limit was filled and read before the first look.
 constexpr auto kQueueFillLimit = std::chrono::milliseconds(50);
-constexpr auto kQueueStaysEmpty = std::chrono::milliseconds(20);
+constexpr auto kQueueStaysEmpty = std::chrono::milliseconds(200);
 // A client that reads nothing for this long is not coming back for the bytes.
 constexpr auto kClientReadLimit = std::chrono::seconds(10);
 
