@@ -105,7 +105,8 @@ bool CCommLink::connect()
     timeoutMs_ = zepa::kWatchdogMs;
     const QString portName = systemPortName(port_);
     // The port is made and used on the worker thread only.
-    thread_.reset(QThread::create([this, portName, generation] { workerMain(portName, generation); }));
+    thread_.reset(QThread::create(
+        [this, portName, setUp = lineSetup_, generation] { workerMain(portName, setUp, generation); }));
     thread_->start();
 
     std::unique_lock lock(mutex_);
@@ -116,9 +117,7 @@ bool CCommLink::connect()
     quit_ = true;
     lock.unlock();
     changed_.notify_all();
-    thread_->wait(QDeadlineTimer(stopBound_));
-    if (thread_->isFinished())
-        thread_.reset();
+    releaseEndedWorker();
     if (owner_)
         owner_->linkMessage(message);
     return false;
@@ -191,34 +190,50 @@ void CCommLink::stop()
         ++generation_;   // releases a worker waiting for a delivery; drops queued ones
     }
     changed_.notify_all();
+    releaseEndedWorker();
+}
+
+void CCommLink::releaseEndedWorker()
+{
     thread_->wait(QDeadlineTimer(stopBound_));
-    if (thread_->isFinished())
-        thread_.reset();
+    if (!thread_->isFinished())
+        return;
+    // The worker's last touch of this link is letting go of our mutex: taking
+    // it once orders all of the worker's work before whatever comes next, in
+    // sight of the thread sanitizer (QThread::wait orders it inside Qt).
+    std::lock_guard lock(mutex_);
+    thread_.reset();
 }
 
 void CCommLink::reportOpen(OpenState state, const QString& message)
 {
-    {
-        std::lock_guard lock(mutex_);
-        openState_ = state;
-        openMessage_ = message;
-    }
+    std::lock_guard lock(mutex_);   // notified under it: a failed worker ends right after
+    openState_ = state;
+    openMessage_ = message;
     changed_.notify_all();
 }
 
-void CCommLink::workerMain(const QString& portName, std::uint64_t generation)
+bool CCommLink::setUpLine(QSerialPort& port)
+{
+    return port.setBaudRate(zepa::kLineBaudRate) && port.setDataBits(QSerialPort::Data8)
+           && port.setParity(QSerialPort::NoParity) && port.setStopBits(QSerialPort::OneStop);
+}
+
+void CCommLink::workerMain(const QString& portName, const LineSetup& setUp, std::uint64_t generation)
 {
     QSerialPort port;
     port.setPortName(portName);
     if (!port.open(QIODevice::ReadWrite)) {
-        reportOpen(OpenState::Failed, {});   // connect names the port
+        // Opening reads the port's settings: a device that opens but answers
+        // no terminal request (a plain file, say) has none to read. Any other
+        // failure is the open's own, and connect names the port.
+        const bool noSettings = port.error() == QSerialPort::UnsupportedOperationError;
+        reportOpen(OpenState::Failed, noSettings ? qtText(zepa::kGetPortStatesFailedText) : QString());
         return;
     }
-    const bool configured = port.setBaudRate(zepa::kLineBaudRate) && port.setDataBits(QSerialPort::Data8)
-                            && port.setParity(QSerialPort::NoParity) && port.setStopBits(QSerialPort::OneStop);
-    if (!configured) {
+    if (!setUp(port)) {
         reportOpen(OpenState::Failed, qtText(zepa::kSetPortStatesFailedText));
-        return;
+        return;   // the port closes with it
     }
     // Like the queue purge and RTS of a COM port: results not looked at.
     port.clear(QSerialPort::AllDirections);

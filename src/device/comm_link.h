@@ -69,6 +69,13 @@ public:
     void stop();
     void setStopBound(std::chrono::milliseconds bound) { stopBound_ = bound; }
 
+    // The step that puts the opened port at 38400 baud 8N1; false when the port
+    // refuses a setting. A driver that refuses them can be stood in for here;
+    // the next connect uses it.
+    using LineSetup = std::function<bool(QSerialPort&)>;
+    static bool setUpLine(QSerialPort& port);
+    void setLineSetup(LineSetup setup) { lineSetup_ = std::move(setup); }
+
     bool hasWorker() const;
     bool busy() const;
     int timeoutMs() const { return timeoutMs_; }
@@ -88,7 +95,7 @@ private:
     enum class LineState { Quiet, NeverQuiet, Ended };
     enum class RequestEnd { Ended, Complete, Error };   // Ended: by the owner or stop, nothing to report
 
-    void workerMain(const QString& portName, std::uint64_t generation);
+    void workerMain(const QString& portName, const LineSetup& setUp, std::uint64_t generation);
     void serveRequest(QSerialPort& port, Request request, std::uint64_t generation);
     // Discards what the tester is still sending until the line falls quiet.
     LineState waitForQuietLine(QSerialPort& port, const Request& request, std::uint64_t generation);
@@ -97,6 +104,8 @@ private:
     // Whether the request was ended by the owner or by stop; mutex_ held.
     bool requestEnded(const Request& request, std::uint64_t generation) const;
     void reportOpen(OpenState state, const QString& message);
+    // Waits (up to the stop bound) for a worker told to end, and drops it once ended.
+    void releaseEndedWorker();
     // Runs `handler` on the owner's thread and waits for it, unless the link is
     // stopped meanwhile; stale deliveries of an earlier connection are dropped.
     // A progress report (`requestId` set) is dropped when its request has ended meanwhile.
@@ -114,6 +123,7 @@ private:
     std::unique_ptr<QThread> thread_;
     int timeoutMs_ = 0;
     std::chrono::milliseconds stopBound_{5000};
+    LineSetup lineSetup_ = setUpLine;
 
     // Shared with the worker, under mutex_.
     mutable std::mutex mutex_;

@@ -12,6 +12,7 @@ inline constexpr const char* kConnectionFailedText = "\n     Device connection f
 inline constexpr const char* kReceiveSuccessText = "\n      Receive  success !      \n";
 inline constexpr const char* kReceiveTimeoutText = "\n  Receive timeout, Please refresh device!  \n";
 inline constexpr const char* kNoDeviceStatus = " No Device ";
+inline constexpr const char* kGetPortStatesFailedText = "\n     Get port states failed!     \n";
 inline constexpr const char* kSetPortStatesFailedText = "\n     Set port states failed!     \n";
 
 // Error codes the link sends: no worker, request still being served.

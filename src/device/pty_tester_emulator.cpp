@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +17,16 @@ namespace {
 
 constexpr int kPollMs = 5;
 constexpr std::size_t kNeverSilentChunk = 256;  // each pass of a line that never falls silent
+// Written bytes reach the client's input queue a moment later, from a kernel
+// thread, and refill it (4 KB at most) after each read while more are on the
+// way; on a busy machine that thread may wait its turn for a good while. Only
+// a queue that stays empty that long has been read to the end; the pause is
+// timed from when it was first found empty. A queue still empty after the
+// fill limit was filled and read before the first look.
+constexpr auto kQueueFillLimit = std::chrono::milliseconds(50);
+constexpr auto kQueueStaysEmpty = std::chrono::milliseconds(200);
+// A client that reads nothing for this long is not coming back for the bytes.
+constexpr auto kClientReadLimit = std::chrono::seconds(10);
 
 }  // namespace
 
@@ -67,6 +78,11 @@ void PtyTesterEmulator::sendNoise(std::size_t bytes)
     noiseOrdered_ = bytes;
     while (noiseOrdered_.load() != 0 && !stopping_ && !hungUp_)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+bool PtyTesterEmulator::holdClientOutput(bool held)
+{
+    return ::tcflow(slaveHold_, held ? TCOOFF : TCOON) == 0;
 }
 
 void PtyTesterEmulator::writeNoise(std::size_t bytes)
@@ -147,9 +163,16 @@ void PtyTesterEmulator::serveReply(const ReplyFaults& faults)
     while (!stopping_) {
         if (faults.pauseAt && !paused && sent == *faults.pauseAt) {
             paused = true;   // also right before a hang-up or the end of a cut reply
-            if (!sleepFor(std::chrono::milliseconds(faults.pauseMs)))
+            // The pause is the silence the client sees: it begins once the client
+            // has read what came before it, however late a busy client reads
+            // (before the reply, once the request is in).
+            const auto pauseBegan = std::chrono::steady_clock::now();
+            pausing_ = true;
+            const bool resumed = pause(sent > 0, std::chrono::milliseconds(faults.pauseMs));
+            pausing_ = false;
+            if (!resumed)
                 return;
-            start += std::chrono::milliseconds(faults.pauseMs);
+            start += std::chrono::steady_clock::now() - pauseBegan;   // the pacing resumes where it stopped
             continue;
         }
         if (sent >= total)
@@ -205,6 +228,45 @@ bool PtyTesterEmulator::sleepFor(std::chrono::milliseconds duration)
         std::this_thread::sleep_for(std::min(duration, std::chrono::milliseconds(5)));
     }
     return !stopping_;
+}
+
+bool PtyTesterEmulator::pause(bool afterBytes, std::chrono::milliseconds length)
+{
+    auto silentSince = std::chrono::steady_clock::now();
+    if (afterBytes) {
+        const auto read = clientReadAt();
+        if (!read)
+            return false;
+        silentSince = *read;
+    }
+    const auto left = silentSince + length - std::chrono::steady_clock::now();
+    return sleepFor(std::chrono::ceil<std::chrono::milliseconds>(left));
+}
+
+std::optional<std::chrono::steady_clock::time_point> PtyTesterEmulator::clientReadAt()
+{
+    using Clock = std::chrono::steady_clock;
+    const auto began = Clock::now();
+    bool filled = false;
+    std::optional<Clock::time_point> emptySince;
+    while (!stopping_) {
+        int queued = 0;
+        const auto now = Clock::now();
+        if (::ioctl(slaveHold_, FIONREAD, &queued) != 0)
+            return now;   // no queue to look at: nothing to wait for
+        if (queued > 0) {
+            filled = true;
+            emptySince.reset();
+        } else if (!emptySince) {
+            emptySince = filled ? now : began;
+        }
+        if (emptySince && (filled || now - began >= kQueueFillLimit) && now - *emptySince >= kQueueStaysEmpty)
+            return emptySince;
+        if (now - began >= kClientReadLimit)
+            return now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::nullopt;
 }
 
 void PtyTesterEmulator::hangUp()

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,11 +46,18 @@ public:
     // queue, ahead of its next request.
     void sendNoise(std::size_t bytes);
 
+    // Holds back, and lets go again, what the client writes to the line, as a
+    // tester that keeps its flow control shut: the client's writes wait meanwhile.
+    // True when the line took the order.
+    bool holdClientOutput(bool held);
+
     // What the client has been given so far (a reply byte counts from the
     // moment it is handed to the line).
     std::size_t requestsSeen() const { return requests_.load(); }
     std::size_t replyBytesSent() const { return replyBytes_.load(); }
     bool hungUp() const { return hungUp_.load(); }
+    // Whether the tester is inside the pause of its reply.
+    bool pausing() const { return pausing_.load(); }
     // When the last reply byte was written (steady clock).
     std::chrono::steady_clock::time_point lastReplyByteAt() const;
 
@@ -57,6 +65,12 @@ private:
     void serveReply(const ReplyFaults& faults);
     bool writeAll(const std::uint8_t* data, std::size_t size);
     bool sleepFor(std::chrono::milliseconds duration);   // false when stopped
+    // The silence of a pause, timed from the client's read of the bytes before
+    // it (`afterBytes`) or from now; false when stopped.
+    bool pause(bool afterBytes, std::chrono::milliseconds length);
+    // Waits until the client has read everything written so far; when that
+    // was seen, or nothing when stopped.
+    std::optional<std::chrono::steady_clock::time_point> clientReadAt();
     void hangUp();
     void drainInput(std::vector<std::uint8_t>& pending);
     void writeNoise(std::size_t bytes);
@@ -68,6 +82,7 @@ private:
     std::thread thread_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> hungUp_{false};
+    std::atomic<bool> pausing_{false};
     std::atomic<std::size_t> requests_{0};
     std::atomic<std::size_t> replyBytes_{0};
     std::atomic<std::chrono::steady_clock::rep> lastByteAt_{0};

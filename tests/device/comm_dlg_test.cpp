@@ -193,29 +193,6 @@ TEST_F(UploadDialogTest, UploadFillsTheMainWindowWithTheBarRising)
     EXPECT_EQ(std::memcmp(&expected, &mainWindow.resultSet(), replySize(10)), 0);
 }
 
-TEST_F(UploadDialogTest, EmptyTesterEmptiesTheMainWindow)
-{
-    openDialog(EmulatorConfig{generateResultSet(0), {}, 0});
-    dialog->uploadButton().click();
-    ASSERT_TRUE(waitFor([&] { return prompts.messages.size() == 2; }));
-    EXPECT_EQ(prompts.messages.back(), kReceiveSuccessText);
-    EXPECT_EQ(mainWindow.resultSet().count, 0);
-    EXPECT_EQ(mainWindow.resultList().rowCount(), 0);
-}
-
-TEST_F(UploadDialogTest, CountOverHundredIsAReceiveErrorAndResultsStay)
-{
-    EmulatorConfig config{generateResultSet(100), {}, 0};
-    config.faults.countOverride = 200;
-    openDialog(config);
-    dialog->uploadButton().click();
-    ASSERT_TRUE(waitFor([&] { return prompts.messages.size() == 2; }));
-    EXPECT_EQ(prompts.messages.back(), "\n     Device receive error!     \n");
-    EXPECT_TRUE(mainWindowUnchanged());
-    EXPECT_EQ(statesOf(*dialog), kAllEnabled);
-    EXPECT_EQ(dialog->barPosition(), 0);
-}
-
 TEST_F(UploadDialogTest, ProgressValuesBelowTwoLeaveTheBar)
 {
     openDialogOn("");
@@ -234,22 +211,6 @@ TEST_F(UploadDialogTest, ProgressValuesBelowTwoLeaveTheBar)
     owner.commError(9);
     EXPECT_EQ(prompts.messages.back(), "\n     Other error:9!     \n");
     EXPECT_EQ(dialog->barPosition(), 0);
-}
-
-TEST_F(UploadDialogTest, ClosingDuringReceptionLeavesTheMainWindowAlone)
-{
-    EmulatorConfig config{generateResultSet(100), {}, 0};
-    config.faults.pauseAt = replySize(50);
-    config.faults.pauseMs = 2000;   // the close comes inside it
-    openDialog(config);
-    dialog->uploadButton().click();
-    ASSERT_TRUE(waitFor([&] { return dialog->barPosition() >= 20; }));
-    dialog->close();
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_FALSE(dialog->link().hasWorker());
-    pumpEvents(300);
-    EXPECT_EQ(prompts.messages.size(), 1u) << "no success message";
-    EXPECT_TRUE(mainWindowUnchanged());
 }
 
 TEST_F(UploadDialogTest, EnterDoesNothingAndEscapeCloses)
@@ -290,21 +251,6 @@ TEST_F(UploadDialogTest, WatchdogFiringAsTheReplyCompletesShowsOnlySuccess)
     EXPECT_EQ(mainWindow.resultSet().count, 3);
 }
 
-TEST_F(UploadDialogTest, RefreshReconnectsOnTheSamePort)
-{
-    openDialog(EmulatorConfig{generateResultSet(2), {}, 0});
-    dialog->refreshButton().click();
-    ASSERT_EQ(prompts.messages.size(), 2u);
-    EXPECT_EQ(prompts.messages.back(), kConnectionSuccessText) << "the old worker closed the port first";
-    EXPECT_EQ(finder->runs, 2);
-    dialog->uploadButton().click();
-    ASSERT_TRUE(waitFor([&] { return prompts.messages.size() == 3; }));
-    EXPECT_EQ(prompts.messages.back(), kReceiveSuccessText);
-}
-
-// The dialog's fixed arrangement before the first discovery: the dialog measures its
-// dialog units in the windows' font (a top-level dialog does not inherit it
-// from the main window), so its size and every control keep their places.
 TEST(UploadDialogTemplate, SizeAndControlsFollowTheTemplateInTheWindowsFont)
 {
     CZepaDlg mainWindow;

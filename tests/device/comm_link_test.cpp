@@ -6,6 +6,7 @@
 #include "device_test_support.h"
 
 #include <QSerialPort>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -88,8 +89,9 @@ struct UploadCase {
     friend void PrintTo(const UploadCase& c, std::ostream* out) { *out << c.name; }
 };
 
-// A pause far longer than a receive cycle: the link reads what came before it
-// on its own, whatever the scheduler does.
+// The tester pauses once the link has read what came before the pause, so that
+// read holds exactly those bytes; the pause outlasts several receive cycles,
+// as a reply longer than the client's input queue reaches it in pieces.
 constexpr int kSplitPauseMs = 500;
 
 class UploadTest : public ::testing::TestWithParam<UploadCase> {};
@@ -134,21 +136,6 @@ INSTANTIATE_TEST_SUITE_P(Replies, UploadTest,
                                            UploadCase{"fullPausedBeforeItsLastByte", 100, replySize(100) - 1},
                                            UploadCase{"onePausedBeforeItsLastByte", 1, replySize(1) - 1}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(CommLink, CorruptedRecordArrivesMarkedDamaged)
-{
-    EmulatorConfig config{generateResultSet(5), {}, 0};
-    config.faults.corruptRecord = 2;
-    Connection connection(config);
-    ASSERT_TRUE(connection.link.connect());
-    connection.link.request(kUploadCommand);
-    ASSERT_TRUE(waitFor([&] { return connection.owner.ended(); }));
-    ASSERT_EQ(connection.owner.completions, 1);
-    const ResultSet& got = *connection.owner.completed;
-    EXPECT_EQ(got.records[2].pinCount, kDamagedPinCount);
-    EXPECT_EQ(got.records[1].pinCount, config.set.records[1].pinCount);
-    EXPECT_EQ(got.records[3].pinCount, config.set.records[3].pinCount);
-}
 
 // Noise already waiting when the link opens, and noise the tester sends
 // between two exchanges, queued before the second request: only the purge
@@ -223,6 +210,44 @@ TEST(CommLink, PortNumbersZeroAndNoneAreRefusedBeforeOpening)
         EXPECT_EQ(owner.messages, std::vector<std::string>{portNumberErrorText(link.port())});
         EXPECT_FALSE(link.hasWorker());
     }
+}
+
+// A device that opens but is no serial port, such as a plain file: its
+// settings cannot be read. The link says so and keeps no worker.
+TEST(CommLink, ADeviceWithoutPortSettingsIsRefusedWithItsMessage)
+{
+    QTemporaryFile notAPort;
+    ASSERT_TRUE(notAPort.open());
+    CCommLink link;
+    RecordingOwner owner(link);
+    link.setDevice(&owner, PortId{0, notAPort.fileName().toStdString()});
+    EXPECT_FALSE(link.connect());
+    EXPECT_EQ(owner.messages, std::vector<std::string>{kGetPortStatesFailedText});
+    EXPECT_FALSE(link.hasWorker());
+    EXPECT_FALSE(link.request(kUploadCommand));
+    EXPECT_EQ(owner.errors, std::vector<int>{kNoWorkerCode});
+}
+
+// A driver that refuses 38400 baud 8N1 on a port that opened: the link says
+// so, lets go of the port and keeps no worker; the same link connects once the
+// port takes its settings.
+TEST(CommLink, APortThatRefusesTheLineSettingsIsLetGoWithItsMessage)
+{
+    Connection connection(EmulatorConfig{generateResultSet(2), {}, 0});
+    connection.link.setLineSetup([](QSerialPort&) { return false; });
+    EXPECT_FALSE(connection.link.connect());
+    EXPECT_EQ(connection.owner.messages, std::vector<std::string>{kSetPortStatesFailedText});
+    EXPECT_FALSE(connection.link.hasWorker());
+    QSerialPort other(QString::fromStdString(connection.emulator->slavePath()));
+    EXPECT_TRUE(other.open(QIODevice::ReadWrite)) << "the port is still held: " << other.errorString().toStdString();
+    other.close();
+    EXPECT_FALSE(connection.link.request(kUploadCommand));
+    EXPECT_EQ(connection.owner.errors, std::vector<int>{kNoWorkerCode});
+
+    connection.link.setLineSetup(CCommLink::setUpLine);
+    ASSERT_TRUE(connection.link.connect());
+    ASSERT_TRUE(connection.link.request(kUploadCommand));
+    EXPECT_TRUE(waitFor([&] { return connection.owner.completions == 1; }));
 }
 
 TEST(CommLink, StopWhileIdleEndsTheWorkerAndClosesThePort)

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ using Rows = std::vector<std::vector<std::string>>;
 constexpr int kHangMs = 20000;
 // Long enough for a queued delivery or one more receive cycle to show itself.
 constexpr int kSettleMs = 150;
+// Long enough for the link to read bytes that come late, were it still listening.
+constexpr int kLateBytesMs = 3 * kReceiveCycleMs;
 
 const std::string kConnected = kConnectionSuccessText;
 const std::string kReceived = kReceiveSuccessText;
@@ -219,6 +222,13 @@ protected:
 
 // ---- Faults on the line ---------------------------------------------------
 
+// When the user asks again after an upload has ended.
+enum class Retry {
+    OnceDismissed,      // as soon as the message is dismissed
+    HalfASecondLater,   // the user takes half a second over the message
+    AsTheTesterGoesOn,  // once the stalled tester sends the rest of its first reply
+};
+
 struct FaultCase {
     const char* fault;
     int records;             // in the tester
@@ -227,28 +237,23 @@ struct FaultCase {
     std::vector<std::string> messages;   // what each upload ends with; the user asks again after each but the last
     Outcome outcome;
     bool partArrives;        // the bar shows part of the reply before the fault
-    int retryAfterMs = 0;    // how long the user takes to ask again (dismissing the message)
+    Retry retry = Retry::OnceDismissed;
+    // The tester holds the line's flow control shut for this long from the first
+    // upload: the port cannot send the request frame (the link gives up on it
+    // after 1 s), and the line is open again before the watchdog fires.
+    int holdsRequestMs = 0;
     friend void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.fault; }
 };
 
 const FaultCase kFaultCases[] = {
     {"a sound reply", 10, {}, 0, {kReceived}, Outcome::Replaced, false},
+    {"an empty tester", 0, {}, 0, {kReceived}, Outcome::Replaced, false},
     // The pause lets the link read what came before the hang-up.
     {"hang-up mid-reply", 10, {.hangUpAfter = replySize(4) + 100, .pauseAt = replySize(4) + 100, .pauseMs = 500}, 0,
      {kTimedOut}, Outcome::Unchanged, true},
     {"hang-up as the request arrives", 10, {.hangUpAfter = 0}, 0, {kTimedOut}, Outcome::Unchanged, false},
     {"noise on the idle line before each of two requests", 10, {.noise = 64}, 0, {kReceived, kReceived},
      Outcome::Replaced, false},
-    // Pauses well clear of the 3 s watchdog on either side, so a busy machine cannot blur them.
-    // Over 3 s from request to completion: only the watchdog's restart after each read keeps it alive.
-    {"a pause of 2200 ms inside the reply", 10, {.pauseAt = 1000, .pauseMs = 2200}, 1500, {kReceived},
-     Outcome::Replaced, true},
-    {"a pause of 3800 ms inside the reply", 10, {.pauseAt = 1000, .pauseMs = 3800}, 0, {kTimedOut}, Outcome::Unchanged,
-     true},
-    {"a pause of 2200 ms before the reply", 10, {.pauseAt = 0, .pauseMs = 2200}, 0, {kReceived}, Outcome::Replaced,
-     false},
-    {"a pause of 3800 ms before the reply", 10, {.pauseAt = 0, .pauseMs = 3800}, 0, {kTimedOut}, Outcome::Unchanged,
-     false},
     {"surplus bytes after the reply", 10, {.surplus = 300}, 0, {kReceived}, Outcome::Replaced, false},
     {"surplus bytes after a full set of 100", 100, {.surplus = 500}, 0, {kReceived}, Outcome::Replaced, false},
     {"count byte 101", 100, {.countOverride = 101}, 0, {kReceiveError}, Outcome::Unchanged, false},
@@ -262,21 +267,51 @@ const FaultCase kFaultCases[] = {
     {"a reply that stops part-way", 10, {.stopAfter = replySize(6) + 17}, 0, {kTimedOut}, Outcome::Unchanged, true},
     {"a reply that stops after its count byte", 10, {.stopAfter = 1}, 0, {kTimedOut}, Outcome::Unchanged, false},
     {"a line that never falls silent", 10, {.neverSilent = true}, 0, {kReceiveError}, Outcome::Unchanged, false},
-    // The tester stalls past the watchdog, then sends the rest of its reply
-    // (0.5 s of it) while the user asks again; then it answers that request.
-    // Its pause ends at most 400 ms after the timeout, before the retry.
-    {"a retry right after a timeout mid-reply", 30, {.pauseAt = 1000, .pauseMs = 3400, .firstReplyOnly = true}, 12000,
-     {kTimedOut, kReceived}, Outcome::Replaced, true, 500},
+    // The frame the port could not send must not go out late and fetch a reply:
+    // only the watchdog ends that request.
+    {"a request the port cannot send, then one it can", 10, {}, 0, {kTimedOut, kReceived}, Outcome::Replaced, false,
+     Retry::OnceDismissed, 2500},
     // The refused reply goes on for 2 s; the retry comes in the middle of it.
     {"a retry right after a count over 100", 10, {.countOverride = 101, .firstReplyOnly = true}, 12000,
-     {kReceiveError, kReceived}, Outcome::Replaced, false, 500},
+     {kReceiveError, kReceived}, Outcome::Replaced, false, Retry::HalfASecondLater},
 };
 
-// All exchanges run side by side, so the watchdog cases cost one watchdog.
-TEST_F(FaultInjection, EachFaultEndsInItsMessageWithTheResultsReplacedOrUnchanged)
+// Pauses of the tester 800 ms short of the 3 s watchdog and 800 ms past it. The
+// tester times each pause from the link's read of what came before it; these
+// rows run in a group of their own, so that a busy machine delays the window's
+// handling of the watchdog as little as it can.
+const FaultCase kWatchdogMarginCases[] = {
+    // Over 3 s from request to completion: only the watchdog's restart after each read keeps it alive.
+    {"a pause of 2200 ms inside the reply", 10, {.pauseAt = 1000, .pauseMs = 2200}, 1500, {kReceived},
+     Outcome::Replaced, true},
+    {"a pause of 3800 ms inside the reply", 10, {.pauseAt = 1000, .pauseMs = 3800}, 0, {kTimedOut}, Outcome::Unchanged,
+     true},
+    {"a pause of 2200 ms before the reply", 10, {.pauseAt = 0, .pauseMs = 2200}, 0, {kReceived}, Outcome::Replaced,
+     false},
+    {"a pause of 3800 ms before the reply", 10, {.pauseAt = 0, .pauseMs = 3800}, 0, {kTimedOut}, Outcome::Unchanged,
+     false},
+    // The tester stalls past the watchdog, then sends the rest of its reply
+    // (0.8 s of it); the user asks again as it goes on, and the tester answers
+    // that request once it has finished.
+    {"a retry right after a timeout mid-reply", 30, {.pauseAt = 1000, .pauseMs = 3800, .firstReplyOnly = true}, 8000,
+     {kTimedOut, kReceived}, Outcome::Replaced, true, Retry::AsTheTesterGoesOn},
+};
+
+bool userAsksAgain(const FaultCase& row, Bench& bench, const QElapsedTimer& sinceEnd)
+{
+    switch (row.retry) {
+    case Retry::OnceDismissed: return true;
+    case Retry::HalfASecondLater: return sinceEnd.elapsed() >= 500;
+    case Retry::AsTheTesterGoesOn: return bench.emulator.replyBytesSent() > *row.faults.pauseAt;
+    }
+    return true;
+}
+
+// Runs the rows' exchanges side by side, so a group of watchdog cases costs one watchdog.
+void runFaultTable(const ScriptedPrompts& prompts, std::span<const FaultCase> rows)
 {
     std::vector<std::unique_ptr<Bench>> benches;
-    for (const FaultCase& row : kFaultCases) {
+    for (const FaultCase& row : rows) {
         SCOPED_TRACE(row.fault);
         auto bench = std::make_unique<Bench>(
             prompts, EmulatorConfig{generateResultSet(row.records), row.faults, row.bytesPerSecond});
@@ -284,19 +319,26 @@ TEST_F(FaultInjection, EachFaultEndsInItsMessageWithTheResultsReplacedOrUnchange
         ASSERT_EQ(bench->messages(), std::vector<std::string>{kConnected});
         benches.push_back(std::move(bench));
     }
-    for (auto& bench : benches)
-        bench->startTester();   // idle-line noise is on the line from here on
+    for (std::size_t i = 0; i < benches.size(); ++i) {
+        benches[i]->startTester();   // idle-line noise is on the line from here on
+        if (rows[i].holdsRequestMs > 0)
+            ASSERT_TRUE(benches[i]->emulator.holdClientOutput(true));
+    }
 
     for (auto& bench : benches)
         bench->upload();
+    QElapsedTimer sinceFirstUpload;
+    sinceFirstUpload.start();
     std::vector<QElapsedTimer> sinceEnd(benches.size());
     std::vector<int> endsSeen(benches.size(), 0);
     const auto advance = [&] {
         bool allEnded = true;
         for (std::size_t i = 0; i < benches.size(); ++i) {
             Bench& bench = *benches[i];
+            if (rows[i].holdsRequestMs > 0 && sinceFirstUpload.elapsed() >= rows[i].holdsRequestMs)
+                bench.emulator.holdClientOutput(false);
             const int ended = bench.uploadsEnded();
-            if (ended >= int(kFaultCases[i].messages.size()))
+            if (ended >= int(rows[i].messages.size()))
                 continue;
             allEnded = false;
             if (ended != endsSeen[i]) {
@@ -305,17 +347,20 @@ TEST_F(FaultInjection, EachFaultEndsInItsMessageWithTheResultsReplacedOrUnchange
             }
             // The user asks again once the last upload has ended and its message is dismissed.
             if (ended == bench.uploadsStarted && bench.buttonsAllEnabled()
-                && sinceEnd[i].elapsed() >= kFaultCases[i].retryAfterMs)
+                && userAsksAgain(rows[i], bench, sinceEnd[i]))
                 bench.upload();
         }
         return allEnded;
     };
     ASSERT_TRUE(waitFor(advance, kHangMs));
     // Bytes held back past the watchdog arrive now; they must change nothing.
-    pumpEvents(600);
+    ASSERT_TRUE(waitFor(
+        [&] { return std::none_of(benches.begin(), benches.end(), [](auto& b) { return b->emulator.pausing(); }); },
+        kHangMs));
+    pumpEvents(kLateBytesMs);
 
     for (std::size_t i = 0; i < benches.size(); ++i) {
-        const FaultCase& row = kFaultCases[i];
+        const FaultCase& row = rows[i];
         Bench& bench = *benches[i];
         SCOPED_TRACE(row.fault);
         std::vector<std::string> expected{kConnected};
@@ -329,6 +374,16 @@ TEST_F(FaultInjection, EachFaultEndsInItsMessageWithTheResultsReplacedOrUnchange
         if (row.faults.corruptRecord)
             EXPECT_EQ(bench.mainWindow.resultList().cellText(*row.faults.corruptRecord, 1), "(Error)");
     }
+}
+
+TEST_F(FaultInjection, EachFaultEndsInItsMessageWithTheResultsReplacedOrUnchanged)
+{
+    runFaultTable(prompts, kFaultCases);
+}
+
+TEST_F(FaultInjection, PausesShortOfTheWatchdogPassAndLongerOnesTimeOut)
+{
+    runFaultTable(prompts, kWatchdogMarginCases);
 }
 
 // ---- Stops and closes at every stage of an exchange -------------------------
@@ -435,85 +490,163 @@ void act(CCommDlg& dialog, Way way)
     }
 }
 
-void runStopCase(ScriptedPrompts& prompts, const StopCase& row)
-{
-    // Mid-reception, the step comes inside a pause halfway through the reply.
-    EmulatorConfig tester{generateResultSet(30), {}, 0};
-    if (row.stage == Stage::Receiving) {
-        tester.faults.pauseAt = replySize(15);
-        tester.faults.pauseMs = 1000;
+// One stop or close beside the others: its own tester, dialog and main window,
+// moved on a step at a time by the shared event loop.
+class StopRun {
+public:
+    StopRun(const ScriptedPrompts& prompts, const StopCase& row) : row_(row), bench_(prompts, testerFor(row)) {}
+
+    std::string name() const { return std::string(nameOf(row_.way)) + " " + nameOf(row_.stage); }
+    Bench& bench() { return bench_; }
+
+    bool open()
+    {
+        if (!bench_.open())
+            return false;
+        bench_.startTester();
+        return true;
     }
-    Bench bench(prompts, tester);
+
     // Two stages are inside a message: the step comes while its box is up.
-    const QString inside = row.stage == Stage::ConnectionShown ? QString::fromStdString(kConnected)
-                           : row.stage == Stage::SuccessShown  ? QString::fromStdString(kReceived)
-                                                               : QString();
-    bool acted = false;
-    prompts.whileMessageIsShown = [&](QWidget* owner, const QString& text) {
-        if (!acted && !inside.isEmpty() && owner == bench.dialog.get() && text == inside) {
-            acted = true;
-            act(*bench.dialog, row.way);
+    void whileMessageIsShown(const QString& text)
+    {
+        const QString inside = row_.stage == Stage::ConnectionShown ? QString::fromStdString(kConnected)
+                               : row_.stage == Stage::SuccessShown  ? QString::fromStdString(kReceived)
+                                                                    : QString();
+        if (!acted_ && !inside.isEmpty() && text == inside) {
+            acted_ = true;
+            act(*bench_.dialog, row_.way);
         }
-    };
-    ASSERT_TRUE(bench.open());
-    bench.startTester();
-
-    switch (row.stage) {
-    case Stage::ConnectionShown:
-        break;
-    case Stage::Idle:
-        act(*bench.dialog, row.way);
-        break;
-    case Stage::Sending:
-        bench.upload();
-        act(*bench.dialog, row.way);
-        break;
-    case Stage::Receiving:
-        bench.upload();
-        ASSERT_TRUE(waitFor([&] { return bench.dialog->barPosition() >= 20; }, kHangMs));
-        ASSERT_LT(bench.dialog->barPosition(), 200);
-        ASSERT_EQ(bench.messages().size(), 1u) << "the reply was whole before the stop";
-        act(*bench.dialog, row.way);
-        break;
-    case Stage::SuccessShown:
-        bench.upload();
-        ASSERT_TRUE(waitFor([&] { return acted; }, kHangMs));
-        break;
-    case Stage::Done:
-        bench.upload();
-        ASSERT_TRUE(waitFor([&] { return bench.messages().size() == 2; }, kHangMs));
-        act(*bench.dialog, row.way);
-        break;
     }
-    ASSERT_TRUE(waitFor([&] { return bench.messages().size() >= row.messages.size(); }, kHangMs));
-    pumpEvents(kSettleMs);   // nothing more may come: no success after a stop
-    EXPECT_EQ(bench.messages(), row.messages);
-    bench.expectOutcome(row.outcome);
 
-    if (row.effect == Effect::Closes) {
-        EXPECT_FALSE(bench.dialog->isVisible());
-        EXPECT_EQ(bench.dialog->result(), QDialog::Rejected);
-        EXPECT_FALSE(bench.dialog->link().hasWorker()) << "the port is still held";
-        return;
+    // One look at the run; true once it has finished and been checked.
+    bool advance()
+    {
+        SCOPED_TRACE(name());
+        switch (phase_) {
+        case Phase::Stepping:
+            if (stepTaken())
+                phase_ = Phase::Settling;
+            return false;
+        case Phase::Settling:
+            if (bench_.messages().size() < row_.messages.size())
+                return false;
+            if (!settling_.isValid())
+                settling_.start();
+            if (settling_.elapsed() < kSettleMs)   // nothing more may come: no success after a stop
+                return false;
+            checkSettled();
+            phase_ = row_.effect == Effect::Closes ? Phase::Finished : Phase::Retrying;
+            return phase_ == Phase::Finished;
+        case Phase::Retrying:
+            // The dialog is still usable: a further upload succeeds.
+            if (shownBeforeRetry_ == 0) {
+                if (!bench_.buttonsAllEnabled())
+                    return false;
+                shownBeforeRetry_ = bench_.messages().size();
+                bench_.upload();
+                return false;
+            }
+            if (bench_.messages().size() == shownBeforeRetry_)
+                return false;
+            EXPECT_EQ(bench_.messages().back(), kReceived);
+            bench_.expectReplaced();
+            phase_ = Phase::Finished;
+            return true;
+        case Phase::Finished:
+            return true;
+        }
+        return true;
     }
-    EXPECT_TRUE(bench.dialog->isVisible());
-    EXPECT_EQ(bench.finder->runs, row.effect == Effect::Reconnects ? 2 : 1);
-    // The dialog is still usable: a further upload succeeds.
-    ASSERT_TRUE(waitFor([&] { return bench.buttonsAllEnabled(); }, kHangMs));
-    const std::size_t shown = bench.messages().size();
-    bench.upload();
-    ASSERT_TRUE(waitFor([&] { return bench.messages().size() > shown; }, kHangMs));
-    EXPECT_EQ(bench.messages().back(), kReceived);
-    bench.expectReplaced();
-}
 
+private:
+    enum class Phase { Stepping, Settling, Retrying, Finished };
+
+    static EmulatorConfig testerFor(const StopCase& row)
+    {
+        // Mid-reception, the step comes inside a pause halfway through the reply.
+        EmulatorConfig tester{generateResultSet(30), {}, 0};
+        if (row.stage == Stage::Receiving) {
+            tester.faults.pauseAt = replySize(15);
+            tester.faults.pauseMs = 1000;
+        }
+        return tester;
+    }
+
+    // Takes the row's step once its moment has come; true once taken.
+    bool stepTaken()
+    {
+        const bool uploadFirst = row_.stage != Stage::ConnectionShown && row_.stage != Stage::Idle;
+        if (uploadFirst && bench_.uploadsStarted == 0)
+            bench_.upload();
+        switch (row_.stage) {
+        case Stage::ConnectionShown:
+        case Stage::SuccessShown:
+            return acted_;
+        case Stage::Idle:
+        case Stage::Sending:   // before any event is handled
+            break;
+        case Stage::Receiving:
+            if (bench_.dialog->barPosition() < 20)
+                return false;
+            EXPECT_LT(bench_.dialog->barPosition(), 200);
+            EXPECT_EQ(bench_.messages().size(), 1u) << "the reply was whole before the stop";
+            break;
+        case Stage::Done:
+            if (bench_.messages().size() < 2)
+                return false;
+            break;
+        }
+        act(*bench_.dialog, row_.way);
+        return true;
+    }
+
+    void checkSettled()
+    {
+        EXPECT_EQ(bench_.messages(), row_.messages);
+        bench_.expectOutcome(row_.outcome);
+        if (row_.effect == Effect::Closes) {
+            EXPECT_FALSE(bench_.dialog->isVisible());
+            EXPECT_EQ(bench_.dialog->result(), QDialog::Rejected);
+            EXPECT_FALSE(bench_.dialog->link().hasWorker()) << "the port is still held";
+            return;
+        }
+        EXPECT_TRUE(bench_.dialog->isVisible());
+        EXPECT_EQ(bench_.finder->runs, row_.effect == Effect::Reconnects ? 2 : 1);
+    }
+
+    const StopCase& row_;
+    Bench bench_;
+    Phase phase_ = Phase::Stepping;
+    bool acted_ = false;
+    QElapsedTimer settling_;
+    std::size_t shownBeforeRetry_ = 0;
+};
+
+// All rows run side by side, each with its own tester and dialog.
 TEST_F(FaultInjection, StopOrCloseAtEveryStageEndsCleanly)
 {
+    std::vector<std::unique_ptr<StopRun>> runs;
+    prompts.whileMessageIsShown = [&](QWidget* owner, const QString& text) {
+        for (auto& run : runs)
+            if (run->bench().dialog.get() == owner)
+                run->whileMessageIsShown(text);
+    };
     for (const StopCase& row : kStopCases) {
-        SCOPED_TRACE(std::string(nameOf(row.way)) + " " + nameOf(row.stage));
-        runStopCase(prompts, row);
-        prompts.whileMessageIsShown = nullptr;   // it refers to the finished case
+        runs.push_back(std::make_unique<StopRun>(prompts, row));
+        SCOPED_TRACE(runs.back()->name());
+        ASSERT_TRUE(runs.back()->open());
     }
+    const auto advanceAll = [&] {
+        bool allFinished = true;
+        for (auto& run : runs)
+            allFinished = run->advance() && allFinished;
+        return allFinished;
+    };
+    EXPECT_TRUE(waitFor(advanceAll, kHangMs));
+    for (auto& run : runs)
+        EXPECT_TRUE(run->advance()) << run->name() << ": never finished";
+    prompts.whileMessageIsShown = nullptr;   // it refers to the runs
 }
 
 }  // namespace
