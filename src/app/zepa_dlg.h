@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class QToolBar;
+class PendingFiles;
 class ResultListWidget;
 enum class ZepaIcon;
 
@@ -37,6 +38,18 @@ public:
     void onPrint();    // print_command.cpp
     void onUpload();   // upload_command.cpp
     void onAbout();    // zepa_dlg.cpp
+
+    // Open without its dialog: reads the result file at `path` as Open does,
+    // with Open's messages. open_save_commands.cpp
+    void openResultFile(const QString& path);
+    // A result file from outside a command (command line, drop, a later
+    // start): opened as soon as no dialog is open over the window.
+    void openWhenFree(const QString& path);
+    const PendingFiles& pendingFiles() const { return *pendingFiles_; }
+
+signals:
+    // The window now shows the result file at `path`.
+    void fileOpened(const QString& path);
 
 public slots:
     // Takes `set` as the displayed results (the count and all 100 slots) and
@@ -66,4 +79,5 @@ private:
     QFrame* separatorStrip_ = nullptr;
     ResultListWidget* resultList_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
+    PendingFiles* pendingFiles_ = nullptr;
 };

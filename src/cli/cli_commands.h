@@ -29,8 +29,8 @@ int runPrintCommand(const QStringList& args, CliStreams streams);   // cli_print
 inline constexpr int kCliFailed = 1;
 inline constexpr int kCliUsage = 2;
 
-// Prints a program message with its leading and trailing line breaks and blanks
-// trimmed, and returns kCliFailed.
+// Prints a program message, each of its lines without the line breaks and
+// blanks that frame it, and returns kCliFailed.
 int reportCliFailure(CliStreams streams, const std::string& message);
 // Prints the usage text to stderr and returns kCliUsage.
 int reportCliUsage(CliStreams streams);

@@ -1,6 +1,7 @@
 #include "device/comm_link.h"
 
 #include "device/device_texts.h"
+#include "device/port_open_facts.h"
 #include "device/quiet_line.h"
 #include "device/upload_protocol.h"
 
@@ -100,6 +101,7 @@ bool CCommLink::connect()
         activeRequest_ = 0;
         openState_ = OpenState::Pending;
         openMessage_.clear();
+        openFailureReason_.clear();
         generation = ++generation_;
     }
     timeoutMs_ = zepa::kWatchdogMs;
@@ -112,7 +114,8 @@ bool CCommLink::connect()
     changed_.wait_for(lock, kOpenWait, [this] { return openState_ != OpenState::Pending; });
     if (openState_ == OpenState::Open)
         return true;
-    const QString message = openMessage_.isEmpty() ? qtText(zepa::openPortFailedText(port_)) : openMessage_;
+    const QString message =
+        openMessage_.isEmpty() ? qtText(zepa::openPortFailedText(port_, openFailureReason_)) : openMessage_;
     quit_ = true;
     lock.unlock();
     changed_.notify_all();
@@ -196,12 +199,13 @@ void CCommLink::stop()
         thread_.reset();
 }
 
-void CCommLink::reportOpen(OpenState state, const QString& message)
+void CCommLink::reportOpen(OpenState state, const QString& message, const std::string& openFailureReason)
 {
     {
         std::lock_guard lock(mutex_);
         openState_ = state;
         openMessage_ = message;
+        openFailureReason_ = openFailureReason;
     }
     changed_.notify_all();
 }
@@ -211,7 +215,9 @@ void CCommLink::workerMain(const QString& portName, std::uint64_t generation)
     QSerialPort port;
     port.setPortName(portName);
     if (!port.open(QIODevice::ReadWrite)) {
-        reportOpen(OpenState::Failed, {});   // connect names the port
+        // Looked at at once, while the cause is still there; connect names the port.
+        const zepa::PortOpenFacts facts = gatherPortOpenFacts(portName, port.error(), port.errorString());
+        reportOpen(OpenState::Failed, {}, zepa::portOpenFailureReason(facts));
         return;
     }
     const bool configured = port.setBaudRate(zepa::kLineBaudRate) && port.setDataBits(QSerialPort::Data8)

@@ -1,12 +1,14 @@
 #include "ui/result_list_widget.h"
 
 #include "ui/dialog_units.h"
+#include "ui/frozen_columns.h"
 
 #include <QHeaderView>
 
 namespace {
 
 constexpr int kRowHeight = 20;
+constexpr int kFrozenColumns = 2;
 
 // A cell whose tool tip is its whole text, whatever the column's width.
 class ResultCell final : public QTableWidgetItem {
@@ -41,6 +43,8 @@ ResultListWidget::ResultListWidget(QWidget* parent) : QTableWidget(0, zepa::kRes
     const int widths[zepa::kResultColumns] = {45, 50, 360, 360, 360, 360, 360, 360};
     for (int column = 0; column < zepa::kResultColumns; ++column)
         setColumnWidth(column, widths[column]);
+    // ID and Pin stay in view while the wiring columns scroll sideways.
+    new FrozenColumns(*this, kFrozenColumns);
 }
 
 void ResultListWidget::showTable(const zepa::ResultTable& table)

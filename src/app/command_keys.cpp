@@ -1,0 +1,35 @@
+#include "app/command_keys.h"
+
+#include <QAction>
+
+const QList<CommandKey>& commandKeys()
+{
+    static const QList<CommandKey> keys = {
+        {"openAction", QKeySequence(QKeySequence::Open), "Open a result file"},
+        {"saveAction", QKeySequence(QKeySequence::Save), "Save the results as a result file or a report"},
+        {"printAction", QKeySequence(QKeySequence::Print), "Print the results"},
+        // Upload has no standard key; Ctrl+U is free in this window (its path
+        // box is read by nobody, so the line editor's own Ctrl+U is not missed).
+        {"uploadAction", QKeySequence(Qt::CTRL | Qt::Key_U), "Upload the results stored in the tester"},
+        {"aboutAction", QKeySequence(Qt::Key_F1), "About ZEPA-k Series"},
+        {"exitAction", QKeySequence(QKeySequence::Quit), "Exit the program"},
+    };
+    return keys;
+}
+
+QString commandToolTip(const CommandKey& command)
+{
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(command.whatItDoes),
+                                         command.key.toString(QKeySequence::NativeText));
+}
+
+void giveCommandKey(QAction& action)
+{
+    for (const CommandKey& command : commandKeys()) {
+        if (action.objectName() == QLatin1String(command.actionName)) {
+            action.setShortcut(command.key);
+            action.setToolTip(commandToolTip(command));
+            return;
+        }
+    }
+}

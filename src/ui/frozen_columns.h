@@ -1,0 +1,32 @@
+#pragma once
+// Keeps the first columns of a table in view while it scrolls sideways: a
+// second view over the same model and the same selection, laid over the
+// table's left edge, showing only those columns at their widths, scrolling up
+// and down with the table. Cells, widths and texts stay the table's own; a
+// click selects in both, and a double click or a context menu on the frozen
+// cells reaches the table as if it had been made there.
+
+#include <QObject>
+
+class QTableView;
+
+class FrozenColumns final : public QObject {
+    Q_OBJECT
+public:
+    // `table` keeps its first `columns` columns in view; the overlay is its child.
+    // The table has all its columns by now.
+    FrozenColumns(QTableView& table, int columns);
+
+    const QTableView& overlay() const { return *overlay_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void copyLook();
+    void placeOverlay();
+
+    QTableView& table_;
+    QTableView* overlay_;
+    int columns_;
+};
