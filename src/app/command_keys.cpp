@@ -2,6 +2,18 @@
 
 #include <QAction>
 
+namespace {
+
+// The platform's key for a standard command, or `fallback` where it has none
+// (Windows leaves Quit to the window's Alt+F4).
+QKeySequence standardKey(QKeySequence::StandardKey key, QKeySequence fallback)
+{
+    const QKeySequence own(key);
+    return own.isEmpty() ? fallback : own;
+}
+
+}  // namespace
+
 const QList<CommandKey>& commandKeys()
 {
     static const QList<CommandKey> keys = {
@@ -12,7 +24,7 @@ const QList<CommandKey>& commandKeys()
         // box is read by nobody, so the line editor's own Ctrl+U is not missed).
         {"uploadAction", QKeySequence(Qt::CTRL | Qt::Key_U), "Upload the results stored in the tester"},
         {"aboutAction", QKeySequence(Qt::Key_F1), "About ZEPA-k Series"},
-        {"exitAction", QKeySequence(QKeySequence::Quit), "Exit the program"},
+        {"exitAction", standardKey(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)), "Exit the program"},
     };
     return keys;
 }

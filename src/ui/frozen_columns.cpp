@@ -9,7 +9,7 @@
 FrozenColumns::FrozenColumns(QTableView& table, int columns)
     : QObject(&table), table_(table), overlay_(new QTableView(&table)), columns_(columns)
 {
-    overlay_->setObjectName(table.objectName() + QStringLiteral("FrozenColumns"));
+    overlay_->setObjectName(QStringLiteral("frozenColumns"));
     overlay_->setModel(table.model());
     overlay_->setSelectionModel(table.selectionModel());
     overlay_->setFocusPolicy(Qt::NoFocus);   // the keys stay with the table
@@ -27,6 +27,9 @@ FrozenColumns::FrozenColumns(QTableView& table, int columns)
 
     connect(overlay_->verticalScrollBar(), &QScrollBar::valueChanged, table.verticalScrollBar(), &QScrollBar::setValue);
     connect(table.verticalScrollBar(), &QScrollBar::valueChanged, overlay_->verticalScrollBar(), &QScrollBar::setValue);
+    // New rows reach the overlay's scroll range later than the table's.
+    connect(overlay_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { overlay_->verticalScrollBar()->setValue(table_.verticalScrollBar()->value()); });
     connect(table.horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (column < columns_) {
             overlay_->setColumnWidth(column, size);
@@ -94,7 +97,7 @@ bool FrozenColumns::eventFilter(QObject* watched, QEvent* event)
     if (watched == overlay_->viewport() && event->type() == QEvent::ContextMenu) {
         // Asked of the table at the same place: its menu, its row.
         auto* menu = static_cast<QContextMenuEvent*>(event);
-        const QPoint at = table_.viewport()->mapFrom(overlay_->viewport(), menu->pos());
+        const QPoint at = table_.viewport()->mapFrom(&table_, overlay_->viewport()->mapTo(&table_, menu->pos()));
         QContextMenuEvent forwarded(menu->reason(), at, menu->globalPos(), menu->modifiers());
         QCoreApplication::sendEvent(table_.viewport(), &forwarded);
         return true;
