@@ -101,11 +101,13 @@ void SingleInstance::answerLaterStarts()
             }
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(*socket); });
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            // Silence: a later start that only asks us to come forward.
+            // Silence: a later start that only asks us to come forward. Half a
+            // line in that time is no request at all.
             QTimer::singleShot(kSilentRequestMs, socket, [this, socket] {
                 if (socket->state() != QLocalSocket::ConnectedState)
                     return;   // answered already
-                emit comeForwardRequested();
+                if (socket->bytesAvailable() == 0)
+                    emit comeForwardRequested();
                 socket->disconnectFromServer();
             });
             readRequest(*socket);   // it may have spoken already
