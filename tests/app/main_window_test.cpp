@@ -271,9 +271,11 @@ TEST_F(MainWindowTest, EveryPartUsesTheProgramFonts)
     };
     // The list's headings, and those of the frozen ID and Pin columns over it.
     const auto inHeadings = [](const QWidget* part) {
-        for (; part; part = part->parentWidget())
-            if (qobject_cast<const QHeaderView*>(part))
+        for (; part; part = part->parentWidget()) {
+            const auto* header = qobject_cast<const QHeaderView*>(part);
+            if (header && header->orientation() == Qt::Horizontal)
                 return true;
+        }
         return false;
     };
     QList<QWidget*> parts = window.findChildren<QWidget*>();
