@@ -20,8 +20,8 @@ const QList<CommandKey>& commandKeys()
         {"openAction", QKeySequence(QKeySequence::Open), "Open a result file"},
         {"saveAction", QKeySequence(QKeySequence::Save), "Save the results as a result file or a report"},
         {"printAction", QKeySequence(QKeySequence::Print), "Print the results"},
-        // Upload has no standard key; Ctrl+U is free in this window (its path
-        // box is read by nobody, so the line editor's own Ctrl+U is not missed).
+        // Upload has no standard key; nothing in this window answers Ctrl+U,
+        // the path box's line editor included.
         {"uploadAction", QKeySequence(Qt::CTRL | Qt::Key_U), "Upload the results stored in the tester"},
         {"aboutAction", QKeySequence(Qt::Key_F1), "About ZEPA-k Series"},
         {"exitAction", standardKey(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)), "Exit the program"},

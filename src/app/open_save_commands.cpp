@@ -14,7 +14,7 @@
 void CZepaDlg::onOpen()
 {
     const QString path = UserPrompts::current().openFileName(
-        this, QString::fromStdString(zepa::toQtFilterString(zepa::kOpenFilterList)), RememberedFolder::startFolder());
+        this, QString::fromStdString(zepa::toQtFilterString(zepa::kOpenFilterList)), rememberedStartFolder());
     if (path.isEmpty())
         return;
     openResultFile(path);
@@ -50,7 +50,7 @@ void CZepaDlg::onSave()
     UserPrompts& prompts = UserPrompts::current();
     const QString chosen =
         prompts.saveFileName(this, defaultName, QString::fromStdString(zepa::toQtFilterString(zepa::kSaveFilterList)),
-                             RememberedFolder::startFolder());
+                             rememberedStartFolder());
     if (chosen.isEmpty())
         return;
 

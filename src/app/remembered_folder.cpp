@@ -7,13 +7,13 @@ namespace {
 const QString kLastFolderKey = QStringLiteral("lastFolder");
 }
 
-QString RememberedFolder::startFolder()
+QString rememberedStartFolder()
 {
     const QString folder = QSettings().value(kLastFolderKey).toString();
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
 }
 
-void RememberedFolder::remember(const QString& filePath)
+void rememberFolderOf(const QString& filePath)
 {
     QSettings().setValue(kLastFolderKey, QFileInfo(filePath).absolutePath());
 }

@@ -5,12 +5,8 @@
 
 #include <QString>
 
-namespace RememberedFolder {
-
 // The folder to start in; empty (the working folder) when none is kept or the
 // kept one is gone.
-QString startFolder();
-// Keeps the folder of `filePath`.
-void remember(const QString& filePath);
-
-}  // namespace RememberedFolder
+QString rememberedStartFolder();
+// Keeps the folder of `filePath` for the next dialog and the next run.
+void rememberFolderOf(const QString& filePath);

@@ -171,7 +171,7 @@ void CZepaDlg::setCurrentPath(const QString& path)
 {
     currentPath_ = path;
     pathEdit_->setText(path);
-    RememberedFolder::remember(path);
+    rememberFolderOf(path);
 }
 
 void CZepaDlg::openWhenFree(const QString& path)
