@@ -52,6 +52,17 @@ message_box() {
   return 1
 }
 
+# Until no visible window of process $1 is named $2 but window $3 (may be empty).
+wait_gone() {
+  for _ in $(seq 200); do
+    local left
+    left=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | grep -vx "${3:-none}" || true)
+    [ -z "$left" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 "$emulator_program" --records 5 --rate 0 >"$work/port" 2>"$work/emulator.log" & emulator=$!; pids+=("$emulator")
 for _ in $(seq 200); do [ -s "$work/port" ] && break; sleep 0.05; done
 port=$(head -1 "$work/port")
@@ -62,24 +73,36 @@ main=$(window_of "$zepa" '^ZEPA-k Series$')
 [ -n "$main" ] || fail "no main window"
 wait_for_focus "$main" || fail "the main window did not take the focus"
 
+sleep 0.3
 xdotool key ctrl+u
 message_box "$zepa" "$main" >/dev/null || fail "Ctrl+U showed no connection message"
 sleep 0.3
 import -window root "$shots/app-port-connected.png"
 xdotool key Return
+wait_gone "$zepa" '^ZEPA-k Series$' "$main" || fail "the connection message stayed"
 upload=$(window_of "$zepa" '^Upload Data$')
 [ -n "$upload" ] || fail "no upload dialog"
 focus "$upload" || fail "the upload dialog did not take the focus"
-xdotool key Tab space   # from "Refresh Dev" to "Upload Data", and press it
+# From "Refresh Dev" to "Upload Data", and press it; each key once the one
+# before has been taken, however busy the machine.
+sleep 0.5
+xdotool key Tab
+sleep 0.5
+xdotool key space
 message_box "$zepa" "$main" >/dev/null || fail "no message after the upload"
+sleep 0.3
 xdotool key Return
+wait_gone "$zepa" '^ZEPA-k Series$' "$main" || fail "the message stayed"
 kill -INT "$emulator"
 wait "$emulator" || true
 grep -q '^requests: 1,' "$work/emulator.log" || fail "the tester saw no request: $(cat "$work/emulator.log")"
 
 focus "$upload" || fail "the upload dialog did not get the focus back"
+sleep 0.3
 xdotool key Escape
+wait_gone "$zepa" '^Upload Data$' || fail "Escape did not close the upload dialog"
 focus "$main" || fail "the main window did not get the focus back"
+sleep 0.3
 xdotool key ctrl+q
 for _ in $(seq 200); do kill -0 "$zepa" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$zepa" 2>/dev/null && fail "Ctrl+Q did not end the program"
