@@ -82,6 +82,7 @@ CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
 
     statusBar_ = new RuledStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("statusBar"));
+    connectReferenceCommands();
 
     // Files from outside: the path box must not take a dropped file as text.
     pendingFiles_ = new PendingFiles(*this, [this](const QString& path) { openResultFile(path); });
@@ -165,6 +166,8 @@ void CZepaDlg::refreshResultList()
 {
     zepa::fillResultList(resultTable_, resultSet_);
     resultList_->showTable(resultTable_);
+    reference_ = reference_.afterResultsReplaced(resultSet_);
+    applyReference();
 }
 
 void CZepaDlg::setCurrentPath(const QString& path)

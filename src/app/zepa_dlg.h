@@ -4,19 +4,23 @@
 // commands (Open, Save, Print, Upload, About) read and change them and call
 // into the features.
 
+#include "results/reference_choice.h"
 #include "results/result_list.h"
 #include "results/result_record.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class QToolBar;
 class PendingFiles;
 class ResultListWidget;
+class WiringInspector;
 enum class ZepaIcon;
 
 class CZepaDlg : public QDialog {
@@ -31,6 +35,7 @@ public:
     const ResultListWidget& resultList() const { return *resultList_; }
     const QLineEdit& pathEdit() const { return *pathEdit_; }
     const QString& currentPath() const { return currentPath_; }
+    const zepa::ReferenceChoice& reference() const { return reference_; }
 
     // Commands, one file each in src/app.
     void onOpen();     // open_save_commands.cpp
@@ -46,6 +51,12 @@ public:
     // start): opened as soon as no dialog is open over the window.
     void openWhenFree(const QString& path);
     const PendingFiles& pendingFiles() const { return *pendingFiles_; }
+
+    // The reference and the wiring inspector, reference_commands.cpp.
+    // Checks every shown test against `choice` and marks the list.
+    void chooseReference(const zepa::ReferenceChoice& choice);
+    // Shows test row + 1 in the inspector, opening it if needed.
+    void openInspector(int row);
 
 signals:
     // The window now shows the result file at `path`.
@@ -69,6 +80,12 @@ private:
     void refreshResultList();
     // The file the window now shows or was last saved to.
     void setCurrentPath(const QString& path);
+    // reference_commands.cpp
+    void connectReferenceCommands();
+    void showListMenu(int row, const QPoint& globalPos);
+    void applyReference();
+    void showRowInInspector(int row);
+    void stepCurrentRow(int step);
 
     zepa::ResultSet resultSet_{};
     zepa::ResultTable resultTable_;
@@ -80,4 +97,7 @@ private:
     ResultListWidget* resultList_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     PendingFiles* pendingFiles_ = nullptr;
+    QLabel* referenceSummary_ = nullptr;
+    zepa::ReferenceChoice reference_;
+    QPointer<WiringInspector> inspector_;
 };

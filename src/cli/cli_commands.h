@@ -1,7 +1,11 @@
 #pragma once
 // The sub-commands of zepa-cli, one file each, over the functions the window uses.
 // Every one gets the arguments after its own name and returns the exit status:
-// 0 done, 1 failed (message on stderr), 2 wrong usage.
+// 0 done, 1 failed (message on stderr), 2 wrong usage. `check` and `draw` also
+// give 2 for input they cannot work on (an unreadable file, an unusable
+// reference), so that 1 from `check` always means a cable failed.
+
+#include "results/wiring_reference.h"
 
 #include <QStringList>
 
@@ -25,15 +29,19 @@ int runShowCommand(const QStringList& args, CliStreams streams);    // cli_show.
 int runExportCommand(const QStringList& args, CliStreams streams);  // cli_export.cpp
 int runUploadCommand(const QStringList& args, CliStreams streams);  // cli_upload.cpp
 int runPrintCommand(const QStringList& args, CliStreams streams);   // cli_print.cpp
+int runCheckCommand(const QStringList& args, CliStreams streams);   // cli_check.cpp
+int runDrawCommand(const QStringList& args, CliStreams streams);    // cli_draw.cpp
 
 inline constexpr int kCliFailed = 1;
 inline constexpr int kCliUsage = 2;
 
 // Prints a program message, each of its lines without the line breaks and
-// blanks that frame it, and returns kCliFailed.
-int reportCliFailure(CliStreams streams, const std::string& message);
+// blanks that frame it, and returns `status`.
+int reportCliFailure(CliStreams streams, const std::string& message, int status = kCliFailed);
 // Prints the usage text to stderr and returns kCliUsage.
 int reportCliUsage(CliStreams streams);
+// Prints what every sub-command does to stdout and returns 0.
+int reportCliHelp(CliStreams streams);
 
 // A sub-command's arguments: its paths in order, and the value of each option.
 struct CliArguments {
@@ -49,7 +57,24 @@ struct CliArguments {
 std::optional<CliArguments> parseCliArguments(const QStringList& args, const QStringList& valueOptions,
                                               qsizetype pathCount);
 
+// Reads `path` into `set` as the Open command does; the program's message when
+// it cannot be opened or is not a result file.
+std::optional<std::string> readResultFileForCli(const QString& path, zepa::ResultSet& set);
+
 // Opens `path` as the Open command does into `set` and fills `list` from it.
 // On failure prints the message and gives the exit status; nullopt when opened.
 std::optional<int> openResultFileIntoList(const QString& path, zepa::ResultSet& set, zepa::ResultTable& list,
                                           CliStreams streams);   // cli_support.cpp
+
+// The option's value, if it was given.
+std::optional<QString> optionValue(const CliArguments& arguments, const QString& option);
+
+// The reference `--reference REF` names (straight when `text` is nothing), for the
+// tests of `checked`; a test of another file is read from it. Without a
+// reference, the message saying why: REF malformed, its file unreadable, its
+// test out of range, empty or damaged.
+struct CliReference {
+    std::optional<zepa::WiringReference> reference;
+    std::string error;
+};
+CliReference lookUpReference(const std::optional<QString>& text, const zepa::ResultSet& checked);   // cli_reference.cpp

@@ -37,6 +37,8 @@ int main(int argc, char* argv[])
     if (args.isEmpty())
         return reportCliUsage(streams);
     const QString command = args.takeFirst();
+    if ((command == QLatin1String("--help") || command == QLatin1String("-h")) && args.isEmpty())
+        return reportCliHelp(streams);
     if (command == QLatin1String("show"))
         return runShowCommand(args, streams);
     if (command == QLatin1String("export"))
@@ -45,5 +47,9 @@ int main(int argc, char* argv[])
         return runUploadCommand(args, streams);
     if (command == QLatin1String("print"))
         return runPrintCommand(args, streams);
+    if (command == QLatin1String("check"))
+        return runCheckCommand(args, streams);
+    if (command == QLatin1String("draw"))
+        return runDrawCommand(args, streams);
     return reportCliUsage(streams);
 }

@@ -17,7 +17,47 @@ const char* const kUsage =
     "       zepa-cli export FILE OUTPUT [--time SECONDS]\n"
     "       zepa-cli upload [--port PORT] OUTPUT [--time SECONDS]\n"
     "       zepa-cli print FILE --pdf OUTPUT.pdf [--time SECONDS]\n"
+    "       zepa-cli check FILE [--reference REF]\n"
+    "       zepa-cli draw FILE --test N [--reference REF] OUTPUT.png|OUTPUT.svg|OUTPUT.pdf\n"
+    "       zepa-cli --help\n"
     "       zepa-cli --version\n";
+
+const char* const kHelp =
+    "\n"
+    "Commands:\n"
+    "  show     the result list of FILE, one TAB-separated line a row\n"
+    "  export   the results of FILE as a result file (.tsi), a CSV report (.csv) or a\n"
+    "           UTF-16 text report (.txt), by OUTPUT's name\n"
+    "  upload   the results stored in the tester, written as export writes them; the\n"
+    "           tester's port is found by its USB bridge unless --port names it\n"
+    "  print    the paged report of FILE, five results per page, into a PDF\n"
+    "  check    every test of FILE against a reference, one line per test on stdout:\n"
+    "             NNN EMPTY                               no test stored\n"
+    "             NNN ERROR                               damaged record\n"
+    "             NNN PASS                                the same links as the reference\n"
+    "             NNN FAIL pins PP, reference RR          the pin counts differ\n"
+    "             NNN FAIL[ missing L ...][ extra L ...]  the links differ\n"
+    "           a link L is written A05-B05, A12-BGD, AGD-BGD (GD: the ground line)\n"
+    "  draw     the wiring picture of test N of FILE, as PNG, SVG or PDF by OUTPUT's\n"
+    "           name; with --reference, each link marked as matching (solid), missing\n"
+    "           (dashed) or extra (thick, dash-dot); an empty or damaged test gives a\n"
+    "           picture saying \"No wiring to draw\"\n"
+    "\n"
+    "Options:\n"
+    "  --reference REF  straight (check's default: A01-B01 ... Ann-Bnn), straight-gd\n"
+    "                   (and AGD-BGD), N (test N of FILE) or PATH:N (test N of the\n"
+    "                   result file PATH)\n"
+    "  --time SECONDS   the time written into reports and file names, in seconds since\n"
+    "                   1970 (shown in local time); without it the clock is read\n"
+    "  --port PORT      the tester's serial device, such as /dev/ttyUSB0\n"
+    "\n"
+    "Exit status: 0 done; 1 failed, the message on stderr (check: a test is FAIL or\n"
+    "ERROR); 2 wrong usage (check and draw: also a file they cannot read, or a\n"
+    "reference test that is empty, damaged or out of range; nothing on stdout).\n"
+    "\n"
+    "Example: zepa-cli check lot.tsi --reference 1\n"
+    "  checks a whole production lot against its first, known-good sample; its exit\n"
+    "  status can stop a script.\n";
 
 std::string trimmed(const std::string& text)
 {
@@ -47,10 +87,10 @@ std::string trimmedLines(const std::string& text)
 
 }  // namespace
 
-int reportCliFailure(CliStreams streams, const std::string& message)
+int reportCliFailure(CliStreams streams, const std::string& message, int status)
 {
     streams.err << trimmedLines(message) << '\n';
-    return kCliFailed;
+    return status;
 }
 
 int reportCliUsage(CliStreams streams)
@@ -59,6 +99,12 @@ int reportCliUsage(CliStreams streams)
     return kCliUsage;
 }
 
+int reportCliHelp(CliStreams streams)
+{
+    streams.out << kUsage << kHelp;
+    streams.out.flush();
+    return 0;
+}
 
 std::optional<CliArguments> parseCliArguments(const QStringList& args, const QStringList& valueOptions,
                                               qsizetype pathCount)
@@ -90,17 +136,32 @@ std::optional<CliArguments> parseCliArguments(const QStringList& args, const QSt
     return parsed;
 }
 
-std::optional<int> openResultFileIntoList(const QString& path, zepa::ResultSet& set, zepa::ResultTable& list,
-                                          CliStreams streams)
+std::optional<QString> optionValue(const CliArguments& arguments, const QString& option)
+{
+    const auto found = arguments.options.find(option);
+    if (found == arguments.options.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::string> readResultFileForCli(const QString& path, zepa::ResultSet& set)
 {
     switch (zepa::readResultFile(toFileSystemPath(path), set)) {
     case zepa::ReadOutcome::Opened:
-        zepa::fillResultList(list, set);
         return std::nullopt;
     case zepa::ReadOutcome::OpenFailed:
-        return reportCliFailure(streams, zepa::kOpenFileFailedMessage);
+        return zepa::kOpenFileFailedMessage;
     case zepa::ReadOutcome::FormatError:
         break;
     }
-    return reportCliFailure(streams, zepa::kFileFormatErrorMessage);
+    return zepa::kFileFormatErrorMessage;
+}
+
+std::optional<int> openResultFileIntoList(const QString& path, zepa::ResultSet& set, zepa::ResultTable& list,
+                                          CliStreams streams)
+{
+    if (const std::optional<std::string> error = readResultFileForCli(path, set))
+        return reportCliFailure(streams, *error);
+    zepa::fillResultList(list, set);
+    return std::nullopt;
 }

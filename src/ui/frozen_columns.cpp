@@ -77,6 +77,16 @@ void FrozenColumns::copyLook()
     placeOverlay();
 }
 
+void FrozenColumns::setOverlayDelegate(QAbstractItemDelegate* delegate)
+{
+    overlay_->setItemDelegate(delegate);
+}
+
+void FrozenColumns::updateCells()
+{
+    overlay_->viewport()->update();
+}
+
 void FrozenColumns::placeOverlay()
 {
     int width = 0;

@@ -8,6 +8,7 @@
 
 #include <QObject>
 
+class QAbstractItemDelegate;
 class QTableView;
 
 class FrozenColumns final : public QObject {
@@ -18,6 +19,11 @@ public:
     FrozenColumns(QTableView& table, int columns);
 
     const QTableView& overlay() const { return *overlay_; }
+    // The frozen cells drawn as the table draws its own (a delegate of the same
+    // kind: one delegate may not serve two views).
+    void setOverlayDelegate(QAbstractItemDelegate* delegate);
+    // Repaints the frozen cells after something they draw beside the model changed.
+    void updateCells();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

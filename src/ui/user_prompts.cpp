@@ -56,8 +56,8 @@ QString QtUserPrompts::saveFileName(QWidget* parent, const QString& defaultName,
     QFileDialog dialog(parent, QString(), start, qtFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("tsi"));
     // The selected filter's extension completes a name typed without one.
+    dialog.setDefaultSuffix(defaultSuffixOf(qtFilter.section(QStringLiteral(";;"), 0, 0)));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
         dialog.setDefaultSuffix(defaultSuffixOf(filter));
     });

@@ -14,9 +14,9 @@ public:
 
     // A full path, or an empty string when the user cancels. The dialogs open
     // in `startFolder` (empty: the working folder).
-    virtual QString openFileName(QWidget* parent, const QString& qtFilter, const QString& startFolder) = 0;
+    virtual QString openFileName(QWidget* parent, const QString& qtFilter, const QString& startFolder = {}) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& defaultName, const QString& qtFilter,
-                                 const QString& startFolder) = 0;
+                                 const QString& startFolder = {}) = 0;
 
     // A modal message box with caption "ZEPA-k Series" and an OK button.
     virtual void message(QWidget* parent, const QString& text) = 0;

@@ -1,0 +1,72 @@
+// zepa-cli draw FILE --test N [--reference REF] OUTPUT: the inspector's wiring
+// picture of one test, as PNG, SVG or PDF by OUTPUT's name.
+
+#include "cli/cli_commands.h"
+#include "inspect/wiring_diagram.h"
+#include "inspect/wiring_picture.h"
+#include "results/result_record.h"
+#include "results/wiring_check.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace {
+
+// N of --test: decimal digits naming a slot, 1..100; nothing for anything else.
+std::optional<int> testNumberOf(const QString& text)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok, 10);
+    const bool digitsOnly = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    if (!ok || !digitsOnly || number < 1 || number > zepa::kRecordSlots)
+        return std::nullopt;
+    return number;
+}
+
+}  // namespace
+
+int runDrawCommand(const QStringList& args, CliStreams streams)
+{
+    const QString testOption = QStringLiteral("--test");
+    const QString referenceOption = QStringLiteral("--reference");
+    const std::optional<CliArguments> parsed = parseCliArguments(args, {testOption, referenceOption}, 2);
+    if (!parsed || parsed->time)
+        return reportCliUsage(streams);
+    const std::optional<QString> testText = optionValue(*parsed, testOption);
+    const std::optional<int> testNumber = testText ? testNumberOf(*testText) : std::nullopt;
+    if (!testNumber)
+        return reportCliUsage(streams);
+    const QString& output = parsed->paths[1];
+    if (!pictureFormatOf(output))
+        return reportCliFailure(streams, unknownPictureFormatMessage(output).toStdString(), kCliUsage);
+
+    zepa::ResultSet set{};
+    if (const std::optional<std::string> error = readResultFileForCli(parsed->paths[0], set))
+        return reportCliFailure(streams, *error, kCliUsage);
+    if (*testNumber > set.count) {
+        return reportCliFailure(streams, "test " + testText->toStdString() + " is out of range (the file holds " +
+                                             std::to_string(set.count) + (set.count == 1 ? " test)" : " tests)"),
+                                kCliUsage);
+    }
+    const zepa::ResultRecord& record = set.records[*testNumber - 1];
+
+    // Without a reference the test's own links, unmarked; an empty or damaged test
+    // gives the picture that says there is no wiring to draw.
+    zepa::WiringDiagram diagram;
+    if (const std::optional<QString> referenceText = optionValue(*parsed, referenceOption)) {
+        const CliReference reference = lookUpReference(referenceText, set);
+        if (!reference.reference)
+            return reportCliFailure(streams, reference.error, kCliUsage);
+        diagram = zepa::layoutDiagram(zepa::checkWiring(record, *reference.reference));
+    } else {
+        diagram = zepa::layoutDiagram(zepa::wiringMapOf(record));
+    }
+
+    const PictureOutcome outcome = saveWiringPicture(diagram, output);
+    if (!outcome.saved)
+        return reportCliFailure(streams, outcome.error.toStdString());
+    return 0;
+}

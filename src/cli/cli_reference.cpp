@@ -1,0 +1,65 @@
+// The reference of `zepa-cli check` and `zepa-cli draw`: straight-through, or a
+// known-good test of the checked file or of another result file.
+
+#include "cli/cli_commands.h"
+#include "results/reference_argument.h"
+#include "results/result_record.h"
+
+#include <string>
+
+namespace {
+
+std::string threeDigits(int number)
+{
+    std::string text = std::to_string(number);
+    return std::string(text.size() < 3 ? 3 - text.size() : 0, '0') + text;
+}
+
+std::string trimmedMessage(const std::string& message)
+{
+    const auto first = message.find_first_not_of(" \n");
+    const auto last = message.find_last_not_of(" \n");
+    return first == std::string::npos ? std::string() : message.substr(first, last - first + 1);
+}
+
+CliReference failure(std::string message)
+{
+    return {std::nullopt, std::move(message)};
+}
+
+}  // namespace
+
+CliReference lookUpReference(const std::optional<QString>& text, const zepa::ResultSet& checked)
+{
+    using Kind = zepa::ReferenceArgument::Kind;
+    const zepa::ParsedReferenceArgument parsed = zepa::parseReferenceArgument(text ? text->toStdString() : "straight");
+    if (!parsed.ok)
+        return failure(parsed.error);
+    const zepa::ReferenceArgument& argument = parsed.argument;
+    switch (argument.kind) {
+    case Kind::Straight:
+        return {zepa::WiringReference::straight(), {}};
+    case Kind::StraightWithGround:
+        return {zepa::WiringReference::straightWithGround(), {}};
+    case Kind::Test:
+        break;
+    }
+
+    // "test 003" in the checked file, "other.tsi test 003" in another one.
+    const std::string label =
+        (argument.path.empty() ? std::string() : argument.path + ' ') + "test " + threeDigits(argument.testNumber);
+    zepa::ResultSet other{};
+    if (!argument.path.empty()) {
+        if (const std::optional<std::string> error = readResultFileForCli(QString::fromStdString(argument.path), other))
+            return failure("reference " + argument.path + ": " + trimmedMessage(*error));
+    }
+    const zepa::ResultSet& set = argument.path.empty() ? checked : other;
+    if (argument.testNumber > set.count) {
+        return failure("reference " + label + " is out of range (the file holds " + std::to_string(set.count) +
+                       (set.count == 1 ? " test)" : " tests)"));
+    }
+    const zepa::ResultRecord& record = set.records[argument.testNumber - 1];
+    if (std::optional<zepa::WiringReference> reference = zepa::WiringReference::ofTest(record, label))
+        return {std::move(reference), {}};
+    return failure("reference " + label + (record.pinCount == zepa::kEmptyPinCount ? " is empty" : " is damaged"));
+}

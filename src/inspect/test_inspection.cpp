@@ -1,0 +1,77 @@
+#include "inspect/test_inspection.h"
+
+#include "results/result_row.h"
+#include "results/wiring_check.h"
+#include "results/wiring_findings.h"
+
+#include <cstdio>
+
+namespace zepa {
+namespace {
+
+std::string threeDigits(int number)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d", number);
+    return text;
+}
+
+}  // namespace
+
+TestInspection inspectTest(int testNumber, const ResultRecord& record, const ReferenceChoice& choice)
+{
+    TestInspection shown;
+    const ResultRow row = buildResultRow(record, testNumber - 1);
+    shown.heading = "Test " + row.idText + "  " + row.pinText;
+
+    // Empty and damaged tests are neither passed nor failed here, as in the list's marks.
+    WiringCheck unchecked;
+    switch (recordStateOf(record)) {
+    case RecordState::Empty:
+        shown.noWiringText = "Test " + row.idText + " is empty: no cable was tested in this slot.";
+        shown.verdictText = verdictText(unchecked, 0, "");
+        return shown;
+    case RecordState::Damaged:
+        shown.noWiringText = "Test " + row.idText + " is damaged: its record failed its checksum, so its wiring is not known.";
+        unchecked.verdict = CheckVerdict::Damaged;
+        shown.verdictText = findingsOf(unchecked).front().text;
+        return shown;
+    case RecordState::Tested:
+        break;
+    }
+
+    const std::optional<WiringReference> reference = choice.reference();
+    if (!reference) {
+        shown.diagram = layoutDiagram(wiringMapOf(record));
+        shown.verdictText = "No reference chosen: the links as tested";
+    } else {
+        const WiringCheck check = checkWiring(record, *reference);
+        const std::vector<WiringFinding> findings = findingsOf(check);
+        for (const WiringFinding& finding : findings)
+            shown.findings.push_back(finding.text);
+        shown.diagram = layoutDiagram(check);
+        shown.verdictText = verdictText(check, findings.size(), reference->name(check.tested.pinCount));
+        shown.verdict = check.passed() ? InspectionVerdict::Pass : InspectionVerdict::Fail;
+    }
+    shown.links = linksInWords(shown.diagram);
+    return shown;
+}
+
+std::vector<ReferenceOption> referenceOptions(int testNumber, const ResultRecord& record, const ReferenceChoice& current)
+{
+    std::vector<ReferenceOption> options;
+    if (testNumber > 0) {
+        const std::optional<ReferenceChoice> thisTest = ReferenceChoice::ofTest(testNumber, record);
+        options.push_back({ReferenceOption::Offer::ThisTest, "Use test " + threeDigits(testNumber) + " as reference",
+                           thisTest.value_or(ReferenceChoice()), thisTest.has_value()});
+    }
+    if (current.kind() == ReferenceChoice::Kind::Test && !current.isShownTest(testNumber))
+        options.push_back({ReferenceOption::Offer::CurrentTest, "Keep " + current.title() + " as reference", current, true});
+    options.push_back({ReferenceOption::Offer::Straight, "Check against straight-through", ReferenceChoice::straight(), true});
+    options.push_back({ReferenceOption::Offer::StraightWithGround, "Check against straight-through with ground",
+                       ReferenceChoice::straightWithGround(), true});
+    options.push_back({ReferenceOption::Offer::None, "No reference", ReferenceChoice(), true});
+    return options;
+}
+
+}  // namespace zepa

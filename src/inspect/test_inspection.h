@@ -1,0 +1,47 @@
+#pragma once
+// Everything the inspector window shows for one test, worked out without Qt:
+// its heading, the verdict against the chosen reference, the differences in
+// plain words (the same texts `zepa-cli check` readers get from the findings),
+// the picture's layout and its links in words.
+
+#include "inspect/wiring_diagram.h"
+#include "results/reference_choice.h"
+#include "results/result_record.h"
+
+#include <string>
+#include <vector>
+
+namespace zepa {
+
+enum class InspectionVerdict { NotChecked, Pass, Fail };
+
+struct TestInspection {
+    std::string heading;                  // "Test 005  (08pin)", "Test 003  (Empty)"
+    InspectionVerdict verdict = InspectionVerdict::NotChecked;
+    std::string verdictText;              // "PASS: matches reference ...", "FAIL: ..."; or why nothing is checked
+    std::vector<std::string> findings;    // the differences, one sentence each; none without a reference
+    WiringDiagram diagram;                // empty for empty and damaged tests
+    std::vector<std::string> links;       // the picture's links in words, in its order
+    std::string noWiringText;             // for an empty picture: what to show in its place
+};
+
+// Test `testNumber` (1..100) holding `record`, checked against `choice` when one is chosen.
+TestInspection inspectTest(int testNumber, const ResultRecord& record, const ReferenceChoice& choice);
+
+// One entry of the reference choices the list's context menu and the inspector offer.
+struct ReferenceOption {
+    enum class Offer { ThisTest, CurrentTest, Straight, StraightWithGround, None };
+
+    Offer offer = Offer::None;
+    std::string text;           // "Use test 005 as reference", "Check against straight-through", ...
+    ReferenceChoice choice;
+    bool enabled = true;        // false: the test cannot be a reference (empty or damaged)
+};
+
+// The choices for test `testNumber` holding `record` (testNumber 0: no test,
+// `record` unused), given the `current` choice: this test as the reference, the
+// current test reference when it is another, straight-through without and with
+// ground, and no reference.
+std::vector<ReferenceOption> referenceOptions(int testNumber, const ResultRecord& record, const ReferenceChoice& current);
+
+}  // namespace zepa
