@@ -439,6 +439,29 @@ TEST_F(FrozenColumnsTest, StayAtTheSamePlaceWithTheSameCellsWhileTheListScrollsS
         EXPECT_TRUE(overlay->isColumnHidden(column)) << column;
 }
 
+// The frozen cells are drawn exactly as the list draws its own: texts, grid,
+// selection and the pass and fail marks. (The headings' right edge may differ:
+// there "Pin" is the last heading.)
+TEST_F(FrozenColumnsTest, DrawTheCellsAsTheListDrawsThem)
+{
+    const QRect cells(0, list->horizontalHeader()->height() + 1, 1 + 45 + 50, 3 * 20);
+    const auto cellPicture = [&] { return list->grab(cells).toImage(); };
+    list->setRowMarks({zepa::RowMark::Pass, zepa::RowMark::Fail});
+    list->selectRow(1);
+    QApplication::processEvents();
+    const QImage frozen = cellPicture();
+    overlay->hide();
+    const QImage own = cellPicture();
+    overlay->show();
+    EXPECT_EQ(frozen, own);
+    list->setRowMarks({zepa::RowMark::Fail, zepa::RowMark::Pass});   // the marks change: the frozen cells follow
+    const QImage changedFrozen = cellPicture();
+    overlay->hide();
+    EXPECT_EQ(changedFrozen, cellPicture());
+    EXPECT_NE(changedFrozen, frozen);
+    overlay->show();
+}
+
 TEST_F(FrozenColumnsTest, ClicksOnTheFrozenCellsSelectAndReachTheList)
 {
     list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
