@@ -1,5 +1,6 @@
 // The main window's Open and Save commands.
 
+#include "app/remembered_folder.h"
 #include "app/zepa_dlg.h"
 #include "files/file_filters.h"
 #include "files/file_messages.h"
@@ -12,16 +13,22 @@
 
 void CZepaDlg::onOpen()
 {
-    UserPrompts& prompts = UserPrompts::current();
-    const QString path = prompts.openFileName(this, QString::fromStdString(zepa::toQtFilterString(zepa::kOpenFilterList)));
+    const QString path = UserPrompts::current().openFileName(
+        this, QString::fromStdString(zepa::toQtFilterString(zepa::kOpenFilterList)), rememberedStartFolder());
     if (path.isEmpty())
         return;
+    openResultFile(path);
+}
 
+void CZepaDlg::openResultFile(const QString& path)
+{
+    UserPrompts& prompts = UserPrompts::current();
     // The reader touches the set only when it accepts the file: a failed Open changes nothing.
     switch (zepa::readResultFile(toFileSystemPath(path), resultSet_)) {
     case zepa::ReadOutcome::Opened:
         setCurrentPath(path);
         refreshResultList();
+        emit fileOpened(path);
         return;
     case zepa::ReadOutcome::OpenFailed:
         prompts.message(this, QString::fromLatin1(zepa::kOpenFileFailedMessage));
@@ -41,8 +48,9 @@ void CZepaDlg::onSave()
         QString::fromStdString(zepa::formatLocalTime(saveTime, zepa::kDefaultFileNamePattern));
 
     UserPrompts& prompts = UserPrompts::current();
-    const QString chosen = prompts.saveFileName(this, defaultName,
-                                                QString::fromStdString(zepa::toQtFilterString(zepa::kSaveFilterList)));
+    const QString chosen =
+        prompts.saveFileName(this, defaultName, QString::fromStdString(zepa::toQtFilterString(zepa::kSaveFilterList)),
+                             rememberedStartFolder());
     if (chosen.isEmpty())
         return;
 

@@ -1,18 +1,26 @@
 #include "app/single_instance.h"
 
+#include "app/hand_over.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #ifdef Q_OS_WIN
 #include "app/windows_foreground.h"
 #else
+#include <sys/socket.h>
 #include <unistd.h>
 #endif
 
 namespace {
+
+// A later start of an older kind says nothing and waits for us to hang up.
+constexpr int kSilentRequestMs = 1000;
 
 #ifdef Q_OS_WIN
 // The user's own temporary folder (the runtime location there is the home
@@ -35,6 +43,23 @@ QString userTag() { return QString::number(::getuid()); }
 QString instancePath(const QString& name, const char* suffix)
 {
     return QDir(instanceFolder()).filePath(instanceFileName(name, userTag(), kNamesIgnoreCase, suffix));
+}
+
+// Whether the far end of a connection runs as this user. The socket is made
+// for this user alone (and lives in a private folder), so this only guards
+// against a folder that is not as private as it should be.
+bool fromThisUser(const QLocalSocket& socket)
+{
+#ifdef Q_OS_LINUX
+    struct ucred peer {};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+        return false;
+    return peer.uid == ::getuid();
+#else
+    Q_UNUSED(socket);
+    return true;   // a pipe or socket the system keeps to this user
+#endif
 }
 
 }  // namespace
@@ -69,17 +94,57 @@ void SingleInstance::answerLaterStarts()
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_.nextPendingConnection()) {
-            emit comeForwardRequested();
-            // Closing the connection tells the caller it is done.
-            socket->disconnectFromServer();
-            socket->deleteLater();
+            if (!fromThisUser(*socket)) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(*socket); });
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            // Silence: a later start that only asks us to come forward. Half a
+            // line in that time is no request at all.
+            QTimer::singleShot(kSilentRequestMs, socket, [this, socket] {
+                if (socket->state() != QLocalSocket::ConnectedState)
+                    return;   // answered already
+                if (socket->bytesAvailable() == 0)
+                    emit comeForwardRequested();
+                socket->disconnectFromServer();
+            });
+            readRequest(*socket);   // it may have spoken already
         }
     });
     // Without the server later starts cannot reach us; we still run.
     server_.listen(serverPath_);
 }
 
-bool SingleInstance::askRunningInstanceForward(int timeoutMs)
+void SingleInstance::readRequest(QLocalSocket& socket)
+{
+    if (socket.state() != QLocalSocket::ConnectedState)
+        return;
+    if (!socket.canReadLine()) {
+        // Nothing but a bounded line is ever taken in.
+        if (socket.bytesAvailable() >= qint64(zepa::kMaxHandOverLine))
+            socket.abort();
+        return;
+    }
+    const QByteArray line = socket.readLine(qint64(zepa::kMaxHandOverLine) + 1);
+    const zepa::HandOverRequest request = zepa::parseHandOverLine(std::string_view(line.constData(), line.size()));
+    // Closing the connection tells the caller it is done; the timer goes with the socket.
+    socket.disconnectFromServer();
+    switch (request.kind) {
+    case zepa::HandOverRequest::Kind::Open:
+        emit openRequested(QFile::decodeName(QByteArray::fromStdString(request.path)));
+        emit comeForwardRequested();
+        break;
+    case zepa::HandOverRequest::Kind::Forward:
+        emit comeForwardRequested();
+        break;
+    case zepa::HandOverRequest::Kind::Invalid:
+        break;
+    }
+}
+
+bool SingleInstance::askRunningInstanceForward(int timeoutMs, const QString& filePath)
 {
     const QDeadlineTimer deadline(timeoutMs);
 #ifdef Q_OS_WIN
@@ -98,6 +163,11 @@ bool SingleInstance::askRunningInstanceForward(int timeoutMs)
         if (deadline.hasExpired())
             return false;
         QThread::msleep(50);
+    }
+    const std::string line = zepa::handOverLine(QFile::encodeName(filePath).toStdString());
+    if (socket.state() == QLocalSocket::ConnectedState) {
+        socket.write(line.data(), qint64(line.size()));
+        socket.waitForBytesWritten(int(deadline.remainingTime()));
     }
     return socket.state() == QLocalSocket::UnconnectedState
         || socket.waitForDisconnected(int(deadline.remainingTime()));

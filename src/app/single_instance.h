@@ -1,9 +1,10 @@
 #pragma once
 // One running instance per user and name: a lock file marks the running
 // instance for its whole life, and a local server lets a later start ask it to
-// come forward.
+// come forward, or to open a result file and come forward (hand_over.h).
 
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -24,15 +25,18 @@ public:
     // listens for later starts). False when another process holds the name.
     bool claim();
 
-    // Asks the running instance to come forward and waits until it has, at most
-    // `timeoutMs`. False when none answered.
-    bool askRunningInstanceForward(int timeoutMs);
+    // Asks the running instance to open `filePath` (an absolute path; empty:
+    // none) and to come forward, and waits until it has taken the request, at
+    // most `timeoutMs`. False when none answered.
+    bool askRunningInstanceForward(int timeoutMs, const QString& filePath = {});
 
 signals:
     void comeForwardRequested();
+    void openRequested(const QString& filePath);   // always followed by comeForwardRequested
 
 private:
     void answerLaterStarts();
+    void readRequest(QLocalSocket& socket);
 
     QString serverPath_;
     QLockFile lock_;

@@ -2,14 +2,17 @@
 
 #include "app/single_instance.h"
 #include "app/window_activation.h"
+#include "app/zepa_arguments.h"
 #include "app/zepa_dlg.h"
 #include "app/zepa_style.h"
+#include "device/qt_port_finder.h"
 #include "res/icons.h"
 #include "ui/dialog_units.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <iostream>
 #include <optional>
 
 namespace {
@@ -18,7 +21,8 @@ constexpr int kAskForwardTimeoutMs = 3000;
 
 // Test and measuring hooks, off unless their environment variable is set:
 // ZEPA_TEST_LOG names a file that gets a line when the main window is first
-// shown and each time a later start brings the program forward;
+// shown, each time a later start brings the program forward, and each time a
+// result file opens ("opened <rows> <path>");
 // ZEPA_EXIT_WHEN_SHOWN closes the main window as soon as it is first painted.
 void testLog(const QString& line)
 {
@@ -55,6 +59,12 @@ private:
 
 CZepaApp::CZepaApp(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // Where the settings live (the remembered folder), and the name the
+    // desktop's menu entry has, so the desktop knows the windows for its own.
+    setOrganizationName(QStringLiteral("zepak"));
+    setApplicationName(QStringLiteral("zepa"));
+    setApplicationVersion(QStringLiteral(ZEPA_VERSION));
+    setDesktopFileName(QStringLiteral("org.zepak.Companion"));
     // The windows' font, set once before any widget exists: message boxes and
     // the file and print dialogs use it too, so the desktop's face is never
     // loaded (only the result list's cells use a second, narrow face).
@@ -82,20 +92,46 @@ QWidget* CZepaApp::bringForward(QWidget& mainWindow)
 
 int CZepaApp::run()
 {
+    std::vector<std::string> args;
+    for (const QString& arg : arguments().mid(1))   // Qt has taken its own options
+        args.push_back(arg.toStdString());
+    const std::optional<zepa::ZepaArguments> parsed = zepa::parseZepaArguments(args);
+    if (!parsed) {
+        std::cerr << zepa::kZepaUsage;
+        return 2;
+    }
+    // The path box shows full paths, as the open dialog gives them.
+    const QString file =
+        parsed->file.empty() ? QString() : QFileInfo(QString::fromStdString(parsed->file)).absoluteFilePath();
+
     SingleInstance instance(executableName());
     if (!instance.claim()) {
-        instance.askRunningInstanceForward(kAskForwardTimeoutMs);
+        instance.askRunningInstanceForward(kAskForwardTimeoutMs, file);
         return 0;
     }
 
+    // Upload uses the device the user named instead of discovery.
+    std::optional<zepa::NamedPortFinder> namedPort;
+    if (!parsed->port.empty()) {
+        namedPort.emplace(zepa::portFromName(parsed->port));
+        installPortFinder(&*namedPort);
+    }
+
     CZepaDlg window;
+    connect(&instance, &SingleInstance::openRequested, &window, &CZepaDlg::openWhenFree);
     connect(&instance, &SingleInstance::comeForwardRequested, &window, [&window] {
         const QWidget* front = bringForward(window);
         testLog(QStringLiteral("forward %1").arg(front->objectName()));
     });
+    connect(&window, &CZepaDlg::fileOpened, &window, [&window](const QString& path) {
+        testLog(QStringLiteral("opened %1 %2").arg(window.resultTable().rowCount()).arg(path));
+    });
+    if (!file.isEmpty())
+        window.openWhenFree(file);
     std::optional<FirstPaintWatch> watch;
     if (qEnvironmentVariableIsSet("ZEPA_TEST_LOG") || qEnvironmentVariableIsSet("ZEPA_EXIT_WHEN_SHOWN"))
         watch.emplace(window);
     window.exec();
+    installPortFinder(nullptr);
     return 0;
 }

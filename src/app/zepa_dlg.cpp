@@ -1,7 +1,11 @@
 #include "app/zepa_dlg.h"
 
 #include "app/about_dlg.h"
+#include "app/command_keys.h"
+#include "app/file_drop.h"
 #include "app/main_window_layout.h"
+#include "app/pending_files.h"
+#include "app/remembered_folder.h"
 #include "res/icons.h"
 #include "ui/dialog_units.h"
 #include "ui/result_list_widget.h"
@@ -80,6 +84,11 @@ CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
     statusBar_->setObjectName(QStringLiteral("statusBar"));
     connectReferenceCommands();
 
+    // Files from outside: the path box must not take a dropped file as text.
+    pendingFiles_ = new PendingFiles(*this, [this](const QString& path) { openResultFile(path); });
+    new FileDropTarget(*this, [this](const QString& path) { openWhenFree(path); });
+    pathEdit_->setAcceptDrops(false);
+
     // Tab walks the controls in the order they were declared; the first has the focus.
     setTabOrder(openButton_, pathEdit_);
     setTabOrder(pathEdit_, resultList_);
@@ -115,6 +124,7 @@ void CZepaDlg::buildToolBar()
     toolBar_->addSeparator();
     QAction* exitAction = toolBar_->addAction(zepaIcon(ZepaIcon::Exit), QStringLiteral("Exit"));
     exitAction->setObjectName(QStringLiteral("exitAction"));
+    giveCommandKey(*exitAction);
     toolBar_->widgetForAction(exitAction)->setFixedSize(kToolButtonSize);
     connect(exitAction, &QAction::triggered, this, &QDialog::reject);
 }
@@ -123,6 +133,7 @@ void CZepaDlg::addToolButton(ZepaIcon icon, const QString& text, const QString& 
 {
     QAction* action = toolBar_->addAction(zepaIcon(icon), text);
     action->setObjectName(name);
+    giveCommandKey(*action);
     toolBar_->widgetForAction(action)->setFixedSize(kToolButtonSize);
     connect(action, &QAction::triggered, this, command);
 }
@@ -163,6 +174,12 @@ void CZepaDlg::setCurrentPath(const QString& path)
 {
     currentPath_ = path;
     pathEdit_->setText(path);
+    rememberFolderOf(path);
+}
+
+void CZepaDlg::openWhenFree(const QString& path)
+{
+    pendingFiles_->add(path);
 }
 
 void CZepaDlg::onAbout()

@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class QToolBar;
+class PendingFiles;
 class ResultListWidget;
 class WiringInspector;
 enum class ZepaIcon;
@@ -43,11 +44,23 @@ public:
     void onUpload();   // upload_command.cpp
     void onAbout();    // zepa_dlg.cpp
 
+    // Open without its dialog: reads the result file at `path` as Open does,
+    // with Open's messages. open_save_commands.cpp
+    void openResultFile(const QString& path);
+    // A result file from outside a command (command line, drop, a later
+    // start): opened as soon as no dialog is open over the window.
+    void openWhenFree(const QString& path);
+    const PendingFiles& pendingFiles() const { return *pendingFiles_; }
+
     // The reference and the wiring inspector, reference_commands.cpp.
     // Checks every shown test against `choice` and marks the list.
     void chooseReference(const zepa::ReferenceChoice& choice);
     // Shows test row + 1 in the inspector, opening it if needed.
     void openInspector(int row);
+
+signals:
+    // The window now shows the result file at `path`.
+    void fileOpened(const QString& path);
 
 public slots:
     // Takes `set` as the displayed results (the count and all 100 slots) and
@@ -83,6 +96,7 @@ private:
     QFrame* separatorStrip_ = nullptr;
     ResultListWidget* resultList_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
+    PendingFiles* pendingFiles_ = nullptr;
     QLabel* referenceSummary_ = nullptr;
     zepa::ReferenceChoice reference_;
     QPointer<WiringInspector> inspector_;

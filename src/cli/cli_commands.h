@@ -35,8 +35,8 @@ int runDrawCommand(const QStringList& args, CliStreams streams);    // cli_draw.
 inline constexpr int kCliFailed = 1;
 inline constexpr int kCliUsage = 2;
 
-// Prints a program message with its leading and trailing line breaks and blanks
-// trimmed, and returns `status`.
+// Prints a program message, each of its lines without the line breaks and
+// blanks that frame it, and returns `status`.
 int reportCliFailure(CliStreams streams, const std::string& message, int status = kCliFailed);
 // Prints the usage text to stderr and returns kCliUsage.
 int reportCliUsage(CliStreams streams);

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include <iostream>
+#include <string_view>
 
 namespace {
 
@@ -20,6 +21,10 @@ void keepOnlyQtErrors(QtMsgType type, const QMessageLogContext&, const QString& 
 
 int main(int argc, char* argv[])
 {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "zepa-cli " ZEPA_VERSION "\n";
+        return 0;
+    }
     // Fonts and printing need a GUI application, but never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -7,6 +7,7 @@
 #include "files/result_saving.h"
 #include "results/result_list.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -18,7 +19,8 @@ const char* const kUsage =
     "       zepa-cli print FILE --pdf OUTPUT.pdf [--time SECONDS]\n"
     "       zepa-cli check FILE [--reference REF]\n"
     "       zepa-cli draw FILE --test N [--reference REF] OUTPUT.png|OUTPUT.svg|OUTPUT.pdf\n"
-    "       zepa-cli --help\n";
+    "       zepa-cli --help\n"
+    "       zepa-cli --version\n";
 
 const char* const kHelp =
     "\n"
@@ -66,11 +68,28 @@ std::string trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
+// A message of several lines (a port's failure and its reason) loses the
+// blanks that frame each line in a message box.
+std::string trimmedLines(const std::string& text)
+{
+    std::string result;
+    std::size_t start = 0;
+    const std::string whole = trimmed(text);
+    while (start <= whole.size()) {
+        const std::size_t end = std::min(whole.find('\n', start), whole.size());
+        if (!result.empty())
+            result += '\n';
+        result += trimmed(whole.substr(start, end - start));
+        start = end + 1;
+    }
+    return result;
+}
+
 }  // namespace
 
 int reportCliFailure(CliStreams streams, const std::string& message, int status)
 {
-    streams.err << trimmed(message) << '\n';
+    streams.err << trimmedLines(message) << '\n';
     return status;
 }
 

@@ -1,6 +1,7 @@
 #include "device/comm_link.h"
 
 #include "device/device_texts.h"
+#include "device/port_open_facts.h"
 #include "device/quiet_line.h"
 #include "device/upload_protocol.h"
 
@@ -100,6 +101,7 @@ bool CCommLink::connect()
         activeRequest_ = 0;
         openState_ = OpenState::Pending;
         openMessage_.clear();
+        openFailureReason_.clear();
         generation = ++generation_;
     }
     timeoutMs_ = zepa::kWatchdogMs;
@@ -113,7 +115,8 @@ bool CCommLink::connect()
     changed_.wait_for(lock, kOpenWait, [this] { return openState_ != OpenState::Pending; });
     if (openState_ == OpenState::Open)
         return true;
-    const QString message = openMessage_.isEmpty() ? qtText(zepa::openPortFailedText(port_)) : openMessage_;
+    const QString message =
+        openMessage_.isEmpty() ? qtText(zepa::openPortFailedText(port_, openFailureReason_)) : openMessage_;
     quit_ = true;
     lock.unlock();
     changed_.notify_all();
@@ -205,11 +208,12 @@ void CCommLink::releaseEndedWorker()
     thread_.reset();
 }
 
-void CCommLink::reportOpen(OpenState state, const QString& message)
+void CCommLink::reportOpen(OpenState state, const QString& message, const std::string& openFailureReason)
 {
     std::lock_guard lock(mutex_);   // notified under it: a failed worker ends right after
     openState_ = state;
     openMessage_ = message;
+    openFailureReason_ = openFailureReason;
     changed_.notify_all();
 }
 
@@ -226,9 +230,14 @@ void CCommLink::workerMain(const QString& portName, const LineSetup& setUp, std:
     if (!port.open(QIODevice::ReadWrite)) {
         // Opening reads the port's settings: a device that opens but answers
         // no terminal request (a plain file, say) has none to read. Any other
-        // failure is the open's own, and connect names the port.
-        const bool noSettings = port.error() == QSerialPort::UnsupportedOperationError;
-        reportOpen(OpenState::Failed, noSettings ? qtText(zepa::kGetPortStatesFailedText) : QString());
+        // failure is the open's own, and connect names the port; why it failed
+        // is looked at at once, while the cause is still there.
+        if (port.error() == QSerialPort::UnsupportedOperationError) {
+            reportOpen(OpenState::Failed, qtText(zepa::kGetPortStatesFailedText));
+            return;
+        }
+        const zepa::PortOpenFacts facts = gatherPortOpenFacts(portName, port.error(), port.errorString());
+        reportOpen(OpenState::Failed, {}, zepa::portOpenFailureReason(facts));
         return;
     }
     if (!setUp(port)) {

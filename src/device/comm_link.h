@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 class QSerialPort;
 class QThread;
@@ -103,7 +104,7 @@ private:
     RequestEnd receiveReply(QSerialPort& port, const Request& request, std::uint64_t generation);
     // Whether the request was ended by the owner or by stop; mutex_ held.
     bool requestEnded(const Request& request, std::uint64_t generation) const;
-    void reportOpen(OpenState state, const QString& message);
+    void reportOpen(OpenState state, const QString& message, const std::string& openFailureReason = {});
     // Waits (up to the stop bound) for a worker told to end, and drops it once ended.
     void releaseEndedWorker();
     // Runs `handler` on the owner's thread and waits for it, unless the link is
@@ -137,6 +138,7 @@ private:
     std::deque<std::function<void()>> ownerCalls_;
     OpenState openState_ = OpenState::Pending;
     QString openMessage_;
+    std::string openFailureReason_;   // why the port would not open (port_failure.h)
 
     // The worker's while it serves a request; the owner reads it only during
     // the completion delivery, while the worker waits.

@@ -12,9 +12,10 @@ std::string portNumberErrorText(const PortId& port)
     return "\n     PortNO:" + portLabel(port) + "  is error!     \n";
 }
 
-std::string openPortFailedText(const PortId& port)
+std::string openPortFailedText(const PortId& port, const std::string& reason)
 {
-    return "\n     Open COM:" + portLabel(port) + " failed!     \n";
+    const std::string text = "\n     Open COM:" + portLabel(port) + " failed!     \n";
+    return reason.empty() ? text : text + "     " + reason + "     \n";
 }
 
 std::string commErrorText(int code)

@@ -23,8 +23,9 @@ inline constexpr int kBusyCode = 4;
 std::string portStatusText(const PortId& port);
 // "\n     PortNO:255  is error!     \n"
 std::string portNumberErrorText(const PortId& port);
-// "\n     Open COM:7 failed!     \n"
-std::string openPortFailedText(const PortId& port);
+// "\n     Open COM:7 failed!     \n"; with a reason (port_failure.h), that
+// reason follows on a line of its own: "...failed!     \n     <reason>     \n".
+std::string openPortFailedText(const PortId& port, const std::string& reason = {});
 // The text of an error code of the link.
 std::string commErrorText(int code);
 

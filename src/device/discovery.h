@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace zepa {
 
@@ -110,6 +111,20 @@ class PortFinder {
 public:
     virtual ~PortFinder() = default;
     virtual bool findDevice(PortId& port) = 0;
+};
+
+// The port the user named instead of discovery (zepa --port): always "found".
+class NamedPortFinder final : public PortFinder {
+public:
+    explicit NamedPortFinder(PortId port) : port_(std::move(port)) {}
+    bool findDevice(PortId& port) override
+    {
+        port = port_;
+        return true;
+    }
+
+private:
+    PortId port_;
 };
 
 class BridgePortFinder final : public PortFinder {

@@ -1,6 +1,7 @@
 #include "ui/result_list_widget.h"
 
 #include "ui/dialog_units.h"
+#include "ui/frozen_columns.h"
 #include "ui/row_mark_delegate.h"
 
 #include <QContextMenuEvent>
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr int kRowHeight = 20;
+constexpr int kFrozenColumns = 2;
 
 // A cell whose tool tip is its whole text, whatever the column's width. The ID
 // cell describes its row's mark in a word to assistive tools.
@@ -57,6 +59,9 @@ ResultListWidget::ResultListWidget(QWidget* parent) : QTableWidget(0, zepa::kRes
         if (index.isValid())
             emit rowOpened(index.row());
     });
+    // ID and Pin stay in view while the wiring columns scroll sideways, marks included.
+    frozen_ = new FrozenColumns(*this, kFrozenColumns);
+    frozen_->setOverlayDelegate(new RowMarkDelegate([this](int row) { return rowMark(row); }, frozen_));
 }
 
 void ResultListWidget::showTable(const zepa::ResultTable& table)
@@ -107,6 +112,7 @@ void ResultListWidget::setRowMarks(std::vector<zepa::RowMark> marks)
 {
     rowMarks_ = std::move(marks);
     viewport()->update();
+    frozen_->updateCells();
 }
 
 zepa::RowMark ResultListWidget::rowMark(int row) const

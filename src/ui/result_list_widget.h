@@ -12,6 +12,8 @@
 
 #include <vector>
 
+class FrozenColumns;
+
 class ResultListWidget final : public QTableWidget, public zepa::ResultListSink, public zepa::ResultCells {
     Q_OBJECT
 public:
@@ -45,4 +47,5 @@ private:
     void requestMenuForCurrentRow();
 
     std::vector<zepa::RowMark> rowMarks_;
+    FrozenColumns* frozen_ = nullptr;   // a child: ID and Pin over the scrolling columns
 };

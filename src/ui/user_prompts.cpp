@@ -1,5 +1,6 @@
 #include "ui/user_prompts.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -36,9 +37,9 @@ void UserPrompts::install(UserPrompts* prompts)
     installedPrompts = prompts;
 }
 
-QString QtUserPrompts::openFileName(QWidget* parent, const QString& qtFilter)
+QString QtUserPrompts::openFileName(QWidget* parent, const QString& qtFilter, const QString& startFolder)
 {
-    QFileDialog dialog(parent, QString(), QString(), qtFilter);
+    QFileDialog dialog(parent, QString(), startFolder, qtFilter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);  // a missing name ends in "Open file failed!"
     dialog.setOption(QFileDialog::ReadOnly, false);
@@ -47,9 +48,12 @@ QString QtUserPrompts::openFileName(QWidget* parent, const QString& qtFilter)
     return dialog.selectedFiles().constFirst();
 }
 
-QString QtUserPrompts::saveFileName(QWidget* parent, const QString& defaultName, const QString& qtFilter)
+QString QtUserPrompts::saveFileName(QWidget* parent, const QString& defaultName, const QString& qtFilter,
+                                    const QString& startFolder)
 {
-    QFileDialog dialog(parent, QString(), defaultName, qtFilter);
+    // A path to a file that is not there yet opens its folder with the name filled in.
+    const QString start = startFolder.isEmpty() ? defaultName : QDir(startFolder).filePath(defaultName);
+    QFileDialog dialog(parent, QString(), start, qtFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // The selected filter's extension completes a name typed without one.

@@ -12,9 +12,11 @@ class UserPrompts {
 public:
     virtual ~UserPrompts() = default;
 
-    // A full path, or an empty string when the user cancels.
-    virtual QString openFileName(QWidget* parent, const QString& qtFilter) = 0;
-    virtual QString saveFileName(QWidget* parent, const QString& defaultName, const QString& qtFilter) = 0;
+    // A full path, or an empty string when the user cancels. The dialogs open
+    // in `startFolder` (empty: the working folder).
+    virtual QString openFileName(QWidget* parent, const QString& qtFilter, const QString& startFolder = {}) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& defaultName, const QString& qtFilter,
+                                 const QString& startFolder = {}) = 0;
 
     // A modal message box with caption "ZEPA-k Series" and an OK button.
     virtual void message(QWidget* parent, const QString& text) = 0;
@@ -31,8 +33,9 @@ public:
 // The real Qt dialogs.
 class QtUserPrompts final : public UserPrompts {
 public:
-    QString openFileName(QWidget* parent, const QString& qtFilter) override;
-    QString saveFileName(QWidget* parent, const QString& defaultName, const QString& qtFilter) override;
+    QString openFileName(QWidget* parent, const QString& qtFilter, const QString& startFolder) override;
+    QString saveFileName(QWidget* parent, const QString& defaultName, const QString& qtFilter,
+                         const QString& startFolder) override;
     void message(QWidget* parent, const QString& text) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
 };

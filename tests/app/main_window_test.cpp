@@ -34,8 +34,8 @@ namespace {
 // Answers every prompt with "cancel", so a command run by mistake never blocks.
 class CancellingPrompts final : public UserPrompts {
 public:
-    QString openFileName(QWidget*, const QString&) override { ++calls; return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { ++calls; return {}; }
+    QString openFileName(QWidget*, const QString&, const QString&) override { ++calls; return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { ++calls; return {}; }
     void message(QWidget*, const QString&) override { ++calls; }
     bool choosePrinter(QWidget*, QPrinter&) override { ++calls; return false; }
     int calls = 0;
@@ -263,11 +263,19 @@ TEST_F(MainWindowTest, EveryCellShowsItsTextAsToolTip)
 TEST_F(MainWindowTest, EveryPartUsesTheProgramFonts)
 {
     const ResultListWidget& list = window.resultList();
-    const QWidget* headings = list.horizontalHeader();
     const auto inside = [](const QWidget* part, const QWidget* container) {
         for (; part; part = part->parentWidget())
             if (part == container)
                 return true;
+        return false;
+    };
+    // The list's headings, and those of the frozen ID and Pin columns over it.
+    const auto inHeadings = [](const QWidget* part) {
+        for (; part; part = part->parentWidget()) {
+            const auto* header = qobject_cast<const QHeaderView*>(part);
+            if (header && header->orientation() == Qt::Horizontal)
+                return true;
+        }
         return false;
     };
     QList<QWidget*> parts = window.findChildren<QWidget*>();
@@ -276,7 +284,7 @@ TEST_F(MainWindowTest, EveryPartUsesTheProgramFonts)
         if (part->isWindow())
             continue;   // pop-ups take the application's font, which the program sets to the dialog font
         SCOPED_TRACE((part->metaObject()->className() + QLatin1Char(' ') + part->objectName()).toStdString());
-        const bool cell = inside(part, &list) && !inside(part, headings);
+        const bool cell = inside(part, &list) && !inHeadings(part);
         const QFontInfo expected(cell ? resultCellFont() : dialogFont());
         const QFontInfo used(part->font());
         EXPECT_EQ(used.family().toStdString(), expected.family().toStdString());

@@ -3,16 +3,22 @@
 // own (ZEPA_TEST_LOG): "shown" once its main window is up, "forward <window>"
 // each time a later start brings it forward.
 
+#include "app/hand_over.h"
 #include "app/single_instance.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -49,6 +55,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), dir_.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("run")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("ZEPA_TEST_LOG"), path(logName));
         process->setProcessEnvironment(env);
@@ -165,3 +172,131 @@ TEST(InstanceFileName, FoldsCaseWhereNamesIgnoreItAndTagsTheUserWhereGiven)
 }
 
 }  // namespace
+
+// A later start in this process (on a thread of its own, as it would block)
+// and the running instance's server on the test's event loop: what the
+// running one is asked to do, through a real local socket.
+class HandOver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(running.claim());
+        QObject::connect(&running, &SingleInstance::openRequested,
+                         [this](const QString& path) { events << QStringLiteral("open ") + path; });
+        QObject::connect(&running, &SingleInstance::comeForwardRequested,
+                         [this] { events << QStringLiteral("forward"); });
+    }
+
+    // Starts again with `filePath`; true when the running instance took the request.
+    bool startAgain(const QString& filePath)
+    {
+        std::atomic<int> answered{-1};
+        std::unique_ptr<QThread> later(QThread::create([&] {
+            SingleInstance second(name);
+            answered = second.claim() ? 2 : int(second.askRunningInstanceForward(kWaitMs, filePath));
+        }));
+        later->start();
+        const bool ended = QTest::qWaitFor([&] { return later->isFinished(); }, kWaitMs);
+        later->wait();
+        return ended && answered == 1;
+    }
+
+    // Speaks to the running instance as any program could, and waits until it hangs up.
+    void sendRaw(const QByteArray& bytes)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(serverPath());
+        ASSERT_TRUE(socket.waitForConnected(kWaitMs));
+        socket.write(bytes);
+        socket.flush();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, kWaitMs));
+    }
+
+    static QString serverPath()
+    {
+        return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR"))
+            .filePath(instanceFileName(name, QString::number(::getuid()), false, "socket"));
+    }
+
+    static inline const QString name = QStringLiteral("zepa-hand-over-test");
+    SingleInstance running{name};
+    QStringList events;
+};
+
+TEST_F(HandOver, ALaterStartWithAFileAsksToOpenItThenToComeForward)
+{
+    const QString path = QStringLiteral("/tmp/Kabel-\u00fc/line\nbreak 100%.tsi");
+    ASSERT_TRUE(startAgain(path));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return events.size() == 2; }));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("open ") + path, QStringLiteral("forward")}));
+}
+
+TEST_F(HandOver, ALaterStartWithoutAFileOnlyAsksToComeForward)
+{
+    ASSERT_TRUE(startAgain(QString()));
+    QTest::qWait(50);
+    EXPECT_EQ(events, QStringList{QStringLiteral("forward")});
+}
+
+// What comes through the socket is outside input: only a bounded line naming
+// an absolute path is ever taken, and only as a file to open.
+TEST_F(HandOver, AnythingButARequestIsLeftAlone)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a relative path", "open cable.tsi\n"},
+        {"a command", "run rm -rf /\n"},
+        {"a line without its end", "open /tmp/a.tsi"},
+        {"a line over the bound", "open /" + QByteArray(int(zepa::kMaxHandOverLine), 'a') + "\n"},
+        {"endless bytes without a line end", QByteArray(int(zepa::kMaxHandOverLine) * 2, 'a')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        sendRaw(c.bytes);
+        QTest::qWait(20);
+        EXPECT_EQ(events, QStringList());
+    }
+}
+
+// An older later start says nothing and waits to be hung up on: it is a request to come forward.
+TEST_F(HandOver, SilenceIsARequestToComeForward)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverPath());
+    ASSERT_TRUE(socket.waitForConnected(kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, kWaitMs));
+    EXPECT_EQ(events, QStringList{QStringLiteral("forward")});
+}
+
+TEST_F(HandOver, TheSocketIsThisUsersAlone)
+{
+    const QFileInfo socket(serverPath());
+    ASSERT_TRUE(socket.exists());
+    EXPECT_EQ(socket.ownerId(), ::getuid());
+    EXPECT_EQ(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
+}
+
+// The real program: a later `zepa FILE` ends, and the running one opens the file
+// and comes forward. Its log tells: "opened <rows> <path>".
+TEST(SingleInstance, ALaterStartHandsItsFileToTheRunningOne)
+{
+    Session session;
+    auto first = session.start(kProgram, QStringLiteral("first.log"));
+    ASSERT_TRUE(session.waitForLogLine(QStringLiteral("first.log"), QStringLiteral("shown")));
+
+    const QString fixture = QStringLiteral(ZEPA_TEST_DATA_DIR "/files/worked_example.tsi");
+    QProcess later;
+    later.setWorkingDirectory(QStringLiteral(ZEPA_TEST_DATA_DIR));
+    later.setProcessEnvironment(first->processEnvironment());
+    later.start(kProgram, {QStringLiteral("files/worked_example.tsi")});   // relative: handed over as a full path
+    ASSERT_TRUE(later.waitForFinished(kWaitMs));
+    EXPECT_EQ(later.exitCode(), 0);
+    EXPECT_TRUE(session.waitForLogLine(QStringLiteral("first.log"), QStringLiteral("opened 2 ") + fixture));
+    EXPECT_TRUE(session.waitForLogLine(QStringLiteral("first.log"), QStringLiteral("forward mainWindow")));
+    stop(*first);
+}

@@ -102,7 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"countOver100", countOver100(), nullptr, "Device receive error!\n"},
                       FailureCase{"noReply", noReply(), nullptr, "Receive timeout, Please refresh device!\n"},
                       FailureCase{"portMissing", {}, "/dev/pts/no-such-terminal",
-                                  "Open COM:/dev/pts/no-such-terminal failed!\nDevice connection failed!\n"},
+                                  "Open COM:/dev/pts/no-such-terminal failed!\n"
+                                  "No such file or directory: /dev/pts/no-such-terminal is gone. "
+                                  "Plug the tester in again, then try again.\n"
+                                  "Device connection failed!\n"},
                       FailureCase{"portNumberZero", {}, "COM0", "PortNO:0  is error!\nDevice connection failed!\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -33,8 +33,8 @@ using zepa::test::waitFor;
 
 class RecordingPrompts final : public UserPrompts {
 public:
-    QString openFileName(QWidget*, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     bool choosePrinter(QWidget*, QPrinter&) override { return false; }
     void message(QWidget*, const QString& text) override
     {
@@ -136,8 +136,11 @@ TEST_F(UploadDialogTest, NoDeviceLeavesUploadDisabled)
 TEST_F(UploadDialogTest, PortThatCannotBeOpenedIsAFailedConnection)
 {
     openDialogOn("/dev/pts/no-such-terminal");
-    const PortId port{0, "/dev/pts/no-such-terminal"};
-    EXPECT_EQ(prompts.messages, (std::vector<std::string>{openPortFailedText(port), kConnectionFailedText}));
+    // The program's line, then why in the system's words and what to do.
+    const std::string openFailed = "\n     Open COM:/dev/pts/no-such-terminal failed!     \n"
+                                   "     No such file or directory: /dev/pts/no-such-terminal is gone. "
+                                   "Plug the tester in again, then try again.     \n";
+    EXPECT_EQ(prompts.messages, (std::vector<std::string>{openFailed, kConnectionFailedText}));
     EXPECT_EQ(dialog->statusLine().text(), " No Device ");
     EXPECT_EQ(statesOf(*dialog), kNoUpload);
     EXPECT_FALSE(dialog->link().hasWorker());

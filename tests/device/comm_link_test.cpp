@@ -195,7 +195,8 @@ TEST(CommLink, RequestWithoutWorkerIsRefused)
     link.setDevice(&owner, PortId{0, "/dev/pts/no-such-terminal"});
     EXPECT_FALSE(link.request(kUploadCommand));
     EXPECT_FALSE(link.connect());
-    EXPECT_EQ(owner.messages, std::vector<std::string>{openPortFailedText(link.port())});
+    ASSERT_EQ(owner.messages.size(), 1u);
+    EXPECT_EQ(owner.messages[0].rfind(openPortFailedText(link.port()), 0), 0u) << owner.messages[0];
     EXPECT_FALSE(link.request(kUploadCommand));
     EXPECT_EQ(owner.errors, (std::vector<int>{kNoWorkerCode, kNoWorkerCode}));
 }

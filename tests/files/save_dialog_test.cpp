@@ -116,7 +116,7 @@ TEST(SaveDialog, OffersTheDefaultNameAndCompletesWithTheChosenFiltersExtension)
                          Case{2, "cable7.dat", "cable7.dat"}}) {
         QString offered;
         DialogDriver driver({typeName(folder, c.filter, QString::fromLatin1(c.typed), &offered)});
-        const QString chosen = prompts.saveFileName(nullptr, QStringLiteral("ZEPA-k_20261214_100942"), kSaveFilter);
+        const QString chosen = prompts.saveFileName(nullptr, QStringLiteral("ZEPA-k_20261214_100942"), kSaveFilter, {});
         ASSERT_TRUE(driver.finishedAllSteps());
         EXPECT_EQ(offered, QStringLiteral("ZEPA-k_20261214_100942"));
         EXPECT_EQ(chosen, QString::fromStdU16String((folder / c.returned).u16string())) << c.typed;
@@ -133,12 +133,12 @@ TEST(SaveDialog, AsksBeforeReplacingAFile)
     // "No" keeps the dialog open; the user then cancels.
     DialogDriver refused({typeName(folder, 1, QStringLiteral("cable7")), answerReplace(QMessageBox::No, &question),
                           cancelFileDialog()});
-    EXPECT_EQ(prompts.saveFileName(nullptr, QStringLiteral("x"), kSaveFilter), QString());
+    EXPECT_EQ(prompts.saveFileName(nullptr, QStringLiteral("x"), kSaveFilter, {}), QString());
     ASSERT_TRUE(refused.finishedAllSteps());
     EXPECT_TRUE(question.contains(QStringLiteral("cable7.csv"))) << question.toStdString();
 
     DialogDriver accepted({typeName(folder, 1, QStringLiteral("cable7")), answerReplace(QMessageBox::Yes, &question)});
-    EXPECT_EQ(prompts.saveFileName(nullptr, QStringLiteral("x"), kSaveFilter),
+    EXPECT_EQ(prompts.saveFileName(nullptr, QStringLiteral("x"), kSaveFilter, {}),
               QString::fromStdU16String((folder / "cable7.csv").u16string()));
     ASSERT_TRUE(accepted.finishedAllSteps());
 }

@@ -30,21 +30,25 @@ public:
     bool collateCopies = true;
 
     QString openFilter, saveFilter, saveDefaultName;
+    QString openStartFolder, saveStartFolder;
     int openDialogs = 0, saveDialogs = 0, printDialogs = 0;
     QStringList messages;
     QList<QWidget*> messageOwners;
     // Runs inside message(), while the box would be up: the user's next step comes after it.
     std::function<void(QWidget* owner, const QString& text)> whileMessageIsShown;
 
-    QString openFileName(QWidget*, const QString& qtFilter) override
+    QString openFileName(QWidget*, const QString& qtFilter, const QString& startFolder) override
     {
         ++openDialogs;
         openFilter = qtFilter;
+        openStartFolder = startFolder;
         return openAnswer;
     }
-    QString saveFileName(QWidget*, const QString& defaultName, const QString& qtFilter) override
+    QString saveFileName(QWidget*, const QString& defaultName, const QString& qtFilter,
+                         const QString& startFolder) override
     {
         ++saveDialogs;
+        saveStartFolder = startFolder;
         saveDefaultName = defaultName;
         saveFilter = qtFilter;
         if (whileSaveDialogIsOpen)

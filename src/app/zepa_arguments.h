@@ -1,0 +1,31 @@
+#pragma once
+// zepa's command line: an optional result file to open at start, the serial
+// device to upload from instead of discovery, and --version.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zepa {
+
+struct ZepaArguments {
+    bool version = false;   // print the version line and end
+    std::string file;       // empty: no file to open
+    std::string port;       // empty: Upload finds the tester
+};
+
+// `args` without the program's own name (and without Qt's options). Gives
+// nullopt for wrong usage: an unknown option, --port without a value or twice,
+// more than one file. "--version" anywhere wins; after "--" every argument is
+// a file, so a file may begin with a dash.
+std::optional<ZepaArguments> parseZepaArguments(const std::vector<std::string>& args);
+
+// Whether "--version" is asked for (before "--"): looked at before the
+// application object exists, so that no display is needed.
+bool asksForVersion(const std::vector<std::string>& args);
+
+inline constexpr const char* kZepaUsage =
+    "usage: zepa [FILE] [--port DEVICE]\n"
+    "       zepa --version\n";
+
+}  // namespace zepa

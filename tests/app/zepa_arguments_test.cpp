@@ -1,0 +1,114 @@
+// zepa's command line, and the line a later start hands to the running one.
+#include "app/hand_over.h"
+#include "app/zepa_arguments.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zepa;
+
+struct ArgumentCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool accepted;
+    bool version;
+    const char* file;
+    const char* port;
+};
+
+const ArgumentCase kArgumentCases[] = {
+    {"Nothing", {}, true, false, "", ""},
+    {"AFile", {"cable.tsi"}, true, false, "cable.tsi", ""},
+    {"APort", {"--port", "/dev/ttyUSB0"}, true, false, "", "/dev/ttyUSB0"},
+    {"FileAndPortInAnyOrder", {"--port", "COM7", "a.tsi"}, true, false, "a.tsi", "COM7"},
+    {"PortAfterTheFile", {"a.tsi", "--port", "/dev/pts/3"}, true, false, "a.tsi", "/dev/pts/3"},
+    {"Version", {"--version"}, true, true, "", ""},
+    {"VersionWinsOverAnythingElse", {"a.tsi", "--bogus", "--version"}, true, true, "", ""},
+    {"AfterDoubleDashADashedNameIsAFile", {"--", "--version"}, true, false, "--version", ""},
+    {"DashAloneIsAFile", {"-"}, true, false, "-", ""},
+    {"UnknownOption", {"--help"}, false, false, "", ""},
+    {"ShortOption", {"-p", "x"}, false, false, "", ""},
+    {"PortWithoutValue", {"--port"}, false, false, "", ""},
+    {"PortWithEmptyValue", {"--port", ""}, false, false, "", ""},
+    {"PortTwice", {"--port", "a", "--port", "b"}, false, false, "", ""},
+    {"TwoFiles", {"a.tsi", "b.tsi"}, false, false, "", ""},
+    {"EmptyFile", {""}, false, false, "", ""},
+};
+
+class ZepaArgumentsTest : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(ZepaArgumentsTest, ParseAsTheUsageSays)
+{
+    const ArgumentCase& c = GetParam();
+    const std::optional<ZepaArguments> parsed = parseZepaArguments(c.args);
+    ASSERT_EQ(parsed.has_value(), c.accepted);
+    EXPECT_EQ(asksForVersion(c.args), c.version);
+    if (!parsed)
+        return;
+    EXPECT_EQ(parsed->version, c.version);
+    EXPECT_EQ(parsed->file, c.file);
+    EXPECT_EQ(parsed->port, c.port);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZepaArgumentsTest, ::testing::ValuesIn(kArgumentCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LineCase {
+    const char* name;
+    std::string line;
+    HandOverRequest::Kind kind;
+    std::string path;
+};
+
+const LineCase kLineCases[] = {
+    {"Forward", "forward\n", HandOverRequest::Kind::Forward, ""},
+    {"OpenAPosixPath", "open /home/u/cable.tsi\n", HandOverRequest::Kind::Open, "/home/u/cable.tsi"},
+    {"OpenAWindowsPath", "open C:\\Users\\u\\cable.tsi\n", HandOverRequest::Kind::Open, "C:\\Users\\u\\cable.tsi"},
+    {"OpenAShare", "open \\\\server\\share\\a.tsi\n", HandOverRequest::Kind::Open, "\\\\server\\share\\a.tsi"},
+    {"EscapesDecode", "open /tmp/a%0Ab%25c%7F.tsi\n", HandOverRequest::Kind::Open, "/tmp/a\nb%c\x7F.tsi"},
+    {"LowerCaseEscapes", "open /tmp/a%0ab\n", HandOverRequest::Kind::Open, "/tmp/a\nb"},
+    {"Utf8StaysAsItIs", "open /tmp/Kabel-\xC3\xBC.tsi\n", HandOverRequest::Kind::Open, "/tmp/Kabel-\xC3\xBC.tsi"},
+    {"RelativePath", "open cable.tsi\n", HandOverRequest::Kind::Invalid, ""},
+    {"EmptyPath", "open \n", HandOverRequest::Kind::Invalid, ""},
+    {"NoLineEnd", "open /tmp/a.tsi", HandOverRequest::Kind::Invalid, ""},
+    {"UnknownWord", "run /bin/sh\n", HandOverRequest::Kind::Invalid, ""},
+    {"ForwardWithMore", "forward now\n", HandOverRequest::Kind::Invalid, ""},
+    {"RawControlCharacter", "open /tmp/a\rb\n", HandOverRequest::Kind::Invalid, ""},
+    {"EscapedNul", "open /tmp/a%00b\n", HandOverRequest::Kind::Invalid, ""},
+    {"EscapeCutShort", "open /tmp/a%4\n", HandOverRequest::Kind::Invalid, ""},
+    {"EscapeNotHex", "open /tmp/a%zz\n", HandOverRequest::Kind::Invalid, ""},
+    {"Empty", "", HandOverRequest::Kind::Invalid, ""},
+    {"LongestAccepted", "open /" + std::string(kMaxHandOverLine - 7, 'a') + "\n", HandOverRequest::Kind::Open,
+     "/" + std::string(kMaxHandOverLine - 7, 'a')},
+    {"OneByteTooLong", "open /" + std::string(kMaxHandOverLine - 6, 'a') + "\n", HandOverRequest::Kind::Invalid, ""},
+};
+
+class HandOverLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(HandOverLineTest, ReadsOnlyABoundedRequestForAnAbsolutePath)
+{
+    const LineCase& c = GetParam();
+    const HandOverRequest request = parseHandOverLine(c.line);
+    EXPECT_EQ(request.kind, c.kind);
+    EXPECT_EQ(request.path, c.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, HandOverLineTest, ::testing::ValuesIn(kLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HandOverLine, AnyPathComesBackAsItWentOff)
+{
+    for (const std::string path : {std::string("/tmp/plain.tsi"), std::string("/tmp/line\nbreak.tsi"),
+                                   std::string("/tmp/100%.tsi"), std::string("/tmp/\x01\x1F\x7F.tsi"),
+                                   std::string("C:\\Kabel\\\xC3\xBC.tsi")}) {
+        const std::string line = handOverLine(path);
+        EXPECT_EQ(line.find('\n'), line.size() - 1) << path;
+        const HandOverRequest request = parseHandOverLine(line);
+        EXPECT_EQ(request.kind, HandOverRequest::Kind::Open) << path;
+        EXPECT_EQ(request.path, path);
+    }
+    EXPECT_EQ(handOverLine(""), "forward\n");
+}
+
+}  // namespace

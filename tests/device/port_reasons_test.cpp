@@ -1,0 +1,211 @@
+// Why a port would not open, as the user reads it in the upload dialog and
+// from zepa-cli upload, with real pseudo-terminals: one another program holds
+// (its lock), one that is gone, and one this user may not open (run as an
+// unprivileged user against a device of the "dialout" group).
+
+#include "app/zepa_dlg.h"
+#include "device/comm_dlg.h"
+#include "device/device_texts.h"
+#include "device/qt_port_finder.h"
+#include "device/upload_protocol.h"
+#include "ui/result_list_widget.h"
+#include "ui/user_prompts.h"
+#include "device_test_support.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QSerialPort>
+#include <QTemporaryDir>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace zepa;
+
+class RecordingPrompts final : public UserPrompts {
+public:
+    QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    bool choosePrinter(QWidget*, QPrinter&) override { return false; }
+    void message(QWidget*, const QString& text) override { messages.push_back(text.toStdString()); }
+    std::vector<std::string> messages;
+};
+
+std::string busyText(const std::string& device)
+{
+    return "\n     Open COM:" + device + " failed!     \n     Device or resource busy: another program holds " + device
+           + ". Close it, then try again.     \n";
+}
+
+std::string goneText(const std::string& device)
+{
+    return "\n     Open COM:" + device + " failed!     \n     No such file or directory: " + device
+           + " is gone. Plug the tester in again, then try again.     \n";
+}
+
+// zepa-cli prints the same lines without the blanks that frame them.
+std::string cliLines(const std::string& text)
+{
+    std::string lines;
+    std::size_t start = 1;   // after the leading line break
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end - start);
+        line.erase(0, line.find_first_not_of(' '));
+        line.erase(line.find_last_not_of(' ') + 1);
+        lines += line + '\n';
+        start = end + 1;
+    }
+    return lines;
+}
+
+struct CliRun {
+    int status = -1;
+    std::string err;
+};
+
+CliRun runCliUpload(const QString& device, const QStringList& prefix = {})
+{
+    QTemporaryDir dir;
+    QProcess cli;
+    const QString program = QStringLiteral(ZEPA_BUILD_DIR "/src/cli/zepa-cli");
+    const QStringList args{QStringLiteral("upload"), QStringLiteral("--port"), device, dir.filePath(QStringLiteral("out.tsi"))};
+    if (prefix.isEmpty())
+        cli.start(program, args);
+    else
+        cli.start(prefix.constFirst(), prefix.mid(1) + QStringList{program} + args);
+    if (!cli.waitForFinished(15000)) {
+        cli.kill();
+        cli.waitForFinished();
+        return {};
+    }
+    return {cli.exitCode(), cli.readAllStandardError().toStdString()};
+}
+
+// The upload dialog on `device`, as the Upload command opens it with --port.
+class PortReasons : public ::testing::Test {
+protected:
+    void SetUp() override { UserPrompts::install(&prompts); }
+    void TearDown() override
+    {
+        dialog.reset();
+        installPortFinder(nullptr);
+        UserPrompts::install(nullptr);
+    }
+
+    std::vector<std::string> dialogMessages(const std::string& device)
+    {
+        finder = std::make_unique<NamedPortFinder>(portFromName(device));
+        installPortFinder(finder.get());
+        dialog = std::make_unique<CCommDlg>(&mainWindow, currentPortFinder());
+        dialog->show();
+        EXPECT_TRUE(zepa::test::waitFor([&] { return prompts.messages.size() >= 2; }));
+        return prompts.messages;
+    }
+
+    RecordingPrompts prompts;
+    CZepaDlg mainWindow;
+    std::unique_ptr<NamedPortFinder> finder;
+    std::unique_ptr<CCommDlg> dialog;
+};
+
+TEST_F(PortReasons, APortAnotherProgramHoldsIsBusy)
+{
+    auto emulator = zepa::test::startEmulator(EmulatorConfig{generateResultSet(2), {}, 0});
+    const std::string device = emulator->slavePath();
+    QSerialPort holder;   // another program: the port and its lock file
+    holder.setPortName(QString::fromStdString(device));
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << holder.errorString().toStdString();
+
+    EXPECT_EQ(dialogMessages(device), (std::vector<std::string>{busyText(device), kConnectionFailedText}));
+    const CliRun cli = runCliUpload(QString::fromStdString(device));
+    EXPECT_EQ(cli.status, 1);
+    EXPECT_EQ(cli.err, cliLines(busyText(device)) + "Device connection failed!\n");
+}
+
+TEST_F(PortReasons, APortThatWentAwayIsGone)
+{
+    std::string device;
+    {
+        auto emulator = zepa::test::startEmulator(EmulatorConfig{generateResultSet(2), {}, 0});
+        device = emulator->slavePath();
+    }   // the far end closes: the terminal goes away
+    struct stat status {};
+    ASSERT_NE(::stat(device.c_str(), &status), 0) << device << " is still there";
+
+    EXPECT_EQ(dialogMessages(device), (std::vector<std::string>{goneText(device), kConnectionFailedText}));
+    const CliRun cli = runCliUpload(QString::fromStdString(device));
+    EXPECT_EQ(cli.status, 1);
+    EXPECT_EQ(cli.err, cliLines(goneText(device)) + "Device connection failed!\n");
+}
+
+// Root opens any device, so the program runs as "nobody" against a device of
+// the group "dialout" that only the group may use.
+TEST(PortReasonsUnprivileged, APortOfAGroupTheUserIsNotInIsAPermissionToAskFor)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make the device and to drop privileges";
+    const group* dialout = ::getgrnam("dialout");
+    if (dialout == nullptr)
+        GTEST_SKIP() << "no group dialout here";
+    QProcess probe;
+    probe.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                            QStringLiteral("--clear-groups"), QStringLiteral("true")});
+    if (!probe.waitForFinished(5000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "cannot drop privileges with setpriv";
+
+    auto emulator = zepa::test::startEmulator(EmulatorConfig{generateResultSet(2), {}, 0});
+    const std::string device = emulator->slavePath();
+    ASSERT_EQ(::chown(device.c_str(), 0, dialout->gr_gid), 0);
+    ASSERT_EQ(::chmod(device.c_str(), 0660), 0);
+
+    const CliRun cli = runCliUpload(QString::fromStdString(device),
+                                    {QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"),
+                                     QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"), QStringLiteral("--")});
+    EXPECT_EQ(cli.status, 1);
+    EXPECT_EQ(cli.err, "Open COM:" + device + " failed!\nPermission denied: " + device
+                           + " belongs to the group \"dialout\", and this user is not in it. Add the user to "
+                             "\"dialout\" (sudo adduser $USER dialout), then log out and in again.\n"
+                             "Device connection failed!\n");
+}
+
+// zepa --port: Upload talks to the named device instead of discovery, and
+// the window shows what the tester sent.
+TEST_F(PortReasons, UploadUsesTheNamedPort)
+{
+    const ResultSet sent = generateResultSet(7);
+    auto emulator = zepa::test::startEmulator(EmulatorConfig{sent, {}, 0});
+    NamedPortFinder named(portFromName(emulator->slavePath()));
+    installPortFinder(&named);
+    bool uploaded = false;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* upload = qobject_cast<CCommDlg*>(QApplication::activeModalWidget());
+        if (upload == nullptr)
+            return;
+        if (!uploaded && upload->uploadButton().isEnabled()) {
+            uploaded = true;
+            upload->uploadButton().click();
+        } else if (uploaded && upload->uploadButton().isEnabled()) {
+            upload->reject();   // received: close it as the user would
+        }
+    });
+    driver.start();
+    mainWindow.onUpload();
+    driver.stop();
+    EXPECT_EQ(prompts.messages.front(), kConnectionSuccessText);
+    EXPECT_EQ(prompts.messages.back(), kReceiveSuccessText);
+    EXPECT_EQ(mainWindow.resultSet().count, 7);
+    EXPECT_EQ(mainWindow.resultList().rowCount(), 7);
+}
+
+}  // namespace
