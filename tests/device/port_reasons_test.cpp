@@ -133,11 +133,17 @@ TEST_F(PortReasons, APortAnotherProgramHoldsIsBusy)
 
 TEST_F(PortReasons, APortThatWentAwayIsGone)
 {
-    std::string device;
+    // The tester's device under a name of its own, as udev gives one: the
+    // terminal's own /dev/pts number may be taken again at once by another
+    // test's terminal, a name in a scratch folder is not.
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const std::string device = scratch.filePath(QStringLiteral("ttyTester")).toStdString();
     {
         auto emulator = zepa::test::startEmulator(EmulatorConfig{generateResultSet(2), {}, 0});
-        device = emulator->slavePath();
-    }   // the far end closes: the terminal goes away
+        ASSERT_EQ(::symlink(emulator->slavePath().c_str(), device.c_str()), 0);
+        ::unlink(device.c_str());   // unplugged: the name goes with the device
+    }
     struct stat status {};
     ASSERT_NE(::stat(device.c_str(), &status), 0) << device << " is still there";
 
