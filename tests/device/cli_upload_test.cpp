@@ -6,6 +6,7 @@
 #include "device/qt_port_finder.h"
 #include "device/upload_protocol.h"
 #include "files/result_file.h"
+#include "cli_run.h"
 #include "device_test_support.h"
 
 #include <QDir>
@@ -20,23 +21,10 @@ namespace {
 
 using namespace zepa;
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 // Runs the real zepa-cli (the emulator may be on a thread of this test).
 CliRun runUpload(const QStringList& args)
 {
-    QProcess cli;
-    cli.start(QStringLiteral(ZEPA_BUILD_DIR "/src/cli/zepa-cli"), QStringList{QStringLiteral("upload")} + args);
-    if (!cli.waitForFinished(15000)) {
-        cli.kill();
-        cli.waitForFinished();
-        return {-1, {}, "zepa-cli did not end"};
-    }
-    return {cli.exitCode(), cli.readAllStandardOutput().toStdString(), cli.readAllStandardError().toStdString()};
+    return runZepaCli(QStringList{QStringLiteral("upload")} + args, {}, 15000);
 }
 
 std::string fileBytes(const QString& path)

@@ -10,6 +10,7 @@
 #include "device/upload_protocol.h"
 #include "ui/result_list_widget.h"
 #include "ui/user_prompts.h"
+#include "cli_run.h"
 #include "device_test_support.h"
 
 #include <QApplication>
@@ -67,27 +68,11 @@ std::string cliLines(const std::string& text)
     return lines;
 }
 
-struct CliRun {
-    int status = -1;
-    std::string err;
-};
-
 CliRun runCliUpload(const QString& device, const QStringList& prefix = {})
 {
     QTemporaryDir dir;
-    QProcess cli;
-    const QString program = QStringLiteral(ZEPA_BUILD_DIR "/src/cli/zepa-cli");
     const QStringList args{QStringLiteral("upload"), QStringLiteral("--port"), device, dir.filePath(QStringLiteral("out.tsi"))};
-    if (prefix.isEmpty())
-        cli.start(program, args);
-    else
-        cli.start(prefix.constFirst(), prefix.mid(1) + QStringList{program} + args);
-    if (!cli.waitForFinished(15000)) {
-        cli.kill();
-        cli.waitForFinished();
-        return {};
-    }
-    return {cli.exitCode(), cli.readAllStandardError().toStdString()};
+    return runZepaCli(args, prefix, 15000);
 }
 
 // The upload dialog on `device`, as the Upload command opens it with --port.

@@ -2,6 +2,7 @@
 // time; --time 1797239382 is 2026-12-14 10:09:42 there.
 
 #include "row_name.h"
+#include "cli_run.h"
 #include "temp_folder.h"
 
 #include <QProcess>
@@ -17,23 +18,9 @@ using zepa::test::readBytes;
 using zepa::test::testData;
 using zepa::test::writeBytes;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 CliRun zepaCli(const QStringList& args)
 {
-    QProcess process;
-    process.start(QStringLiteral(ZEPA_BUILD_DIR "/src/cli/zepa-cli"), args);
-    CliRun run;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
+    return runZepaCli(args);
 }
 
 QString q(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }

@@ -10,6 +10,7 @@
 #include "temp_folder.h"
 
 #include "files/result_file.h"
+#include "cli_run.h"
 
 #include <QImage>
 #include <QProcess>
@@ -25,23 +26,9 @@ namespace {
 using test::RecordBuilder;
 using test::TempFolder;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 CliRun zepaCli(const QStringList& args)
 {
-    QProcess process;
-    process.start(QStringLiteral(ZEPA_BUILD_DIR "/src/cli/zepa-cli"), args);
-    CliRun run;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
+    return runZepaCli(args);
 }
 
 QString q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
