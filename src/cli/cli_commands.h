@@ -5,6 +5,7 @@
 // give 2 for input they cannot work on (an unreadable file, an unusable
 // reference), so that 1 from `check` always means a cable failed.
 
+#include "device/upload_protocol.h"
 #include "results/wiring_reference.h"
 
 #include <QStringList>
@@ -27,7 +28,8 @@ struct CliStreams {
 
 int runShowCommand(const QStringList& args, CliStreams streams);    // cli_show.cpp
 int runExportCommand(const QStringList& args, CliStreams streams);  // cli_export.cpp
-int runUploadCommand(const QStringList& args, CliStreams streams);  // cli_upload.cpp
+// The watchdog is the tester's 3 s; tests whose subject it is not may give the line longer.
+int runUploadCommand(const QStringList& args, CliStreams streams, int watchdogMs = zepa::kWatchdogMs);  // cli_upload.cpp
 int runPrintCommand(const QStringList& args, CliStreams streams);   // cli_print.cpp
 int runCheckCommand(const QStringList& args, CliStreams streams);   // cli_check.cpp
 int runDrawCommand(const QStringList& args, CliStreams streams);    // cli_draw.cpp

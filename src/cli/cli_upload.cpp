@@ -82,7 +82,7 @@ private:
 
 }  // namespace
 
-int runUploadCommand(const QStringList& args, CliStreams streams)
+int runUploadCommand(const QStringList& args, CliStreams streams, int watchdogMs)
 {
     const QString portOption = QStringLiteral("--port");
     const std::optional<CliArguments> parsed = parseCliArguments(args, {portOption}, 1);
@@ -91,6 +91,7 @@ int runUploadCommand(const QStringList& args, CliStreams streams)
     const auto port = parsed->options.find(portOption);
 
     CCommLink link;
+    link.setWatchdogPeriod(watchdogMs);
     CliUploadOwner owner(link, streams);
     if (port != parsed->options.end()) {
         link.setDevice(&owner, zepa::portFromName(port->second.toStdString()));

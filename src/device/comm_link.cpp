@@ -104,7 +104,6 @@ bool CCommLink::connect()
         openFailureReason_.clear();
         generation = ++generation_;
     }
-    timeoutMs_ = zepa::kWatchdogMs;
     const QString portName = systemPortName(port_);
     // The port is made and used on the worker thread only.
     thread_.reset(QThread::create(

@@ -6,6 +6,7 @@
 
 #include "device/discovery.h"
 #include "device/port_id.h"
+#include "device/upload_protocol.h"
 #include "device/upload_receiver.h"
 
 #include <QString>
@@ -77,6 +78,11 @@ public:
     static bool setUpLine(QSerialPort& port);
     void setLineSetup(LineSetup setup) { lineSetup_ = std::move(setup); }
 
+    // The watchdog period of the requests from here on: the tester's 3 s
+    // unless a test whose subject is not the watchdog gives a loaded machine's
+    // line more time.
+    void setWatchdogPeriod(int periodMs) { timeoutMs_ = periodMs; }
+
     bool hasWorker() const;
     bool busy() const;
     int timeoutMs() const { return timeoutMs_; }
@@ -122,7 +128,7 @@ private:
     zepa::PortId port_;
     std::unique_ptr<OwnerCallTarget> target_;   // lives on the owner's thread: wakes it for ownerCalls_
     std::unique_ptr<QThread> thread_;
-    int timeoutMs_ = 0;
+    int timeoutMs_ = zepa::kWatchdogMs;
     std::chrono::milliseconds stopBound_{5000};
     LineSetup lineSetup_ = setUpLine;
 

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,14 +16,12 @@ namespace {
 
 constexpr int kPollMs = 5;
 constexpr std::size_t kNeverSilentChunk = 256;  // each pass of a line that never falls silent
-// Written bytes reach the client's input queue a moment later, from a kernel
-// thread, and refill it (4 KB at most) after each read while more are on the
-// way; on a busy machine that thread may wait its turn for a good while. Only
-// a queue that stays empty that long has been read to the end; the pause is
-// timed from when it was first found empty. A queue still empty after the
-// fill limit was filled and read before the first look.
-constexpr auto kQueueFillLimit = std::chrono::milliseconds(50);
-constexpr auto kQueueStaysEmpty = std::chrono::milliseconds(200);
+// Written bytes reach the client's input queue a moment later, from kernel
+// work that on a loaded machine may wait its turn for seconds. A poll of the
+// slave first waits for that work, so it never mistakes bytes still on their
+// way for a queue read empty. A read just as the work ends sets off more
+// work for the bytes that did not fit: only a second empty poll settles it.
+constexpr auto kSecondLookAfter = std::chrono::milliseconds(10);
 // A client that reads nothing for this long is not coming back for the bytes.
 constexpr auto kClientReadLimit = std::chrono::seconds(10);
 
@@ -247,20 +244,17 @@ std::optional<std::chrono::steady_clock::time_point> PtyTesterEmulator::clientRe
 {
     using Clock = std::chrono::steady_clock;
     const auto began = Clock::now();
-    bool filled = false;
     std::optional<Clock::time_point> emptySince;
     while (!stopping_) {
-        int queued = 0;
+        pollfd queue{slaveHold_, POLLIN, 0};
+        if (::poll(&queue, 1, 0) < 0 || (queue.revents & (POLLERR | POLLNVAL)))
+            return Clock::now();   // no queue to look at: nothing to wait for
         const auto now = Clock::now();
-        if (::ioctl(slaveHold_, FIONREAD, &queued) != 0)
-            return now;   // no queue to look at: nothing to wait for
-        if (queued > 0) {
-            filled = true;
+        if (queue.revents & POLLIN)
             emptySince.reset();
-        } else if (!emptySince) {
-            emptySince = filled ? now : began;
-        }
-        if (emptySince && (filled || now - began >= kQueueFillLimit) && now - *emptySince >= kQueueStaysEmpty)
+        else if (!emptySince)
+            emptySince = now;
+        else if (now - *emptySince >= kSecondLookAfter)
             return emptySince;
         if (now - began >= kClientReadLimit)
             return now;

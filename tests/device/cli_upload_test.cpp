@@ -148,13 +148,15 @@ class CliUploadDiscovery : public ::testing::Test {
 protected:
     void TearDown() override { installPortFinder(nullptr); }
 
+    // Neither case waits for the watchdog.
     CliRun runInProcess(const std::string& device, EmulatorConfig config, const QString& output)
     {
         emulator = zepa::test::startEmulator(std::move(config));
         finder = std::make_unique<zepa::test::FixedPortFinder>(device == "emulator" ? emulator->slavePath() : device);
         installPortFinder(finder.get());
         std::ostringstream out, err;
-        const int status = runUploadCommand({output, QStringLiteral("--time"), QStringLiteral("0")}, CliStreams{out, err});
+        const int status = runUploadCommand({output, QStringLiteral("--time"), QStringLiteral("0")}, CliStreams{out, err},
+                                             zepa::test::kPatientWatchdogMs);
         return {status, out.str(), err.str()};
     }
 

@@ -77,13 +77,13 @@ protected:
     }
 
     // Opens the dialog on the emulator's pty.
-    void openDialog(EmulatorConfig config)
+    void openDialog(EmulatorConfig config, int watchdogMs = kWatchdogMs)
     {
         emulator = zepa::test::startEmulator(std::move(config));
-        openDialogOn(emulator->slavePath());
+        openDialogOn(emulator->slavePath(), watchdogMs);
     }
     // Opens the dialog with discovery finding `device` (empty: nothing).
-    void openDialogOn(const std::string& device)
+    void openDialogOn(const std::string& device, int watchdogMs = kWatchdogMs)
     {
         finder = std::make_unique<FixedPortFinder>(device);
         installPortFinder(finder.get());
@@ -92,6 +92,7 @@ protected:
         // As the Upload command wires it: the window takes what the dialog hands back.
         dialog = std::make_unique<CCommDlg>(&mainWindow, currentPortFinder());
         QObject::connect(dialog.get(), &CCommDlg::resultsReceived, &mainWindow, &CZepaDlg::showResults);
+        dialog->link().setWatchdogPeriod(watchdogMs);
         dialog->show();
         ASSERT_TRUE(waitFor([&] { return !prompts.messages.empty(); }));
     }
@@ -153,7 +154,7 @@ TEST_F(UploadDialogTest, UploadFillsTheMainWindowWithTheBarRising)
     // Half the records, then a pause of several receive cycles: the bar shows 100 on the way.
     config.faults.pauseAt = replySize(5);
     config.faults.pauseMs = 500;
-    openDialog(config);
+    openDialog(config, zepa::test::kPatientWatchdogMs);
     EXPECT_EQ(prompts.messages, std::vector<std::string>{kConnectionSuccessText});
     EXPECT_EQ(dialog->statusLine().text().toStdString(), "ZEPA-k Series  Port:" + emulator->slavePath());
     EXPECT_EQ(statesOf(*dialog), kAllEnabled);

@@ -67,9 +67,11 @@ private:
 };
 
 struct Connection {
-    explicit Connection(EmulatorConfig config) : emulator(zepa::test::startEmulator(std::move(config)))
+    explicit Connection(EmulatorConfig config, int watchdogMs = kWatchdogMs)
+        : emulator(zepa::test::startEmulator(std::move(config)))
     {
         link.setDevice(&owner, PortId{0, emulator->slavePath()});
+        link.setWatchdogPeriod(watchdogMs);
     }
     ~Connection() { link.stop(); }
     std::unique_ptr<PtyTesterEmulator> emulator;
@@ -102,7 +104,7 @@ TEST_P(UploadTest, DeliversTheTestersSetWithRisingProgress)
     EmulatorConfig config{generateResultSet(c.records), {}, 0};
     config.faults.pauseAt = c.pauseAt;
     config.faults.pauseMs = kSplitPauseMs;
-    Connection connection(config);
+    Connection connection(config, zepa::test::kPatientWatchdogMs);
     std::size_t sentAtCompletion = 0;
     connection.owner.onComplete = [&] { sentAtCompletion = connection.emulator->replyBytesSent(); };
     ASSERT_TRUE(connection.link.connect());
@@ -145,7 +147,7 @@ TEST(CommLink, NoiseWaitingOnTheLineAndSurplusDoNotDisturbTheReply)
     EmulatorConfig config{generateResultSet(3), {}, 0};
     config.faults.surplus = 300;
     config.faults.noise = 40;
-    Connection connection(config);
+    Connection connection(config, zepa::test::kPatientWatchdogMs);
     ASSERT_TRUE(connection.link.connect());
     for (int round = 1; round <= 2; ++round) {
         if (round == 2)

@@ -16,6 +16,11 @@
 
 namespace zepa::test {
 
+// The watchdog of tests whose subject it is not. On a loaded machine the
+// kernel may hold a pty's bytes back for seconds before the client can read
+// them, which the tester's 3 s would rightly call a timeout.
+inline constexpr int kPatientWatchdogMs = 15000;
+
 // Runs the event loop until `done` holds or `timeoutMs` passes; returns `done()`.
 template <typename Predicate>
 bool waitFor(Predicate done, int timeoutMs = 10000)

@@ -32,6 +32,7 @@ namespace {
 
 using namespace zepa;
 using zepa::test::FixedPortFinder;
+using zepa::test::kPatientWatchdogMs;
 using zepa::test::pumpEvents;
 using zepa::test::ScriptedPrompts;
 using zepa::test::waitFor;
@@ -117,8 +118,9 @@ ResultSet verifiedReply(const EmulatorConfig& config)
 // the upload dialog on it, and the tester emulator on a pty.
 class Bench {
 public:
-    Bench(const ScriptedPrompts& prompts, const EmulatorConfig& tester)
-        : config(tester), emulator(tester), prompts_(prompts), firstMessage_(prompts.messages.size())
+    Bench(const ScriptedPrompts& prompts, const EmulatorConfig& tester, int watchdogMs = kWatchdogMs)
+        : config(tester), emulator(tester), prompts_(prompts), firstMessage_(prompts.messages.size()),
+          watchdogMs_(watchdogMs)
     {
     }
     ~Bench() { dialog.reset(); }   // ends the link before the emulator goes
@@ -141,6 +143,7 @@ public:
 
         dialog = std::make_unique<CCommDlg>(&mainWindow, currentPortFinder());
         QObject::connect(dialog.get(), &CCommDlg::resultsReceived, &mainWindow, &CZepaDlg::showResults);
+        dialog->link().setWatchdogPeriod(watchdogMs_);
         QObject::connect(&dialog->progressBar(), &QProgressBar::valueChanged, [this](int position) {
             if (position >= 20 && position <= 190)
                 progressShown = true;
@@ -212,6 +215,7 @@ public:
 private:
     const ScriptedPrompts& prompts_;
     qsizetype firstMessage_;   // an earlier, destroyed dialog may have had the same address
+    int watchdogMs_;
 };
 
 class FaultInjection : public ::testing::Test {
@@ -307,8 +311,12 @@ bool userAsksAgain(const FaultCase& row, Bench& bench, const QElapsedTimer& sinc
     return true;
 }
 
+// Whose watchdog is the tester's 3 s: every row's where its margins are the
+// subject, else only an upload's that the watchdog must end.
+enum class Watchdog { OnlyWhereItEnds, Everywhere };
+
 // Runs the rows' exchanges side by side, so a group of watchdog cases costs one watchdog.
-void runFaultTable(const ScriptedPrompts& prompts, std::span<const FaultCase> rows)
+void runFaultTable(const ScriptedPrompts& prompts, std::span<const FaultCase> rows, Watchdog realWatchdog)
 {
     std::vector<std::unique_ptr<Bench>> benches;
     for (const FaultCase& row : rows) {
@@ -325,8 +333,15 @@ void runFaultTable(const ScriptedPrompts& prompts, std::span<const FaultCase> ro
             ASSERT_TRUE(benches[i]->emulator.holdClientOutput(true));
     }
 
-    for (auto& bench : benches)
-        bench->upload();
+    const auto upload = [&](std::size_t i) {
+        Bench& bench = *benches[i];
+        const bool endsInTimeout = rows[i].messages[std::size_t(bench.uploadsStarted)] == kTimedOut;
+        const bool real = realWatchdog == Watchdog::Everywhere || endsInTimeout;
+        bench.dialog->link().setWatchdogPeriod(real ? kWatchdogMs : kPatientWatchdogMs);
+        bench.upload();
+    };
+    for (std::size_t i = 0; i < benches.size(); ++i)
+        upload(i);
     QElapsedTimer sinceFirstUpload;
     sinceFirstUpload.start();
     std::vector<QElapsedTimer> sinceEnd(benches.size());
@@ -348,7 +363,7 @@ void runFaultTable(const ScriptedPrompts& prompts, std::span<const FaultCase> ro
             // The user asks again once the last upload has ended and its message is dismissed.
             if (ended == bench.uploadsStarted && bench.buttonsAllEnabled()
                 && userAsksAgain(rows[i], bench, sinceEnd[i]))
-                bench.upload();
+                upload(i);
         }
         return allEnded;
     };
@@ -378,12 +393,12 @@ void runFaultTable(const ScriptedPrompts& prompts, std::span<const FaultCase> ro
 
 TEST_F(FaultInjection, EachFaultEndsInItsMessageWithTheResultsReplacedOrUnchanged)
 {
-    runFaultTable(prompts, kFaultCases);
+    runFaultTable(prompts, kFaultCases, Watchdog::OnlyWhereItEnds);
 }
 
 TEST_F(FaultInjection, PausesShortOfTheWatchdogPassAndLongerOnesTimeOut)
 {
-    runFaultTable(prompts, kWatchdogMarginCases);
+    runFaultTable(prompts, kWatchdogMarginCases, Watchdog::Everywhere);
 }
 
 // ---- Stops and closes at every stage of an exchange -------------------------
@@ -494,7 +509,11 @@ void act(CCommDlg& dialog, Way way)
 // moved on a step at a time by the shared event loop.
 class StopRun {
 public:
-    StopRun(const ScriptedPrompts& prompts, const StopCase& row) : row_(row), bench_(prompts, testerFor(row)) {}
+    // No row waits for the watchdog: it gives the line time.
+    StopRun(const ScriptedPrompts& prompts, const StopCase& row)
+        : row_(row), bench_(prompts, testerFor(row), kPatientWatchdogMs)
+    {
+    }
 
     std::string name() const { return std::string(nameOf(row_.way)) + " " + nameOf(row_.stage); }
     Bench& bench() { return bench_; }
