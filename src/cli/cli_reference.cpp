@@ -4,16 +4,11 @@
 #include "cli/cli_commands.h"
 #include "results/reference_argument.h"
 #include "results/result_record.h"
+#include "results/result_row.h"
 
 #include <string>
 
 namespace {
-
-std::string threeDigits(int number)
-{
-    std::string text = std::to_string(number);
-    return std::string(text.size() < 3 ? 3 - text.size() : 0, '0') + text;
-}
 
 std::string trimmedMessage(const std::string& message)
 {
@@ -47,7 +42,7 @@ CliReference lookUpReference(const std::optional<QString>& text, const zepa::Res
 
     // "test 003" in the checked file, "other.tsi test 003" in another one.
     const std::string label =
-        (argument.path.empty() ? std::string() : argument.path + ' ') + "test " + threeDigits(argument.testNumber);
+        (argument.path.empty() ? std::string() : argument.path + ' ') + "test " + zepa::testNumberText(argument.testNumber);
     zepa::ResultSet other{};
     if (!argument.path.empty()) {
         if (const std::optional<std::string> error = readResultFileForCli(QString::fromStdString(argument.path), other))

@@ -4,17 +4,9 @@
 #include "results/wiring_check.h"
 #include "results/wiring_findings.h"
 
-#include <cstdio>
 
 namespace zepa {
 namespace {
-
-std::string threeDigits(int number)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%03d", number);
-    return text;
-}
 
 }  // namespace
 
@@ -62,7 +54,7 @@ std::vector<ReferenceOption> referenceOptions(int testNumber, const ResultRecord
     std::vector<ReferenceOption> options;
     if (testNumber > 0) {
         const std::optional<ReferenceChoice> thisTest = ReferenceChoice::ofTest(testNumber, record);
-        options.push_back({ReferenceOption::Offer::ThisTest, "Use test " + threeDigits(testNumber) + " as reference",
+        options.push_back({ReferenceOption::Offer::ThisTest, "Use test " + testNumberText(testNumber) + " as reference",
                            thisTest.value_or(ReferenceChoice()), thisTest.has_value()});
     }
     if (current.kind() == ReferenceChoice::Kind::Test && !current.isShownTest(testNumber))

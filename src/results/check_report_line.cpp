@@ -1,16 +1,13 @@
 #include "results/check_report_line.h"
 
+#include "results/result_row.h"
+
 namespace zepa {
 namespace {
 
 std::string twoDigits(int value)
 {
     return {char('0' + value / 10 % 10), char('0' + value % 10)};
-}
-
-std::string threeDigits(int value)
-{
-    return char('0' + value / 100 % 10) + twoDigits(value);
 }
 
 void appendLinks(std::string& line, const char* word, const LinkList& links)
@@ -27,7 +24,7 @@ void appendLinks(std::string& line, const char* word, const LinkList& links)
 
 std::string checkReportLine(int testNumber, const WiringCheck& check)
 {
-    std::string line = threeDigits(testNumber);
+    std::string line = testNumberText(testNumber);
     switch (check.verdict) {
     case CheckVerdict::Empty:
         return line + " EMPTY";

@@ -1,8 +1,8 @@
 #include "results/reference_choice.h"
 
+#include "results/result_row.h"
 #include "results/wiring_links.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace zepa {
@@ -49,9 +49,7 @@ std::string ReferenceChoice::title() const
     case Kind::Test:
         break;
     }
-    char number[16];
-    std::snprintf(number, sizeof number, "%03d", testNumber_);
-    return std::string("test ") + number + (fromEarlierResults_ ? " of the earlier results" : "");
+    return "test " + testNumberText(testNumber_) + (fromEarlierResults_ ? " of the earlier results" : "");
 }
 
 ReferenceChoice ReferenceChoice::afterResultsReplaced(const ResultSet& set) const

@@ -73,12 +73,17 @@ void addPinPiece(ColumnPacker& packer, const char (&prefix)[N], int pin)
 
 }  // namespace
 
+std::string testNumberText(int testNumber)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d", testNumber);
+    return text;
+}
+
 ResultRow buildResultRow(const ResultRecord& record, int slot)
 {
     ResultRow row;
-    char text[16];
-    std::snprintf(text, sizeof text, "%03d", slot + 1);
-    row.idText = text;
+    row.idText = testNumberText(slot + 1);
 
     const int pinCount = record.pinCount;
     if (pinCount == kDamagedPinCount) {
@@ -90,6 +95,7 @@ ResultRow buildResultRow(const ResultRecord& record, int slot)
         return row;
     }
     const int n = pinCount > kMaxPins ? kMaxPins : pinCount;
+    char text[16];
     std::snprintf(text, sizeof text, "(%02dpin)", n);
     row.pinText = text;
 

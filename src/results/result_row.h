@@ -27,4 +27,7 @@ struct PinEntry {
 
 ResultRow buildResultRow(const ResultRecord& record, int slot);
 
+// A test's number as the ID column shows it: "001" to "100".
+std::string testNumberText(int testNumber);
+
 }  // namespace zepa
