@@ -1,11 +1,14 @@
 #include "app/hand_over.h"
 
+#include <optional>
+
 namespace zepa {
 
 namespace {
 
 constexpr std::string_view kForwardLine = "forward\n";
 constexpr std::string_view kOpenWord = "open ";
+constexpr std::string_view kPortWord = "port ";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 bool needsEscape(unsigned char c)
@@ -47,14 +50,10 @@ bool decodePercent(std::string_view encoded, std::string& decoded)
     return true;
 }
 
-}  // namespace
-
-std::string handOverLine(const std::string& path)
+std::string encodedLine(std::string_view word, const std::string& name)
 {
-    if (path.empty())
-        return std::string(kForwardLine);
-    std::string line(kOpenWord);
-    for (const char c : path) {
+    std::string line(word);
+    for (const char c : name) {
         const auto byte = static_cast<unsigned char>(c);
         if (needsEscape(byte)) {
             line.push_back('%');
@@ -66,6 +65,28 @@ std::string handOverLine(const std::string& path)
     }
     line.push_back('\n');
     return line;
+}
+
+// The name after `word` on a whole line, or nothing when it does not decode.
+std::optional<std::string> decodedName(std::string_view line, std::string_view word)
+{
+    std::string name;
+    const std::string_view encoded = line.substr(word.size(), line.size() - word.size() - 1);
+    if (!decodePercent(encoded, name) || name.find('\0') != std::string::npos)
+        return std::nullopt;
+    return name;
+}
+
+}  // namespace
+
+std::string handOverLine(const std::string& path)
+{
+    return path.empty() ? std::string(kForwardLine) : encodedLine(kOpenWord, path);
+}
+
+std::string portHandOverLine(const std::string& device)
+{
+    return encodedLine(kPortWord, device);
 }
 
 bool isAbsolutePath(std::string_view path)
@@ -87,14 +108,21 @@ HandOverRequest parseHandOverLine(std::string_view line)
         request.kind = HandOverRequest::Kind::Forward;
         return request;
     }
+    if (line.substr(0, kPortWord.size()) == kPortWord) {
+        std::optional<std::string> device = decodedName(line, kPortWord);
+        if (!device || device->empty())
+            return request;
+        request.kind = HandOverRequest::Kind::UsePort;
+        request.device = std::move(*device);
+        return request;
+    }
     if (line.substr(0, kOpenWord.size()) != kOpenWord)
         return request;
-    std::string path;
-    const std::string_view encoded = line.substr(kOpenWord.size(), line.size() - kOpenWord.size() - 1);
-    if (!decodePercent(encoded, path) || path.find('\0') != std::string::npos || !isAbsolutePath(path))
+    std::optional<std::string> path = decodedName(line, kOpenWord);
+    if (!path || !isAbsolutePath(*path))
         return request;
     request.kind = HandOverRequest::Kind::Open;
-    request.path = std::move(path);
+    request.path = std::move(*path);
     return request;
 }
 

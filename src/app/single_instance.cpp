@@ -139,12 +139,15 @@ void SingleInstance::readRequest(QLocalSocket& socket)
     case zepa::HandOverRequest::Kind::Forward:
         emit comeForwardRequested();
         break;
+    case zepa::HandOverRequest::Kind::UsePort:
+        emit portRequested(QFile::decodeName(QByteArray::fromStdString(request.device)));
+        break;
     case zepa::HandOverRequest::Kind::Invalid:
         break;
     }
 }
 
-bool SingleInstance::askRunningInstanceForward(int timeoutMs, const QString& filePath)
+bool SingleInstance::askRunningInstanceForward(int timeoutMs, const QString& filePath, const QString& port)
 {
     const QDeadlineTimer deadline(timeoutMs);
 #ifdef Q_OS_WIN
@@ -154,6 +157,14 @@ bool SingleInstance::askRunningInstanceForward(int timeoutMs, const QString& fil
     if (lock_.getLockInfo(&runningProcess, nullptr, nullptr))
         zepa::allowForegroundTo(DWORD(runningProcess));
 #endif
+    // The port first: the instance has taken it before it comes forward.
+    if (!port.isEmpty() && !sendRequest(zepa::portHandOverLine(QFile::encodeName(port).toStdString()), deadline))
+        return false;
+    return sendRequest(zepa::handOverLine(QFile::encodeName(filePath).toStdString()), deadline);
+}
+
+bool SingleInstance::sendRequest(const std::string& line, const QDeadlineTimer& deadline)
+{
     QLocalSocket socket;
     // The running instance may be between taking the lock and listening.
     for (;;) {
@@ -164,7 +175,6 @@ bool SingleInstance::askRunningInstanceForward(int timeoutMs, const QString& fil
             return false;
         QThread::msleep(50);
     }
-    const std::string line = zepa::handOverLine(QFile::encodeName(filePath).toStdString());
     if (socket.state() == QLocalSocket::ConnectedState) {
         socket.write(line.data(), qint64(line.size()));
         socket.waitForBytesWritten(int(deadline.remainingTime()));

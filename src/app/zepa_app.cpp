@@ -21,8 +21,9 @@ constexpr int kAskForwardTimeoutMs = 3000;
 
 // Test and measuring hooks, off unless their environment variable is set:
 // ZEPA_TEST_LOG names a file that gets a line when the main window is first
-// shown, each time a later start brings the program forward, and each time a
-// result file opens ("opened <rows> <path>");
+// shown, each time a later start brings the program forward, each time a
+// result file opens ("opened <rows> <path>"), and each time a later start
+// names a port ("port <device Upload now finds>");
 // ZEPA_EXIT_WHEN_SHOWN closes the main window as soon as it is first painted.
 void testLog(const QString& line)
 {
@@ -106,18 +107,30 @@ int CZepaApp::run()
 
     SingleInstance instance(executableName());
     if (!instance.claim()) {
-        instance.askRunningInstanceForward(kAskForwardTimeoutMs, file);
+        instance.askRunningInstanceForward(kAskForwardTimeoutMs, file, QString::fromStdString(parsed->port));
         return 0;
     }
 
-    // Upload uses the device the user named instead of discovery.
+    // Upload uses the device the user named instead of discovery, from the
+    // start or since a later start named it. An open upload dialog keeps the
+    // finder it was given: the named one changes in place, never goes.
     std::optional<zepa::NamedPortFinder> namedPort;
-    if (!parsed->port.empty()) {
-        namedPort.emplace(zepa::portFromName(parsed->port));
-        installPortFinder(&*namedPort);
-    }
+    const auto usePort = [&namedPort](const std::string& device) {
+        if (namedPort)
+            namedPort->setPort(zepa::portFromName(device));
+        else
+            installPortFinder(&namedPort.emplace(zepa::portFromName(device)));
+    };
+    if (!parsed->port.empty())
+        usePort(parsed->port);
 
     CZepaDlg window;
+    connect(&instance, &SingleInstance::portRequested, &window, [&usePort](const QString& device) {
+        usePort(device.toStdString());
+        zepa::PortId found;
+        currentPortFinder().findDevice(found);
+        testLog(QStringLiteral("port %1").arg(QString::fromStdString(found.deviceName)));
+    });
     connect(&instance, &SingleInstance::openRequested, &window, &CZepaDlg::openWhenFree);
     connect(&instance, &SingleInstance::comeForwardRequested, &window, [&window] {
         const QWidget* front = bringForward(window);

@@ -117,6 +117,7 @@ public:
 class NamedPortFinder final : public PortFinder {
 public:
     explicit NamedPortFinder(PortId port) : port_(std::move(port)) {}
+    void setPort(PortId port) { port_ = std::move(port); }
     bool findDevice(PortId& port) override
     {
         port = port_;

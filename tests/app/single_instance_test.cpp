@@ -49,7 +49,8 @@ public:
     }
 
     // Starts `program` with its own log file `logName`.
-    std::unique_ptr<QProcess> start(const QString& program, const QString& logName) const
+    std::unique_ptr<QProcess> start(const QString& program, const QString& logName,
+                                    const QStringList& arguments = {}) const
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -59,7 +60,7 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("ZEPA_TEST_LOG"), path(logName));
         process->setProcessEnvironment(env);
-        process->start(program, {});
+        process->start(program, arguments);
         EXPECT_TRUE(process->waitForStarted(kWaitMs)) << program.toStdString();
         return process;
     }
@@ -185,15 +186,17 @@ protected:
                          [this](const QString& path) { events << QStringLiteral("open ") + path; });
         QObject::connect(&running, &SingleInstance::comeForwardRequested,
                          [this] { events << QStringLiteral("forward"); });
+        QObject::connect(&running, &SingleInstance::portRequested,
+                         [this](const QString& device) { events << QStringLiteral("port ") + device; });
     }
 
-    // Starts again with `filePath`; true when the running instance took the request.
-    bool startAgain(const QString& filePath)
+    // Starts again with `filePath` and `port`; true when the running instance took the requests.
+    bool startAgain(const QString& filePath, const QString& port = {})
     {
         std::atomic<int> answered{-1};
         std::unique_ptr<QThread> later(QThread::create([&] {
             SingleInstance second(name);
-            answered = second.claim() ? 2 : int(second.askRunningInstanceForward(kWaitMs, filePath));
+            answered = second.claim() ? 2 : int(second.askRunningInstanceForward(kWaitMs, filePath, port));
         }));
         later->start();
         const bool ended = QTest::qWaitFor([&] { return later->isFinished(); }, kWaitMs);
@@ -229,6 +232,21 @@ TEST_F(HandOver, ALaterStartWithAFileAsksToOpenItThenToComeForward)
     ASSERT_TRUE(startAgain(path));
     EXPECT_TRUE(QTest::qWaitFor([&] { return events.size() == 2; }));
     EXPECT_EQ(events, (QStringList{QStringLiteral("open ") + path, QStringLiteral("forward")}));
+}
+
+TEST_F(HandOver, ALaterStartWithAPortHandsItOverBeforeAnythingElse)
+{
+    const QString file = QStringLiteral("/tmp/cable.tsi");
+    const QString port = QStringLiteral("/dev/serial/by-id/odd name\n%");
+    ASSERT_TRUE(startAgain(file, port));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return events.size() == 3; }));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("port ") + port, QStringLiteral("open ") + file,
+                                   QStringLiteral("forward")}));
+
+    events.clear();
+    ASSERT_TRUE(startAgain(QString(), QStringLiteral("COM7")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return events.size() == 2; }));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("port COM7"), QStringLiteral("forward")}));
 }
 
 TEST_F(HandOver, ALaterStartWithoutAFileOnlyAsksToComeForward)
@@ -298,5 +316,24 @@ TEST(SingleInstance, ALaterStartHandsItsFileToTheRunningOne)
     EXPECT_EQ(later.exitCode(), 0);
     EXPECT_TRUE(session.waitForLogLine(QStringLiteral("first.log"), QStringLiteral("opened 2 ") + fixture));
     EXPECT_TRUE(session.waitForLogLine(QStringLiteral("first.log"), QStringLiteral("forward mainWindow")));
+    stop(*first);
+}
+
+// A later `zepa --port DEVICE`: the running one's Upload finds that device from
+// then on, in place of discovery or of the port it was started with.
+TEST(SingleInstance, ALaterStartHandsItsPortToTheRunningOne)
+{
+    Session session;
+    auto first = session.start(kProgram, QStringLiteral("first.log"), {QStringLiteral("--port"), QStringLiteral("/dev/ttyS0")});
+    ASSERT_TRUE(session.waitForLogLine(QStringLiteral("first.log"), QStringLiteral("shown")));
+
+    for (const QString device : {QStringLiteral("/dev/ttyUSB7"), QStringLiteral("/dev/ttyACM1")}) {
+        QProcess later;
+        later.setProcessEnvironment(first->processEnvironment());
+        later.start(kProgram, {QStringLiteral("--port"), device});
+        ASSERT_TRUE(later.waitForFinished(kWaitMs));
+        EXPECT_EQ(later.exitCode(), 0);
+        EXPECT_TRUE(session.waitForLogLine(QStringLiteral("first.log"), QStringLiteral("port ") + device));
+    }
     stop(*first);
 }

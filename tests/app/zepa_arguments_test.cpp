@@ -58,7 +58,7 @@ struct LineCase {
     const char* name;
     std::string line;
     HandOverRequest::Kind kind;
-    std::string path;
+    std::string named;   // the path to open or the port to use
 };
 
 const LineCase kLineCases[] = {
@@ -79,6 +79,12 @@ const LineCase kLineCases[] = {
     {"EscapeCutShort", "open /tmp/a%4\n", HandOverRequest::Kind::Invalid, ""},
     {"EscapeNotHex", "open /tmp/a%zz\n", HandOverRequest::Kind::Invalid, ""},
     {"Empty", "", HandOverRequest::Kind::Invalid, ""},
+    {"UseADevice", "port /dev/ttyUSB0\n", HandOverRequest::Kind::UsePort, "/dev/ttyUSB0"},
+    {"UseAComPort", "port COM7\n", HandOverRequest::Kind::UsePort, "COM7"},
+    {"PortEscapesDecode", "port /dev/odd%0Aname%25\n", HandOverRequest::Kind::UsePort, "/dev/odd\nname%"},
+    {"EmptyPort", "port \n", HandOverRequest::Kind::Invalid, ""},
+    {"PortWithEscapedNul", "port COM%007\n", HandOverRequest::Kind::Invalid, ""},
+    {"PortWithRawControlCharacter", "port COM\r7\n", HandOverRequest::Kind::Invalid, ""},
     {"LongestAccepted", "open /" + std::string(kMaxHandOverLine - 7, 'a') + "\n", HandOverRequest::Kind::Open,
      "/" + std::string(kMaxHandOverLine - 7, 'a')},
     {"OneByteTooLong", "open /" + std::string(kMaxHandOverLine - 6, 'a') + "\n", HandOverRequest::Kind::Invalid, ""},
@@ -86,12 +92,13 @@ const LineCase kLineCases[] = {
 
 class HandOverLineTest : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(HandOverLineTest, ReadsOnlyABoundedRequestForAnAbsolutePath)
+TEST_P(HandOverLineTest, ReadsOnlyABoundedRequestForAnAbsolutePathOrAPort)
 {
     const LineCase& c = GetParam();
     const HandOverRequest request = parseHandOverLine(c.line);
     EXPECT_EQ(request.kind, c.kind);
-    EXPECT_EQ(request.path, c.path);
+    EXPECT_EQ(request.path, c.kind == HandOverRequest::Kind::Open ? c.named : "");
+    EXPECT_EQ(request.device, c.kind == HandOverRequest::Kind::UsePort ? c.named : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, HandOverLineTest, ::testing::ValuesIn(kLineCases),
@@ -109,6 +116,11 @@ TEST(HandOverLine, AnyPathComesBackAsItWentOff)
         EXPECT_EQ(request.path, path);
     }
     EXPECT_EQ(handOverLine(""), "forward\n");
+    for (const std::string device : {std::string("/dev/ttyUSB0"), std::string("COM7"), std::string("/dev/a b\n%")}) {
+        const HandOverRequest request = parseHandOverLine(portHandOverLine(device));
+        EXPECT_EQ(request.kind, HandOverRequest::Kind::UsePort) << device;
+        EXPECT_EQ(request.device, device);
+    }
 }
 
 }  // namespace
