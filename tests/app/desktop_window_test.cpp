@@ -12,6 +12,7 @@
 #include "print/printed_report.h"
 #include "ui/frozen_columns.h"
 #include "ui/result_list_widget.h"
+#include "modal_dialog.h"
 #include "scripted_prompts.h"
 
 #include <QApplication>
@@ -37,35 +38,13 @@
 namespace {
 
 using zepa::test::ScriptedPrompts;
+using zepa::test::withModalDialog;
 
 const QString kWorkedExample = QStringLiteral(ZEPA_TEST_DATA_DIR "/files/worked_example.tsi");   // 2 rows
 const QString kChecksums = QStringLiteral(ZEPA_TEST_DATA_DIR "/files/checksums.tsi");
 
 QString openFileFailed() { return QString::fromLatin1(zepa::kOpenFileFailedMessage); }
 QString formatError() { return QString::fromLatin1(zepa::kFileFormatErrorMessage); }
-
-// Runs `whileOpen` on the first modal dialog other than the main window that
-// opens while `action` runs, then closes it if `whileOpen` did not. Never blocks.
-void withModalDialog(const std::function<void()>& action, const std::function<void(QDialog&)>& whileOpen)
-{
-    QTimer poll;
-    poll.setInterval(10);
-    bool handled = false;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || dialog->objectName() == QStringLiteral("mainWindow"))
-            return;
-        if (!handled) {
-            handled = true;
-            whileOpen(*dialog);
-        }
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    poll.start();
-    action();
-    poll.stop();
-}
 
 class DesktopWindowTest : public ::testing::Test {
 protected:

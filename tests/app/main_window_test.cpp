@@ -7,6 +7,7 @@
 #include "ui/dialog_units.h"
 #include "ui/result_list_widget.h"
 #include "ui/user_prompts.h"
+#include "modal_dialog.h"
 #include "record_builder.h"
 #include "results/result_record.h"
 #include "results/result_row.h"
@@ -31,6 +32,8 @@
 
 namespace {
 
+using zepa::test::withModalDialog;
+
 // Answers every prompt with "cancel", so a command run by mistake never blocks.
 class CancellingPrompts final : public UserPrompts {
 public:
@@ -40,29 +43,6 @@ public:
     bool choosePrinter(QWidget*, QPrinter&) override { ++calls; return false; }
     int calls = 0;
 };
-
-// Runs `whileOpen` on the first modal dialog that opens while `action` runs,
-// then closes that dialog if `whileOpen` did not. Never blocks.
-void withModalDialog(const std::function<void()>& action, const std::function<void(QWidget&)>& whileOpen)
-{
-    QTimer poll;
-    poll.setInterval(10);
-    bool handled = false;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || dialog->objectName() == QStringLiteral("mainWindow"))
-            return;
-        if (!handled) {
-            handled = true;
-            whileOpen(*dialog);
-        } else {
-            dialog->reject();   // still open: whileOpen failed to close it
-        }
-    });
-    poll.start();
-    action();
-    poll.stop();
-}
 
 zepa::ResultRecord straightRecord(int pins)
 {
@@ -406,24 +386,26 @@ TEST_F(MainWindowTest, AboutOnTheToolBarShowsTheAboutBox)
 {
     QString title, text;
     bool iconShown = false, okIsDefault = false;
-    withModalDialog([&] { QTest::mouseClick(&toolButton("aboutAction"), Qt::LeftButton); },
-                    [&](QWidget& about) {
-                        EXPECT_NE(qobject_cast<CAboutDlg*>(&about), nullptr);
-                        EXPECT_EQ(about.parentWidget(), &window);
-                        title = about.windowTitle();
-                        auto* label = about.findChild<QLabel*>(QStringLiteral("aboutText"));
-                        text = label ? label->text() : QString();
-                        auto* icon = about.findChild<QLabel*>(QStringLiteral("aboutIcon"));
-                        iconShown = icon && !icon->pixmap().isNull();
-                        auto* ok = about.findChild<QPushButton*>(QStringLiteral("okButton"));
-                        okIsDefault = ok && ok->isDefault();
-                        if (ok)
-                            QTest::keyClick(&about, Qt::Key_Return);   // Enter presses the default OK
-                    });
+    const bool closedByEnter = withModalDialog(
+        [&] { QTest::mouseClick(&toolButton("aboutAction"), Qt::LeftButton); },
+        [&](QDialog& about) {
+            EXPECT_NE(qobject_cast<CAboutDlg*>(&about), nullptr);
+            EXPECT_EQ(about.parentWidget(), &window);
+            title = about.windowTitle();
+            auto* label = about.findChild<QLabel*>(QStringLiteral("aboutText"));
+            text = label ? label->text() : QString();
+            auto* icon = about.findChild<QLabel*>(QStringLiteral("aboutIcon"));
+            iconShown = icon && !icon->pixmap().isNull();
+            auto* ok = about.findChild<QPushButton*>(QStringLiteral("okButton"));
+            okIsDefault = ok && ok->isDefault();
+            if (ok)
+                QTest::keyClick(&about, Qt::Key_Return);   // Enter presses the default OK
+        });
     EXPECT_EQ(title, QStringLiteral("About ZEPA-k Series"));
     EXPECT_EQ(text, QStringLiteral("ZEPA-k Series  V2.0"));
     EXPECT_TRUE(iconShown);
     EXPECT_TRUE(okIsDefault);
+    EXPECT_TRUE(closedByEnter);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(window.isVisible());
 }
@@ -440,7 +422,7 @@ TEST_F(MainWindowTest, BringingForwardPrefersAnOpenDialog)
 {
     bool aboutInFront = false, aboutActive = false;
     withModalDialog([&] { window.onAbout(); },
-                    [&](QWidget& about) {
+                    [&](QDialog& about) {
                         window.activateWindow();   // the user went back to the main window
                         aboutInFront = CZepaApp::bringForward(window) == &about;
                         aboutActive = QTest::qWaitFor([&] { return QApplication::activeWindow() == &about; });
