@@ -7,7 +7,6 @@
 
 #include "record_builder.h"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -35,15 +34,3 @@ void BM_DrawAllJoined40ToImage(benchmark::State& state)
 BENCHMARK(BM_DrawAllJoined40ToImage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char* argv[])
-{
-    // Fonts need a GUI application, never a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

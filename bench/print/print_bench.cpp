@@ -6,7 +6,6 @@
 #include "results/clock.h"
 #include "results/result_list.h"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -82,15 +81,3 @@ void BM_ReportLayoutOnly(benchmark::State& state)
 BENCHMARK(BM_ReportLayoutOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char* argv[])
-{
-    // Fonts and PDF output need a GUI application, never a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

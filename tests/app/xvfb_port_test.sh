@@ -7,35 +7,7 @@
 # Usage: xvfb_port_test.sh PROGRAM EMULATOR SCREENSHOT_FOLDER
 set -euo pipefail
 program=$1 emulator_program=$2 shots=$3
-
-if [ "${ZEPA_IN_XVFB:-}" != 1 ]; then
-  for tool in xvfb-run xdotool import; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-  done
-  ZEPA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-
-unset QT_QPA_PLATFORM ZEPA_TEST_LOG ZEPA_EXIT_WHEN_SHOWN
-[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0
-work=$(mktemp -d /tmp/zepa-port.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -m 700 "$work/run"
-export HOME=$work XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-window_of() { timeout 15 xdotool search --all --sync --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -1; }
-wait_for_focus() {
-  for _ in $(seq 100); do
-    [ "$(xdotool getwindowfocus)" = "$1" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+. "$(dirname "$0")/xvfb_session.sh"
 # Without a window manager nobody hands the focus back when a window closes: the user clicks.
 focus() { xdotool windowfocus "$1"; wait_for_focus "$1"; }
 # The message box of process $1 ("ZEPA-k Series", not the main window $2) once it has the focus.

@@ -7,42 +7,7 @@
 set -euo pipefail
 program=$1
 shots=$2
-
-if [ "${ZEPA_IN_XVFB:-}" != 1 ]; then
-  for tool in xvfb-run xdotool import; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-  done
-  ZEPA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-
-unset QT_QPA_PLATFORM ZEPA_TEST_LOG ZEPA_EXIT_WHEN_SHOWN
-# In sanitizer builds: the xcb platform's keyboard library copies X atom names,
-# which have a length and no terminating zero, with strndup; the strict string
-# check takes that for an overflow.
-[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0
-work=$(mktemp -d /tmp/zepa-smoke.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-# A private home and runtime folder: no other run's instance is seen.
-mkdir -m 700 "$work/run"
-export HOME=$work XDG_RUNTIME_DIR=$work/run
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# The visible window of process $1 whose title matches $2.
-window_of() { timeout 15 xdotool search --all --sync --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -1; }
-
-wait_for_focus() {
-  for _ in $(seq 100); do
-    [ "$(xdotool getwindowfocus)" = "$1" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+. "$(dirname "$0")/xvfb_session.sh"
 
 wait_until_ended() {
   for _ in $(seq 200); do

@@ -9,7 +9,7 @@
 #include "device/qt_port_finder.h"
 #include "device/upload_protocol.h"
 #include "ui/result_list_widget.h"
-#include "ui/user_prompts.h"
+#include "scripted_prompts.h"
 #include "cli_run.h"
 #include "device_test_support.h"
 
@@ -30,15 +30,6 @@
 namespace {
 
 using namespace zepa;
-
-class RecordingPrompts final : public UserPrompts {
-public:
-    QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    bool choosePrinter(QWidget*, QPrinter&) override { return false; }
-    void message(QWidget*, const QString& text) override { messages.push_back(text.toStdString()); }
-    std::vector<std::string> messages;
-};
 
 std::string busyText(const std::string& device)
 {
@@ -78,12 +69,10 @@ CliRun runCliUpload(const QString& device, const QStringList& prefix = {})
 // The upload dialog on `device`, as the Upload command opens it with --port.
 class PortReasons : public ::testing::Test {
 protected:
-    void SetUp() override { UserPrompts::install(&prompts); }
     void TearDown() override
     {
         dialog.reset();
         installPortFinder(nullptr);
-        UserPrompts::install(nullptr);
     }
 
     std::vector<std::string> dialogMessages(const std::string& device)
@@ -93,10 +82,13 @@ protected:
         dialog = std::make_unique<CCommDlg>(&mainWindow, currentPortFinder());
         dialog->show();
         EXPECT_TRUE(zepa::test::waitFor([&] { return prompts.messages.size() >= 2; }));
-        return prompts.messages;
+        std::vector<std::string> shown;
+        for (const QString& text : prompts.messages)
+            shown.push_back(text.toStdString());
+        return shown;
     }
 
-    RecordingPrompts prompts;
+    zepa::test::ScriptedPrompts prompts;   // answers from here until the fixture ends
     CZepaDlg mainWindow;
     std::unique_ptr<NamedPortFinder> finder;
     std::unique_ptr<CCommDlg> dialog;
@@ -193,8 +185,8 @@ TEST_F(PortReasons, UploadUsesTheNamedPort)
     driver.start();
     mainWindow.onUpload();
     driver.stop();
-    EXPECT_EQ(prompts.messages.front(), kConnectionSuccessText);
-    EXPECT_EQ(prompts.messages.back(), kReceiveSuccessText);
+    EXPECT_EQ(prompts.messages.front().toStdString(), kConnectionSuccessText);
+    EXPECT_EQ(prompts.messages.back().toStdString(), kReceiveSuccessText);
     EXPECT_EQ(mainWindow.resultSet().count, 7);
     EXPECT_EQ(mainWindow.resultList().rowCount(), 7);
 }
