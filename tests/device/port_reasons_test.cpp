@@ -14,6 +14,8 @@
 #include "device_test_support.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,34 +133,65 @@ TEST_F(PortReasons, APortThatWentAwayIsGone)
     EXPECT_EQ(cli.err, cliLines(goneText(device)) + "Device connection failed!\n");
 }
 
+// The lines of `err` from the first that starts with `first` on: what the
+// program said, without what a library may have warned before it.
+std::string linesFrom(const std::string& err, const std::string& first)
+{
+    std::size_t at = 0;
+    while (at < err.size() && err.compare(at, first.size(), first) != 0) {
+        const std::size_t end = err.find('\n', at);
+        if (end == std::string::npos)
+            return {};
+        at = end + 1;
+    }
+    return err.substr(at);
+}
+
 // Root opens any device, so the program runs as "nobody" against a device of
-// the group "dialout" that only the group may use.
+// the group "dialout" that only the group may use. The checkout may sit in a
+// folder only root can enter (/root, a fresh temporary folder), so that user
+// runs a copy of zepa-cli from a folder of its reach, with a runtime folder of
+// its own.
 TEST(PortReasonsUnprivileged, APortOfAGroupTheUserIsNotInIsAPermissionToAskFor)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to make the device and to drop privileges";
     const group* dialout = ::getgrnam("dialout");
-    if (dialout == nullptr)
-        GTEST_SKIP() << "no group dialout here";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (dialout == nullptr || nobody == nullptr)
+        GTEST_SKIP() << "no group dialout or no user nobody here";
+    const QStringList asNobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"),
+                               QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"), QStringLiteral("--")};
     QProcess probe;
-    probe.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                            QStringLiteral("--clear-groups"), QStringLiteral("true")});
+    probe.start(asNobody.constFirst(), asNobody.mid(1) + QStringList{QStringLiteral("true")});
     if (!probe.waitForFinished(5000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
         GTEST_SKIP() << "cannot drop privileges with setpriv";
+
+    QTemporaryDir reachable(QDir::tempPath() + QStringLiteral("/zepa-nobody-XXXXXX"));
+    ASSERT_TRUE(reachable.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(reachable.path()).constData(), 0755), 0);
+    const QString program = reachable.filePath(QStringLiteral("zepa-cli"));
+    ASSERT_TRUE(QFile::copy(builtZepaCli(), program));
+    const QString runtime = reachable.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkdir(runtime));
+    ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
 
     auto emulator = zepa::test::startEmulator(EmulatorConfig{generateResultSet(2), {}, 0});
     const std::string device = emulator->slavePath();
     ASSERT_EQ(::chown(device.c_str(), 0, dialout->gr_gid), 0);
     ASSERT_EQ(::chmod(device.c_str(), 0660), 0);
 
-    const CliRun cli = runCliUpload(QString::fromStdString(device),
-                                    {QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"),
-                                     QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"), QStringLiteral("--")});
-    EXPECT_EQ(cli.status, 1);
-    EXPECT_EQ(cli.err, "Open COM:" + device + " failed!\nPermission denied: " + device
-                           + " belongs to the group \"dialout\", and this user is not in it. Add the user to "
-                             "\"dialout\" (sudo adduser $USER dialout), then log out and in again.\n"
-                             "Device connection failed!\n");
+    const QStringList args{QStringLiteral("upload"), QStringLiteral("--port"), QString::fromStdString(device),
+                           reachable.filePath(QStringLiteral("out.tsi"))};
+    const CliRun cli = runZepaCliProgram(
+        program, args, asNobody + QStringList{QStringLiteral("env"), QStringLiteral("XDG_RUNTIME_DIR=") + runtime}, 15000);
+    EXPECT_EQ(cli.status, 1) << cli.err;
+    EXPECT_EQ(linesFrom(cli.err, "Open COM:"),
+              "Open COM:" + device + " failed!\nPermission denied: " + device
+                  + " belongs to the group \"dialout\", and this user is not in it. Add the user to "
+                    "\"dialout\" (sudo adduser $USER dialout), then log out and in again.\n"
+                    "Device connection failed!\n");
 }
 
 // zepa --port: Upload talks to the named device instead of discovery, and

@@ -13,11 +13,17 @@ struct CliRun {
     std::string err;
 };
 
+inline QString builtZepaCli()
+{
+    return QStringLiteral(ZEPA_BUILD_DIR "/src/cli/zepa-cli");
+}
+
+// Runs `program` (a zepa-cli, the built one unless a test copied it elsewhere).
 // `prefix` is a program that starts zepa-cli for us (e.g. setpriv with its
 // options), empty for none. A run still going after `timeoutMs` is killed.
-inline CliRun runZepaCli(const QStringList& args, const QStringList& prefix = {}, int timeoutMs = 30000)
+inline CliRun runZepaCliProgram(const QString& program, const QStringList& args, const QStringList& prefix = {},
+                                int timeoutMs = 30000)
 {
-    const QString program = QStringLiteral(ZEPA_BUILD_DIR "/src/cli/zepa-cli");
     QProcess process;
     if (prefix.isEmpty())
         process.start(program, args);
@@ -36,4 +42,9 @@ inline CliRun runZepaCli(const QStringList& args, const QStringList& prefix = {}
     run.out = process.readAllStandardOutput().toStdString();
     run.err = process.readAllStandardError().toStdString();
     return run;
+}
+
+inline CliRun runZepaCli(const QStringList& args, const QStringList& prefix = {}, int timeoutMs = 30000)
+{
+    return runZepaCliProgram(builtZepaCli(), args, prefix, timeoutMs);
 }
