@@ -144,7 +144,7 @@ void separateJunctions(WiringDiagram& diagram)
             const bool clear = std::none_of(diagram.junctions.begin(), diagram.junctions.begin() + std::ptrdiff_t(i),
                                             [&](const DiagramJunction& other) {
                                                 return std::abs(other.at.x - at.x) < kJunctionLaneStep / 2 &&
-                                                       std::abs(other.at.y - at.y) < kRowPitch;
+                                                       std::abs(other.at.y - at.y) < 2.5 * kRowPitch;
                                             });
             if (clear || std::abs(shift) > kLinkSpan / 2 - kJunctionLaneStep)
                 break;

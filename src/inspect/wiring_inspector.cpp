@@ -126,6 +126,10 @@ WiringInspector::WiringInspector(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* linksHeading = headingLabel(QStringLiteral("&Links"), this);
     links_ = new QListWidget(this);
     links_->setObjectName(QStringLiteral("linksList"));
+    // A junction's line names every member: wrapped like the differences.
+    links_->setWordWrap(true);
+    links_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    links_->setResizeMode(QListView::Adjust);
     linksHeading->setBuddy(links_);
     makeTextCopyable(*differences_);
     makeTextCopyable(*links_);

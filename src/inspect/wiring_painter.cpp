@@ -30,7 +30,7 @@ constexpr double kLabelGap = 6;             // between a terminal dot and its la
 constexpr double kFontPixels = 11;
 constexpr double kTitleHeight = 26;         // the title line above the layout
 constexpr double kTitlePixels = 13;
-constexpr double kJunctionRadius = 4.5;
+constexpr double kJunctionRadius = 10;      // the hub where spokes meet
 const QSizeF kEmptyPictureSize(240, 60);
 
 const QColor kDark(0x20, 0x20, 0x20);
@@ -115,17 +115,28 @@ void paintSegments(QPainter& painter, const WiringDiagram& diagram)
     }
 }
 
-// The junctions' dots over their spokes, each with its caption above it.
+// The junctions' hubs over their spokes: a white disc, ringed in the mark's
+// stroke, that covers where the spokes crowd together and holds the number of
+// lines joined, with the caption on a white ground below it.
 void paintJunctions(QPainter& painter, const WiringDiagram& diagram)
 {
     for (const zepa::DiagramJunction& junction : diagram.junctions) {
-        const QPen spoke = wiringLinkPen(junction.mark);
-        painter.setPen(QPen(spoke.color(), 1.5));
-        painter.setBrush(junction.mark == LinkMark::Missing ? QBrush(Qt::white) : QBrush(spoke.color()));
-        painter.drawEllipse(pointOf(junction.at), kJunctionRadius, kJunctionRadius);
+        const QPointF at = pointOf(junction.at);
+        QPen ring = wiringLinkPen(junction.mark);
+        ring.setWidthF(std::min(ring.widthF(), 2.0));
+        painter.setPen(ring);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(at, kJunctionRadius, kJunctionRadius);
+
+        const QString caption = junctionCaption(junction);
         painter.setPen(kDark);
-        const QRectF caption(junction.at.x - 60, junction.at.y - kJunctionRadius - zepa::kRowPitch, 120, zepa::kRowPitch);
-        painter.drawText(caption, Qt::AlignHCenter | Qt::AlignBottom, junctionCaption(junction));
+        painter.drawText(QRectF(at.x() - kJunctionRadius, at.y() - kJunctionRadius, 2 * kJunctionRadius,
+                                2 * kJunctionRadius),
+                         Qt::AlignCenter, caption.section(QLatin1Char(' '), 0, 0));
+        const double width = QFontMetricsF(painter.font()).horizontalAdvance(caption) + 6;
+        const QRectF below(at.x() - width / 2, at.y() + kJunctionRadius + 2, width, zepa::kRowPitch * 0.8);
+        painter.fillRect(below, Qt::white);
+        painter.drawText(below, Qt::AlignCenter, caption);
     }
     painter.setBrush(Qt::NoBrush);
 }

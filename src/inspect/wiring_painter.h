@@ -47,5 +47,5 @@ QPen wiringLinkPen(zepa::LinkMark mark);
 void paintWiringDiagram(QPainter& painter, const zepa::WiringDiagram& diagram, const QRectF& target,
                         const QString& title = {});
 
-// The words above a junction's dot: "41 lines joined".
+// The words below a junction's hub: "41 lines joined".
 QString junctionCaption(const zepa::DiagramJunction& junction);

@@ -43,7 +43,7 @@ struct SvgShapes {
     std::vector<SvgText> texts;
 };
 
-// A terminal's dot has a radius of 2.5 layout units, a junction's 4.5.
+// A terminal's dot has a radius of 2.5 layout units, a junction's hub 10.
 inline constexpr double kJunctionDotRadius = 3.5;
 
 namespace detail {
