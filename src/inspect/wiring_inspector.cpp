@@ -195,6 +195,9 @@ WiringInspector::WiringInspector(QWidget* parent) : QWidget(parent, Qt::Window)
     setTabOrder(saveButton_, copyButton_);
     setTabOrder(copyButton_, closeButton_);
     resize(900, 760);
+    // The window opens with its words in focus, so Alt+Up and Alt+Down step at once;
+    // on the Reference box, Alt+Down is the box's own.
+    links_->setFocus();
 }
 
 void WiringInspector::showTest(int testNumber, const zepa::ResultRecord& record, const zepa::ReferenceChoice& choice)
