@@ -59,11 +59,17 @@ void checkAgainst(const ResultRecord& record, const WiringReference& reference)
     require(line.rfind("001 ", 0) == 0);
     require((line == "001 PASS") == check.passed());
 
-    // One segment per link of the test and the reference together, each from its
-    // end-A terminal (A01..Ann, AGD) to its end-B terminal (B01..Bnn, BGD).
+    // Every link of the test and the reference together drawn once: a segment from
+    // its end-A terminal (A01..Ann, AGD) to its end-B terminal (B01..Bnn, BGD), or
+    // within a junction that joins each of its end-A lines to each of its end-B lines.
     const WiringDiagram diagram = layoutDiagram(check);
     const std::size_t links = comparable ? check.tested.links.size() + check.missing.size() : check.tested.links.size();
-    require(diagram.segments.size() == links);
+    std::size_t drawn = diagram.segments.size();
+    for (const DiagramJunction& junction : diagram.junctions) {
+        require(junction.linesA.size() >= 2 && junction.linesB.size() >= 2);
+        drawn += junction.linkCount();
+    }
+    require(drawn == links);
     const int n = check.tested.pinCount;
     require(diagram.terminals.size() == std::size_t(n == 0 ? 0 : 2 * (n + 1)));
     auto row = [n](int line) { return std::size_t(line == kGroundLine ? n : line - 1); };

@@ -2,10 +2,9 @@
 // picture of one test, as PNG, SVG or PDF by OUTPUT's name.
 
 #include "cli/cli_commands.h"
-#include "inspect/wiring_diagram.h"
+#include "inspect/test_inspection.h"
 #include "inspect/wiring_picture.h"
 #include "results/result_record.h"
-#include "results/wiring_check.h"
 
 #include <algorithm>
 #include <optional>
@@ -54,18 +53,19 @@ int runDrawCommand(const QStringList& args, CliStreams streams)
     const zepa::ResultRecord& record = set.records[*testNumber - 1];
 
     // Without a reference the test's own links, unmarked; an empty or damaged test
-    // gives the picture that says there is no wiring to draw.
-    zepa::WiringDiagram diagram;
+    // gives the picture that says there is no wiring to draw. The title line says
+    // which test it is and how it fared, as the inspector's saved pictures do.
+    std::optional<zepa::WiringReference> reference;
     if (const std::optional<QString> referenceText = optionValue(*parsed, referenceOption)) {
-        const CliReference reference = lookUpReference(referenceText, set);
-        if (!reference.reference)
-            return reportCliFailure(streams, reference.error, kCliUsage);
-        diagram = zepa::layoutDiagram(zepa::checkWiring(record, *reference.reference));
-    } else {
-        diagram = zepa::layoutDiagram(zepa::wiringMapOf(record));
+        CliReference found = lookUpReference(referenceText, set);
+        if (!found.reference)
+            return reportCliFailure(streams, found.error, kCliUsage);
+        reference = std::move(found.reference);
     }
+    const zepa::TestInspection shown = zepa::inspectTest(*testNumber, record, reference);
 
-    const PictureOutcome outcome = saveWiringPicture(diagram, output);
+    const PictureOutcome outcome =
+        saveWiringPicture(shown.diagram, output, QString::fromStdString(shown.pictureTitle));
     if (!outcome.saved)
         return reportCliFailure(streams, outcome.error.toStdString());
     return 0;

@@ -4,13 +4,10 @@
 #include "results/wiring_check.h"
 #include "results/wiring_findings.h"
 
-
 namespace zepa {
 namespace {
 
-}  // namespace
-
-TestInspection inspectTest(int testNumber, const ResultRecord& record, const ReferenceChoice& choice)
+TestInspection inspectRecord(int testNumber, const ResultRecord& record, const std::optional<WiringReference>& reference)
 {
     TestInspection shown;
     const ResultRow row = buildResultRow(record, testNumber - 1);
@@ -26,13 +23,12 @@ TestInspection inspectTest(int testNumber, const ResultRecord& record, const Ref
     case RecordState::Damaged:
         shown.noWiringText = "Test " + row.idText + " is damaged: its record failed its checksum, so its wiring is not known.";
         unchecked.verdict = CheckVerdict::Damaged;
-        shown.verdictText = findingsOf(unchecked).front().text;
+        shown.verdictText = verdictText(unchecked, 0, "");
         return shown;
     case RecordState::Tested:
         break;
     }
 
-    const std::optional<WiringReference> reference = choice.reference();
     if (!reference) {
         shown.diagram = layoutDiagram(wiringMapOf(record));
         shown.verdictText = "No reference chosen: the links as tested";
@@ -47,6 +43,20 @@ TestInspection inspectTest(int testNumber, const ResultRecord& record, const Ref
     }
     shown.links = linksInWords(shown.diagram);
     return shown;
+}
+
+}  // namespace
+
+TestInspection inspectTest(int testNumber, const ResultRecord& record, const std::optional<WiringReference>& reference)
+{
+    TestInspection shown = inspectRecord(testNumber, record, reference);
+    shown.pictureTitle = shown.heading + "  -  " + shown.verdictText;
+    return shown;
+}
+
+TestInspection inspectTest(int testNumber, const ResultRecord& record, const ReferenceChoice& choice)
+{
+    return inspectTest(testNumber, record, choice.reference());
 }
 
 std::vector<ReferenceOption> referenceOptions(int testNumber, const ResultRecord& record, const ReferenceChoice& current)

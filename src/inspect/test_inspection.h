@@ -23,10 +23,14 @@ struct TestInspection {
     WiringDiagram diagram;                // empty for empty and damaged tests
     std::vector<std::string> links;       // the picture's links in words, in its order
     std::string noWiringText;             // for an empty picture: what to show in its place
+    std::string pictureTitle;             // the saved picture's title line: heading and verdict,
+                                          // "Test 004  (08pin)  -  FAIL: 2 differences from \"test 001\""
 };
 
 // Test `testNumber` (1..100) holding `record`, checked against `choice` when one is chosen.
 TestInspection inspectTest(int testNumber, const ResultRecord& record, const ReferenceChoice& choice);
+// The same against `reference`, or unchecked without one.
+TestInspection inspectTest(int testNumber, const ResultRecord& record, const std::optional<WiringReference>& reference);
 
 // One entry of the reference choices the list's context menu and the inspector offer.
 struct ReferenceOption {

@@ -1,9 +1,14 @@
 #include "inspect/wiring_diagram.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <numeric>
 
 namespace zepa {
 namespace {
+
+constexpr double kJunctionLaneStep = 28.0;   // sideways shift of a junction whose dot would meet another's
 
 constexpr double kColumnA = kLabelWidth;
 constexpr double kColumnB = kLabelWidth + kLinkSpan;
@@ -38,13 +43,139 @@ void addSegment(WiringDiagram& diagram, int pinCount, WiringLink link, LinkMark 
         {link, mark, {kColumnA, rowY(link.endA, pinCount)}, {kColumnB, rowY(link.endB, pinCount)}});
 }
 
+// The nets of `links`: terminals joined by them. End-A line l is terminal l,
+// end-B line l is terminal kGroundLine + l.
+class Nets {
+public:
+    explicit Nets(const LinkList& links)
+    {
+        std::iota(parent_.begin(), parent_.end(), 0);
+        for (const WiringLink& link : links)
+            parent_[std::size_t(find(link.endA))] = find(kGroundLine + link.endB);
+    }
+    int find(int t)
+    {
+        while (parent_[std::size_t(t)] != t)
+            t = parent_[std::size_t(t)] = parent_[std::size_t(parent_[std::size_t(t)])];
+        return t;
+    }
+    int netOf(WiringLink link) { return find(link.endA); }
+
+private:
+    std::array<int, 2 * kGroundLine + 1> parent_{};
+};
+
+struct MarkedLink {
+    WiringLink link;
+    LinkMark mark;
+};
+
+// Lays out `links` (ascending, all of one kind of drawing: the test's, or the
+// reference's missing ones): each net in which every end-A member reaches every
+// end-B member, two or more at each end, as a junction; every other link as a segment.
+void addLinks(WiringDiagram& diagram, int pinCount, const std::vector<MarkedLink>& links)
+{
+    LinkList plain;
+    for (const MarkedLink& m : links)
+        plain.push_back(m.link);
+    Nets nets(plain);
+
+    struct Members {
+        std::vector<int> a, b;
+        std::size_t links = 0;
+        bool extra = false;
+        bool allMatching = true;
+    };
+    std::array<Members, 2 * kGroundLine + 1> byNet{};
+    for (const MarkedLink& m : links) {
+        Members& net = byNet[std::size_t(nets.netOf(m.link))];
+        if (std::find(net.a.begin(), net.a.end(), m.link.endA) == net.a.end())
+            net.a.push_back(m.link.endA);
+        if (std::find(net.b.begin(), net.b.end(), m.link.endB) == net.b.end())
+            net.b.push_back(m.link.endB);
+        ++net.links;
+        net.extra = net.extra || m.mark == LinkMark::Extra;
+        net.allMatching = net.allMatching && m.mark == LinkMark::Matching;
+    }
+    auto joins = [](const Members& net) {
+        return net.a.size() >= 2 && net.b.size() >= 2 && net.links == net.a.size() * net.b.size();
+    };
+
+    std::array<bool, 2 * kGroundLine + 1> placed{};
+    for (const MarkedLink& m : links) {
+        const int root = nets.netOf(m.link);
+        Members& net = byNet[std::size_t(root)];
+        if (!joins(net)) {
+            addSegment(diagram, pinCount, m.link, m.mark);
+            continue;
+        }
+        if (placed[std::size_t(root)])
+            continue;
+        placed[std::size_t(root)] = true;
+        DiagramJunction junction;
+        junction.linesA = net.a;
+        junction.linesB = net.b;
+        std::sort(junction.linesA.begin(), junction.linesA.end());
+        std::sort(junction.linesB.begin(), junction.linesB.end());
+        junction.mark = m.mark == LinkMark::Missing ? LinkMark::Missing
+                        : net.extra                 ? LinkMark::Extra
+                        : net.allMatching           ? LinkMark::Matching
+                                                    : LinkMark::Plain;
+        double sum = 0;
+        for (int line : junction.linesA)
+            sum += rowY(line, pinCount);
+        for (int line : junction.linesB)
+            sum += rowY(line, pinCount);
+        junction.at = {(kColumnA + kColumnB) / 2, sum / double(junction.linesA.size() + junction.linesB.size())};
+        diagram.junctions.push_back(std::move(junction));
+    }
+}
+
+// Dots that would lie on or next to one another move sideways, alternately
+// right and left of the middle, so each junction keeps a dot of its own.
+void separateJunctions(WiringDiagram& diagram)
+{
+    const double middle = (kColumnA + kColumnB) / 2;
+    for (std::size_t i = 0; i < diagram.junctions.size(); ++i) {
+        DiagramPoint& at = diagram.junctions[i].at;
+        for (int lane = 0;; ++lane) {
+            const double shift = kJunctionLaneStep * ((lane + 1) / 2) * (lane % 2 == 1 ? 1 : -1);
+            at.x = middle + shift;
+            const bool clear = std::none_of(diagram.junctions.begin(), diagram.junctions.begin() + std::ptrdiff_t(i),
+                                            [&](const DiagramJunction& other) {
+                                                return std::abs(other.at.x - at.x) < kJunctionLaneStep / 2 &&
+                                                       std::abs(other.at.y - at.y) < 2.5 * kRowPitch;
+                                            });
+            if (clear || std::abs(shift) > kLinkSpan / 2 - kJunctionLaneStep)
+                break;
+        }
+    }
+}
+
+void finish(WiringDiagram& diagram)
+{
+    separateJunctions(diagram);
+    std::stable_sort(diagram.junctions.begin(), diagram.junctions.end(),
+                     [](const DiagramJunction& x, const DiagramJunction& y) { return x.firstLink() < y.firstLink(); });
+}
+
 }  // namespace
+
+DiagramPoint WiringDiagram::terminalAt(char end, int line) const
+{
+    const std::size_t pins = terminals.size() / 2 - 1;
+    const std::size_t row = line == kGroundLine ? pins : std::size_t(line - 1);
+    return terminals[(end == 'A' ? 0 : pins + 1) + row].at;
+}
 
 WiringDiagram layoutDiagram(const WiringMap& tested)
 {
     WiringDiagram diagram = frame(tested.pinCount);
+    std::vector<MarkedLink> links;
     for (const WiringLink& link : tested.links)
-        addSegment(diagram, tested.pinCount, link, LinkMark::Plain);
+        links.push_back({link, LinkMark::Plain});
+    addLinks(diagram, tested.pinCount, links);
+    finish(diagram);
     return diagram;
 }
 
@@ -55,22 +186,19 @@ WiringDiagram layoutDiagram(const WiringCheck& check)
 
     const int n = check.tested.pinCount;
     WiringDiagram diagram = frame(n);
-    // Both lists are ascending, so one merge gives every link once, in order.
-    const LinkList& tested = check.tested.links;
-    const LinkList& expected = check.expected.links;
-    auto t = tested.begin();
-    auto e = expected.begin();
-    while (t != tested.end() || e != expected.end()) {
-        if (e == expected.end() || (t != tested.end() && *t < *e)) {
-            addSegment(diagram, n, *t++, LinkMark::Extra);
-        } else if (t == tested.end() || *e < *t) {
-            addSegment(diagram, n, *e++, LinkMark::Missing);
-        } else {
-            addSegment(diagram, n, *t, LinkMark::Matching);
-            ++t;
-            ++e;
-        }
-    }
+    // The test's links, each matching or extra, then the reference's links it lacks.
+    std::vector<MarkedLink> tested;
+    for (const WiringLink& link : check.tested.links)
+        tested.push_back({link, containsLink(check.extra, link) ? LinkMark::Extra : LinkMark::Matching});
+    std::vector<MarkedLink> missing;
+    for (const WiringLink& link : check.missing)
+        missing.push_back({link, LinkMark::Missing});
+    addLinks(diagram, n, tested);
+    addLinks(diagram, n, missing);
+    // Segments in link order, as the list beside the picture reads them.
+    std::stable_sort(diagram.segments.begin(), diagram.segments.end(),
+                     [](const DiagramSegment& x, const DiagramSegment& y) { return x.link < y.link; });
+    finish(diagram);
     return diagram;
 }
 
@@ -89,16 +217,55 @@ std::string markWord(LinkMark mark)
     return "";
 }
 
+WiringDiagram widenedDiagram(WiringDiagram diagram, double span)
+{
+    if (diagram.terminals.empty() || span <= kLinkSpan)
+        return diagram;
+    const double stretch = span / kLinkSpan;
+    auto widen = [&](DiagramPoint& p) { p.x = kColumnA + (p.x - kColumnA) * stretch; };
+    for (DiagramTerminal& terminal : diagram.terminals)
+        widen(terminal.at);
+    for (DiagramSegment& segment : diagram.segments) {
+        widen(segment.from);
+        widen(segment.to);
+    }
+    for (DiagramJunction& junction : diagram.junctions)
+        widen(junction.at);
+    diagram.width += span - kLinkSpan;
+    return diagram;
+}
+
+std::string junctionName(const DiagramJunction& junction)
+{
+    std::string name;
+    for (int line : junction.linesA)
+        name += (name.empty() ? "" : "-") + lineName('A', line);
+    for (int line : junction.linesB)
+        name += '-' + lineName('B', line);
+    return name;
+}
+
 std::vector<std::string> linksInWords(const WiringDiagram& diagram)
 {
     std::vector<std::string> words;
-    words.reserve(diagram.segments.size());
+    words.reserve(diagram.segments.size() + diagram.junctions.size());
+    auto junction = diagram.junctions.begin();
+    auto addJunctionsBefore = [&](const WiringLink* link) {
+        for (; junction != diagram.junctions.end() && (!link || junction->firstLink() < *link); ++junction) {
+            std::string text = junctionName(*junction) + " joined";
+            if (junction->mark != LinkMark::Plain)
+                text += ", " + markWord(junction->mark);
+            words.push_back(std::move(text));
+        }
+    };
     for (const DiagramSegment& segment : diagram.segments) {
+        addJunctionsBefore(&segment.link);
         std::string text = linkText(segment.link);
         if (segment.mark != LinkMark::Plain)
             text += ' ' + markWord(segment.mark);
         words.push_back(std::move(text));
     }
+    addJunctionsBefore(nullptr);
     return words;
 }
 

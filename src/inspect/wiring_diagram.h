@@ -1,8 +1,11 @@
 #pragma once
 // Where the wiring picture puts everything: end-A lines down the left column,
 // end-B lines down the right, the ground lines in a row of their own below a
-// gap, and one straight segment per link. A painter only has to draw what this
-// lists; it measures in layout units (one row pitch is kRowPitch).
+// gap, one straight segment per link, and one junction per net that joins
+// several lines at both ends (a short, a splice): a dot between the columns with
+// a spoke to each member, in place of a segment for every pair. A painter only
+// has to draw what this lists; it measures in layout units (one row pitch is
+// kRowPitch).
 
 #include "results/wiring_check.h"
 
@@ -14,7 +17,7 @@ namespace zepa {
 inline constexpr double kRowPitch = 20.0;      // distance between two pin rows
 inline constexpr double kGroundGap = 20.0;     // extra space above the ground row
 inline constexpr double kLabelWidth = 40.0;    // room for "A01" left of end A, "B01" right of end B
-inline constexpr double kLinkSpan = 200.0;     // distance between the two columns
+inline constexpr double kLinkSpan = 320.0;     // distance between the two columns
 
 struct DiagramPoint {
     double x = 0;
@@ -45,11 +48,29 @@ struct DiagramSegment {
     DiagramPoint to;     // at the end-B terminal
 };
 
+// A net in which every member end-A line reaches every member end-B line, at
+// least two at each end: drawn as one dot with a spoke to each member, marked as
+// a whole (Extra when any of its links is extra, Matching when all match).
+struct DiagramJunction {
+    std::vector<int> linesA;   // ascending; kGroundLine last
+    std::vector<int> linesB;
+    LinkMark mark = LinkMark::Plain;
+    DiagramPoint at;           // the dot, between the columns
+
+    // The first of its links in link order: (linesA.front(), linesB.front()).
+    WiringLink firstLink() const { return {linesA.front(), linesB.front()}; }
+    std::size_t linkCount() const { return linesA.size() * linesB.size(); }
+};
+
 struct WiringDiagram {
     double width = 0;
     double height = 0;
     std::vector<DiagramTerminal> terminals;   // A01..Ann, AGD, then B01..Bnn, BGD
     std::vector<DiagramSegment> segments;     // in link order: end-A line, then end-B line
+    std::vector<DiagramJunction> junctions;   // by their first link; their links have no segment
+
+    // Where terminal `line` of `end` sits.
+    DiagramPoint terminalAt(char end, int line) const;
 };
 
 // The picture of a test's own links, all Plain. Empty and damaged records
@@ -64,8 +85,17 @@ WiringDiagram layoutDiagram(const WiringCheck& check);
 // The word for a mark in the list beside the picture: "", "matches", "missing", "extra".
 std::string markWord(LinkMark mark);
 
-// The picture's links in words, one per segment in the same order:
-// "A01-B01", "A01-B01 matches", "A05-B05 missing", "A05-B06 extra".
+// `diagram` with its two columns `span` apart (at least kLinkSpan): every point
+// right of end A's column moves right in proportion, so a wide window's picture
+// uses its width.
+WiringDiagram widenedDiagram(WiringDiagram diagram, double span);
+
+// A junction's members in the result list's way of writing a net: "A03-A04-B03-B04".
+std::string junctionName(const DiagramJunction& junction);
+
+// The picture's links in words, one per segment and one per junction, in link
+// order: "A01-B01", "A01-B01 matches", "A05-B05 missing", "A05-B06 extra",
+// "A03-A04-B03-B04 joined", "A03-A04-B03-B04 joined, extra".
 std::vector<std::string> linksInWords(const WiringDiagram& diagram);
 
 }  // namespace zepa

@@ -2,7 +2,9 @@
 
 #include "inspect/wiring_diagram_view.h"
 #include "inspect/wiring_picture.h"
+#include "results/result_row.h"
 #include "ui/dialog_units.h"
+#include "ui/remembered_folder.h"
 #include "ui/user_prompts.h"
 
 #include <QAction>
@@ -11,14 +13,19 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
 
+const QString kListNote = QStringLiteral("The list's text for this test does not show every link; see Links");
 const QString kPictureFilter = QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)");
 
 QString fromUtf8(const std::string& text)
@@ -33,6 +40,18 @@ QLabel* headingLabel(const QString& text, QWidget* parent)
     bold.setBold(true);
     label->setFont(bold);
     return label;
+}
+
+// The lines picked in `list` as text, one a line, in the list's order whatever
+// order they were picked in.
+void copySelectedLines(const QListWidget& list)
+{
+    QStringList lines;
+    for (int row = 0; row < list.count(); ++row) {
+        if (list.item(row)->isSelected())
+            lines << list.item(row)->text();
+    }
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 void fillList(QListWidget& list, const std::vector<std::string>& lines)
@@ -81,9 +100,20 @@ WiringInspector::WiringInspector(QWidget* parent) : QWidget(parent, Qt::Window)
     verdict_ = headingLabel(QString(), this);
     verdict_->setObjectName(QStringLiteral("verdict"));
     verdict_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    listNote_ = new QLabel(kListNote, this);
+    listNote_->setObjectName(QStringLiteral("listNote"));
+    listNote_->setWordWrap(true);
+    listNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     picture_ = new WiringDiagramView(this);
     picture_->setObjectName(QStringLiteral("wiringPicture"));
+    // A tall picture keeps readable labels and scrolls; a roomy window grows it.
+    auto* pictureArea = new QScrollArea(this);
+    pictureArea->setObjectName(QStringLiteral("wiringPictureArea"));
+    pictureArea->setWidget(picture_);
+    pictureArea->setWidgetResizable(true);
+    pictureArea->setFrameShape(QFrame::NoFrame);
+    pictureArea->setFocusPolicy(Qt::NoFocus);
 
     differencesHeading_ = headingLabel(QStringLiteral("&Differences"), this);
     differences_ = new QListWidget(this);
@@ -96,7 +126,13 @@ WiringInspector::WiringInspector(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* linksHeading = headingLabel(QStringLiteral("&Links"), this);
     links_ = new QListWidget(this);
     links_->setObjectName(QStringLiteral("linksList"));
+    // A junction's line names every member: wrapped like the differences.
+    links_->setWordWrap(true);
+    links_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    links_->setResizeMode(QListView::Adjust);
     linksHeading->setBuddy(links_);
+    makeTextCopyable(*differences_);
+    makeTextCopyable(*links_);
 
     previousButton_ = commandButton(QStringLiteral("&Previous test"), QKeySequence(Qt::ALT | Qt::Key_Up),
                                     "previousTestButton", this);
@@ -107,7 +143,11 @@ WiringInspector::WiringInspector(QWidget* parent) : QWidget(parent, Qt::Window)
     copyButton_ = commandButton(QStringLiteral("&Copy picture"), QKeySequence::Copy, "copyPictureButton", this);
     closeButton_ = commandButton(QStringLiteral("Close"), QKeySequence(Qt::Key_Escape), "closeButton", this);
     connect(saveButton_, &QPushButton::clicked, this, &WiringInspector::savePicture);
-    connect(copyButton_, &QPushButton::clicked, this, &WiringInspector::copyPicture);
+    connect(copyButton_, &QPushButton::clicked, this, &WiringInspector::copy);
+    copyButton_->setToolTip(QStringLiteral("Copy picture (%1); with lines selected in a list, Ctrl+C copies those")
+                                .arg(QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText)));
+    // Alt+Down opens the focused Reference box rather than step.
+    referenceChooser_->installEventFilter(this);
     connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
 
     auto* top = new QHBoxLayout;
@@ -126,7 +166,7 @@ WiringInspector::WiringInspector(QWidget* parent) : QWidget(parent, Qt::Window)
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setChildrenCollapsible(false);
-    splitter->addWidget(picture_);
+    splitter->addWidget(pictureArea);
     splitter->addWidget(texts);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
@@ -143,6 +183,7 @@ WiringInspector::WiringInspector(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* column = new QVBoxLayout(this);
     column->addLayout(top);
     column->addWidget(verdict_);
+    column->addWidget(listNote_);
     column->addWidget(splitter, 1);
     column->addLayout(buttons);
 
@@ -153,7 +194,10 @@ WiringInspector::WiringInspector(QWidget* parent) : QWidget(parent, Qt::Window)
     setTabOrder(nextButton_, saveButton_);
     setTabOrder(saveButton_, copyButton_);
     setTabOrder(copyButton_, closeButton_);
-    resize(760, 560);
+    resize(900, 760);
+    // The window opens with its words in focus, so Alt+Up and Alt+Down step at once;
+    // on the Reference box, Alt+Down is the box's own.
+    links_->setFocus();
 }
 
 void WiringInspector::showTest(int testNumber, const zepa::ResultRecord& record, const zepa::ReferenceChoice& choice)
@@ -174,6 +218,7 @@ void WiringInspector::showTest(int testNumber, const zepa::ResultRecord& record,
     verdict_->setPalette(verdictColours);
 
     picture_->showDiagram(shown_.diagram, fromUtf8(shown_.noWiringText));
+    listNote_->setVisible(!zepa::rowTextShowsEveryLink(record));
     fillList(*differences_, shown_.findings);
     const bool compared = !choice.isNone() && !shown_.diagram.terminals.empty();
     differencesHeading_->setVisible(compared);
@@ -209,11 +254,11 @@ void WiringInspector::savePicture()
     if (shown_.diagram.terminals.empty())
         return;
     UserPrompts& prompts = UserPrompts::current();
-    const QString defaultName = QStringLiteral("test%1-wiring.png").arg(testNumber_, 3, 10, QLatin1Char('0'));
-    const QString path = prompts.saveFileName(this, defaultName, kPictureFilter);
+    const QString defaultName = QStringLiteral("test%1-wiring.png").arg(fromUtf8(zepa::testNumberText(testNumber_)));
+    const QString path = prompts.saveFileName(this, defaultName, kPictureFilter, rememberedStartFolder());
     if (path.isEmpty())
         return;
-    const PictureOutcome outcome = saveWiringPicture(shown_.diagram, path);
+    const PictureOutcome outcome = saveWiringPicture(shown_.diagram, path, fromUtf8(shown_.pictureTitle));
     if (!outcome.saved)
         prompts.message(this, QStringLiteral("\n     ") + outcome.error + QStringLiteral("     \n"));
 }
@@ -222,5 +267,51 @@ void WiringInspector::copyPicture()
 {
     if (shown_.diagram.terminals.empty())
         return;
-    QApplication::clipboard()->setImage(renderWiringImage(shown_.diagram, devicePixelRatioF()));
+    QApplication::clipboard()->setImage(
+        renderWiringImage(shown_.diagram, devicePixelRatioF(), fromUtf8(shown_.pictureTitle)));
+}
+
+void WiringInspector::copy()
+{
+    for (QListWidget* list : {differences_, links_}) {
+        if (list->hasFocus() && !list->selectedItems().isEmpty()) {
+            copySelectedLines(*list);
+            return;
+        }
+    }
+    copyPicture();
+}
+
+// Lines of words a user can pick (click, Shift, Ctrl+A) and copy (Ctrl+C, the context menu).
+void WiringInspector::makeTextCopyable(QListWidget& list)
+{
+    list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&list, &QWidget::customContextMenuRequested, this, [&list](const QPoint& at) {
+        QMenu menu(&list);
+        menu.setObjectName(QStringLiteral("textMenu"));
+        QAction* copyText = menu.addAction(QStringLiteral("&Copy"));
+        connect(copyText, &QAction::triggered, &list, [&list] { copySelectedLines(list); });
+        copyText->setShortcut(QKeySequence::Copy);
+        copyText->setEnabled(!list.selectedItems().isEmpty());
+        QAction* selectAll = menu.addAction(QStringLiteral("Select &all"));
+        connect(selectAll, &QAction::triggered, &list, &QListWidget::selectAll);
+        selectAll->setShortcut(QKeySequence::SelectAll);
+        selectAll->setEnabled(list.count() > 0);
+        menu.setActiveAction(copyText->isEnabled() ? copyText : selectAll);
+        menu.exec(list.viewport()->mapToGlobal(at));
+    });
+}
+
+bool WiringInspector::eventFilter(QObject* watched, QEvent* event)
+{
+    // The box's own Alt+Down (open its list) wins over the window's step to the next test.
+    if (watched == referenceChooser_ && event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::AltModifier && key->key() == Qt::Key_Down) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

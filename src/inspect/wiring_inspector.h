@@ -32,8 +32,10 @@ public:
 
     // Asks for a file name and writes the picture there (.png, .svg or .pdf).
     void savePicture();
-    // Puts the picture on the clipboard as an image.
+    // Puts the picture on the clipboard as an image, with its title line.
     void copyPicture();
+    // Ctrl+C: the lines selected in the focused list of words as text; otherwise the picture.
+    void copy();
 
 signals:
     // The user picked a reference here; the owner of the results applies it.
@@ -41,8 +43,12 @@ signals:
     // The user asked for the previous (-1) or next (+1) test of the list.
     void stepRequested(int step);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void fillReferenceChooser();
+    void makeTextCopyable(QListWidget& list);
 
     int testNumber_ = 0;
     zepa::ResultRecord record_{};
@@ -53,6 +59,7 @@ private:
     QLabel* heading_ = nullptr;
     QComboBox* referenceChooser_ = nullptr;
     QLabel* verdict_ = nullptr;
+    QLabel* listNote_ = nullptr;
     WiringDiagramView* picture_ = nullptr;
     QLabel* differencesHeading_ = nullptr;
     QListWidget* differences_ = nullptr;

@@ -5,12 +5,14 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLineF>
 #include <QList>
 #include <QPainter>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 using zepa::DiagramSegment;
 using zepa::DiagramTerminal;
@@ -26,6 +28,9 @@ constexpr double kLegendSampleLength = 22;
 constexpr double kTerminalRadius = 2.5;
 constexpr double kLabelGap = 6;             // between a terminal dot and its label
 constexpr double kFontPixels = 11;
+constexpr double kTitleHeight = 26;         // the title line above the layout
+constexpr double kTitlePixels = 13;
+constexpr double kJunctionRadius = 10;      // the hub where spokes meet
 const QSizeF kEmptyPictureSize(240, 60);
 
 const QColor kDark(0x20, 0x20, 0x20);
@@ -35,7 +40,9 @@ const QColor kExtraOrange(0xef, 0x6c, 0x00);
 bool hasMarks(const WiringDiagram& diagram)
 {
     return std::any_of(diagram.segments.begin(), diagram.segments.end(),
-                       [](const DiagramSegment& s) { return s.mark != LinkMark::Plain; });
+                       [](const DiagramSegment& s) { return s.mark != LinkMark::Plain; }) ||
+           std::any_of(diagram.junctions.begin(), diagram.junctions.end(),
+                       [](const zepa::DiagramJunction& j) { return j.mark != LinkMark::Plain; });
 }
 
 QFont labelFont()
@@ -46,9 +53,38 @@ QFont labelFont()
     return font;
 }
 
+QFont titleFont()
+{
+    QFont font = dialogFont();
+    font.setPixelSize(int(kTitlePixels));
+    font.setBold(true);
+    return font;
+}
+
 QPointF pointOf(const zepa::DiagramPoint& p)
 {
     return {p.x, p.y};
+}
+
+double titleHeight(const QString& title)
+{
+    return title.isEmpty() ? 0 : kTitleHeight;
+}
+
+double titleWidth(const QString& title)
+{
+    // Whole pixels, so the picture's files and images have the size it reports.
+    return title.isEmpty() ? 0 : std::ceil(QFontMetricsF(titleFont()).horizontalAdvance(title));
+}
+
+// One spoke per member: from its end-A or end-B dot to the junction's.
+void addSpokes(QList<QLineF>& lines, const WiringDiagram& diagram, const zepa::DiagramJunction& junction)
+{
+    const QPointF at = pointOf(junction.at);
+    for (int line : junction.linesA)
+        lines.append(QLineF(pointOf(diagram.terminalAt('A', line)), at));
+    for (int line : junction.linesB)
+        lines.append(QLineF(at, pointOf(diagram.terminalAt('B', line))));
 }
 
 void paintNoWiring(QPainter& painter)
@@ -68,11 +104,41 @@ void paintSegments(QPainter& painter, const WiringDiagram& diagram)
             if (segment.mark == mark)
                 lines.append(QLineF(pointOf(segment.from), pointOf(segment.to)));
         }
+        for (const zepa::DiagramJunction& junction : diagram.junctions) {
+            if (junction.mark == mark)
+                addSpokes(lines, diagram, junction);
+        }
         if (lines.isEmpty())
             continue;
         painter.setPen(wiringLinkPen(mark));
         painter.drawLines(lines);
     }
+}
+
+// The junctions' hubs over their spokes: a white disc, ringed in the mark's
+// stroke, that covers where the spokes crowd together and holds the number of
+// lines joined, with the caption on a white ground below it.
+void paintJunctions(QPainter& painter, const WiringDiagram& diagram)
+{
+    for (const zepa::DiagramJunction& junction : diagram.junctions) {
+        const QPointF at = pointOf(junction.at);
+        QPen ring = wiringLinkPen(junction.mark);
+        ring.setWidthF(std::min(ring.widthF(), 2.0));
+        painter.setPen(ring);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(at, kJunctionRadius, kJunctionRadius);
+
+        const QString caption = junctionCaption(junction);
+        painter.setPen(kDark);
+        painter.drawText(QRectF(at.x() - kJunctionRadius, at.y() - kJunctionRadius, 2 * kJunctionRadius,
+                                2 * kJunctionRadius),
+                         Qt::AlignCenter, caption.section(QLatin1Char(' '), 0, 0));
+        const double width = QFontMetricsF(painter.font()).horizontalAdvance(caption) + 6;
+        const QRectF below(at.x() - width / 2, at.y() + kJunctionRadius + 2, width, zepa::kRowPitch * 0.8);
+        painter.fillRect(below, Qt::white);
+        painter.drawText(below, Qt::AlignCenter, caption);
+    }
+    painter.setBrush(Qt::NoBrush);
 }
 
 void paintTerminals(QPainter& painter, const WiringDiagram& diagram)
@@ -115,25 +181,38 @@ void paintLegend(QPainter& painter, const WiringDiagram& diagram)
 
 }  // namespace
 
-QSizeF wiringPictureSize(const WiringDiagram& diagram)
+QSizeF wiringPictureSize(const WiringDiagram& diagram, const QString& title)
 {
-    if (diagram.terminals.empty())
-        return kEmptyPictureSize;
-    return {diagram.width + 2 * kMargin, diagram.height + 2 * kMargin + (hasMarks(diagram) ? kLegendHeight : 0)};
+    const QSizeF layout = diagram.terminals.empty()
+                              ? kEmptyPictureSize
+                              : QSizeF(diagram.width + 2 * kMargin,
+                                       diagram.height + 2 * kMargin + (hasMarks(diagram) ? kLegendHeight : 0));
+    return {std::max(layout.width(), titleWidth(title) + 2 * kMargin), layout.height() + titleHeight(title)};
 }
 
-QTransform wiringPictureTransform(const WiringDiagram& diagram, const QRectF& target)
+QTransform wiringPictureTransform(const WiringDiagram& diagram, const QRectF& target, const QString& title)
 {
-    const QSizeF natural = wiringPictureSize(diagram);
+    const QSizeF natural = wiringPictureSize(diagram, title);
     const double scale = std::min(target.width() / natural.width(), target.height() / natural.height());
     const QPointF corner = target.center() - QPointF(natural.width(), natural.height()) * scale / 2;
-    // The layout sits a margin in from the picture's corner; an empty picture has none.
+    // The layout sits a margin in from the picture's corner, below the title and
+    // centred across a title wider than itself; an empty picture has no margin.
     const double margin = diagram.terminals.empty() ? 0 : kMargin;
+    const double layoutWidth = diagram.terminals.empty() ? kEmptyPictureSize.width() : diagram.width + 2 * kMargin;
     QTransform transform;
     transform.translate(corner.x(), corner.y());
     transform.scale(scale, scale);
-    transform.translate(margin, margin);
+    transform.translate((natural.width() - layoutWidth) / 2 + margin, titleHeight(title) + margin);
     return transform;
+}
+
+QString junctionCaption(const zepa::DiagramJunction& junction)
+{
+    std::vector<int> lines = junction.linesA;
+    lines.insert(lines.end(), junction.linesB.begin(), junction.linesB.end());
+    std::sort(lines.begin(), lines.end());
+    const auto count = std::unique(lines.begin(), lines.end()) - lines.begin();
+    return QStringLiteral("%1 lines joined").arg(count);
 }
 
 QPen wiringLinkPen(LinkMark mark)
@@ -156,19 +235,31 @@ QPen wiringLinkPen(LinkMark mark)
     return QPen(kDark, 1.5, Qt::SolidLine, Qt::RoundCap);
 }
 
-void paintWiringDiagram(QPainter& painter, const WiringDiagram& diagram, const QRectF& target)
+void paintWiringDiagram(QPainter& painter, const WiringDiagram& diagram, const QRectF& target, const QString& title)
 {
     if (target.isEmpty())
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setTransform(wiringPictureTransform(diagram, target), true);
+    painter.setTransform(wiringPictureTransform(diagram, target, title), true);
+    if (!title.isEmpty()) {
+        // The title line spans the whole picture, above the layout's margin.
+        const QSizeF natural = wiringPictureSize(diagram, title);
+        const double margin = diagram.terminals.empty() ? 0 : kMargin;
+        const double layoutWidth = diagram.terminals.empty() ? kEmptyPictureSize.width() : diagram.width + 2 * kMargin;
+        const double left = -((natural.width() - layoutWidth) / 2 + margin);
+        painter.setFont(titleFont());
+        painter.setPen(kDark);
+        painter.drawText(QRectF(left + kMargin, -kTitleHeight - margin, natural.width() - 2 * kMargin, kTitleHeight),
+                         Qt::AlignLeft | Qt::AlignBottom, title);
+    }
     painter.setFont(labelFont());
     if (diagram.terminals.empty()) {
         paintNoWiring(painter);
     } else {
         paintSegments(painter, diagram);
+        paintJunctions(painter, diagram);
         paintTerminals(painter, diagram);
         if (hasMarks(diagram))
             paintLegend(painter, diagram);

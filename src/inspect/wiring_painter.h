@@ -9,10 +9,14 @@
 //   - a plain link (no reference), or one that matches the reference: a thin
 //     solid dark line;
 //   - a missing link: a red dashed line of middle weight;
-//   - an extra link: a thick orange dash-dot line.
+//   - an extra link: a thick orange dash-dot line;
+//   - a junction (a net joining several lines at both ends): a spoke from each
+//     member's dot to the junction's dot in the style of its mark, the dot hollow
+//     when the junction is missing, and "N lines joined" above it.
 // Weight and dash tell the marks apart without their colours; the legend shows
 // each style with the word the list of links uses ("matches", "missing", "extra").
 // A diagram without terminals (empty or damaged record) paints "No wiring to draw".
+// A picture with a title (saved files) carries it in a line above the layout.
 
 #include "inspect/wiring_diagram.h"
 
@@ -27,16 +31,21 @@ class QPainter;
 // The text an empty picture shows.
 inline constexpr const char* kNoWiringText = "No wiring to draw";
 
-// The picture's size in pixels at scale 1: the layout, its margin and the legend.
-QSizeF wiringPictureSize(const zepa::WiringDiagram& diagram);
+// The picture's size in pixels at scale 1: the title line (when `title` is not
+// empty), the layout, its margin and the legend.
+QSizeF wiringPictureSize(const zepa::WiringDiagram& diagram, const QString& title = {});
 
 // How layout units map into `target`: scaled to fit, proportions kept, centred.
 // Windows use it to find the terminal or segment under the mouse.
-QTransform wiringPictureTransform(const zepa::WiringDiagram& diagram, const QRectF& target);
+QTransform wiringPictureTransform(const zepa::WiringDiagram& diagram, const QRectF& target, const QString& title = {});
 
 // The pen a segment with `mark` is drawn with, in layout units.
 QPen wiringLinkPen(zepa::LinkMark mark);
 
 // Paints `diagram` scaled to fit `target`, keeping its proportions. Leaves the
 // painter's state as it found it; does not fill the background.
-void paintWiringDiagram(QPainter& painter, const zepa::WiringDiagram& diagram, const QRectF& target);
+void paintWiringDiagram(QPainter& painter, const zepa::WiringDiagram& diagram, const QRectF& target,
+                        const QString& title = {});
+
+// The words below a junction's hub: "41 lines joined".
+QString junctionCaption(const zepa::DiagramJunction& junction);

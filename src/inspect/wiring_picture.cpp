@@ -21,18 +21,18 @@ namespace {
 constexpr double kPointsPerPixel = 72.0 / 96.0;
 constexpr int kPdfResolution = 1200;
 
-QByteArray pngBytes(const WiringDiagram& diagram)
+QByteArray pngBytes(const WiringDiagram& diagram, const QString& title)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    renderWiringImage(diagram).save(&buffer, "PNG");
+    renderWiringImage(diagram, 1, title).save(&buffer, "PNG");
     return bytes;
 }
 
-QByteArray svgBytes(const WiringDiagram& diagram)
+QByteArray svgBytes(const WiringDiagram& diagram, const QString& title)
 {
-    const QSizeF size = wiringPictureSize(diagram);
+    const QSizeF size = wiringPictureSize(diagram, title);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     QSvgGenerator generator;
@@ -44,12 +44,12 @@ QByteArray svgBytes(const WiringDiagram& diagram)
     QPainter painter;
     if (!painter.begin(&generator))
         return {};
-    paintWiringDiagram(painter, diagram, QRectF(QPointF(), size));
+    paintWiringDiagram(painter, diagram, QRectF(QPointF(), size), title);
     painter.end();
     return bytes;
 }
 
-QByteArray pdfBytes(const WiringDiagram& diagram)
+QByteArray pdfBytes(const WiringDiagram& diagram, const QString& title)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -58,12 +58,12 @@ QByteArray pdfBytes(const WiringDiagram& diagram)
         QPdfWriter writer(&buffer);
         writer.setResolution(kPdfResolution);
         writer.setTitle(QStringLiteral("Wiring"));
-        writer.setPageLayout(QPageLayout(QPageSize(wiringPictureSize(diagram) * kPointsPerPixel, QPageSize::Point),
+        writer.setPageLayout(QPageLayout(QPageSize(wiringPictureSize(diagram, title) * kPointsPerPixel, QPageSize::Point),
                                          QPageLayout::Portrait, QMarginsF()));
         QPainter painter;
         if (!painter.begin(&writer))
             return {};
-        paintWiringDiagram(painter, diagram, QRectF(0, 0, writer.width(), writer.height()));
+        paintWiringDiagram(painter, diagram, QRectF(0, 0, writer.width(), writer.height()), title);
         painter.end();
     }
     return bytes;
@@ -93,7 +93,7 @@ QString unknownPictureFormatMessage(const QString& path)
     return QStringLiteral("Cannot save a picture as %1: use a name ending in .png, .svg or .pdf").arg(path);
 }
 
-PictureOutcome saveWiringPicture(const WiringDiagram& diagram, const QString& path)
+PictureOutcome saveWiringPicture(const WiringDiagram& diagram, const QString& path, const QString& title)
 {
     const std::optional<PictureFormat> format = pictureFormatOf(path);
     if (!format)
@@ -103,13 +103,13 @@ PictureOutcome saveWiringPicture(const WiringDiagram& diagram, const QString& pa
     QByteArray bytes;
     switch (*format) {
     case PictureFormat::Png:
-        bytes = pngBytes(diagram);
+        bytes = pngBytes(diagram, title);
         break;
     case PictureFormat::Svg:
-        bytes = svgBytes(diagram);
+        bytes = svgBytes(diagram, title);
         break;
     case PictureFormat::Pdf:
-        bytes = pdfBytes(diagram);
+        bytes = pdfBytes(diagram, title);
         break;
     }
     if (bytes.isEmpty())
@@ -121,14 +121,14 @@ PictureOutcome saveWiringPicture(const WiringDiagram& diagram, const QString& pa
     return {true, {}};
 }
 
-QImage renderWiringImage(const WiringDiagram& diagram, qreal devicePixelRatio)
+QImage renderWiringImage(const WiringDiagram& diagram, qreal devicePixelRatio, const QString& title)
 {
-    const QSizeF size = wiringPictureSize(diagram);
+    const QSizeF size = wiringPictureSize(diagram, title);
     QImage image(QSize(int(std::ceil(size.width() * devicePixelRatio)), int(std::ceil(size.height() * devicePixelRatio))),
                  QImage::Format_RGB32);
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::white);
     QPainter painter(&image);
-    paintWiringDiagram(painter, diagram, QRectF(QPointF(), size));
+    paintWiringDiagram(painter, diagram, QRectF(QPointF(), size), title);
     return image;
 }

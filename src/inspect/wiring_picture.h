@@ -23,10 +23,12 @@ struct PictureOutcome {
     QString error;   // when not saved: a one-line message naming the file
 };
 
-// Writes the picture to `path` in the format its name asks for. The file appears
-// complete or not at all; a missing folder or an unwritable one is an error.
-PictureOutcome saveWiringPicture(const zepa::WiringDiagram& diagram, const QString& path);
+// Writes the picture to `path` in the format its name asks for, with `title` in a
+// line above it (what it shows: test, pins, reference, verdict), so a picture
+// sent on its own still says so. The file appears complete or not at all; a
+// missing folder or an unwritable one is an error.
+PictureOutcome saveWiringPicture(const zepa::WiringDiagram& diagram, const QString& path, const QString& title = {});
 
 // The picture on a white background, wiringPictureSize() times `devicePixelRatio`
 // pixels, carrying that ratio.
-QImage renderWiringImage(const zepa::WiringDiagram& diagram, qreal devicePixelRatio = 1);
+QImage renderWiringImage(const zepa::WiringDiagram& diagram, qreal devicePixelRatio = 1, const QString& title = {});

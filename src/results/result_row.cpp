@@ -1,5 +1,8 @@
 #include "results/result_row.h"
 
+#include "results/wiring_links.h"
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -9,17 +12,18 @@ namespace {
 
 using PinTable = std::array<PinEntry, kLinkGroupCount>;
 
-// Fills `entry` from group `group`: end-B pins 1..n, then the end-B ground line as n + 1.
-void collectLinks(const ResultRecord& record, int group, int n, PinEntry& entry)
+// The table of a record with pin count n: entry j holds pin j + 1's end-B lines
+// (pins 1..n, then the end-B ground line as n + 1); the end-A ground line sits
+// right after the last pin, at entry n, not at 40.
+PinTable pinTableOf(const WiringMap& map)
 {
-    std::uint8_t count = 0;
-    for (int k = 0; k < n; ++k) {
-        if (isLinked(record, group, k + 1))
-            entry.links[count++] = std::uint8_t(k + 1);
+    const int n = map.pinCount;
+    PinTable table{};
+    for (const WiringLink& link : map.links) {
+        PinEntry& entry = table[std::size_t(link.endA == kGroundLine ? n : link.endA - 1)];
+        entry.links[entry.linkCount++] = std::uint8_t(link.endB == kGroundLine ? n + 1 : link.endB);
     }
-    if (hasGroundLink(record, group))
-        entry.links[count++] = std::uint8_t(n + 1);
-    entry.linkCount = count;
+    return table;
 }
 
 // Joins entry j to the nearest earlier entry whose link list has the same size and
@@ -73,6 +77,30 @@ void addPinPiece(ColumnPacker& packer, const char (&prefix)[N], int pin)
 
 }  // namespace
 
+bool rowTextShowsEveryLink(const ResultRecord& record)
+{
+    if (recordStateOf(record) != RecordState::Tested)
+        return true;
+    const WiringMap map = wiringMapOf(record);
+    PinTable table = pinTableOf(map);
+    for (int j = 0; j <= map.pinCount; ++j)
+        joinGroup(table, j);
+    // A group's text names its lead's end-B lines for every member: true only
+    // when each member reaches exactly those.
+    for (int m = 0; m <= map.pinCount; ++m) {
+        const PinEntry& lead = table[std::size_t(m)];
+        if (lead.grouped)
+            continue;
+        for (int k = lead.nextInGroup; k != 0; k = table[std::size_t(k)].nextInGroup) {
+            const PinEntry& member = table[std::size_t(k)];
+            if (member.linkCount != lead.linkCount ||
+                !std::equal(lead.links, lead.links + lead.linkCount, member.links))
+                return false;
+        }
+    }
+    return true;
+}
+
 std::string testNumberText(int testNumber)
 {
     char text[16];
@@ -85,28 +113,25 @@ ResultRow buildResultRow(const ResultRecord& record, int slot)
     ResultRow row;
     row.idText = testNumberText(slot + 1);
 
-    const int pinCount = record.pinCount;
-    if (pinCount == kDamagedPinCount) {
+    switch (recordStateOf(record)) {
+    case RecordState::Damaged:
         row.pinText = "(Error)";
         return row;
-    }
-    if (pinCount == kEmptyPinCount) {
+    case RecordState::Empty:
         row.pinText = "(Empty)";
         return row;
+    case RecordState::Tested:
+        break;
     }
-    const int n = pinCount > kMaxPins ? kMaxPins : pinCount;
+    const WiringMap map = wiringMapOf(record);
+    const int n = map.pinCount;
     char text[16];
     std::snprintf(text, sizeof text, "(%02dpin)", n);
     row.pinText = text;
 
-    PinTable table{};
-    for (int j = 0; j < n; ++j) {
-        collectLinks(record, j, n, table[j]);
+    PinTable table = pinTableOf(map);
+    for (int j = 0; j <= n; ++j)
         joinGroup(table, j);
-    }
-    // The end-A ground line sits right after the last pin, not at index 40.
-    collectLinks(record, kGroundGroup, n, table[n]);
-    joinGroup(table, n);
 
     row.wiringTexts.reserve(8);
     ColumnPacker packer(row.wiringTexts);

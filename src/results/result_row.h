@@ -27,6 +27,12 @@ struct PinEntry {
 
 ResultRow buildResultRow(const ResultRecord& record, int slot);
 
+// Whether the row's wiring text names exactly the links the tester found. The
+// text writes a group of end-A lines once with the first one's end-B lines, so
+// a member that reaches other lines than the first (same count, same first
+// end-B line) is shown wrong: then false. True for empty and damaged records.
+bool rowTextShowsEveryLink(const ResultRecord& record);
+
 // A test's number as the ID column shows it: "001" to "100".
 std::string testNumberText(int testNumber);
 

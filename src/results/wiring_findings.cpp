@@ -351,9 +351,14 @@ private:
     }
 
     // The extra links no row explained, grouped by the reference nets they join:
-    // one finding per group.
+    // one finding per group. A link between the ground lines is named on its own,
+    // since "connected to ground" does not say that AGD reaches BGD.
     void classifyNets()
     {
+        if (extraLeft_[kGroundLine][kGroundLine])
+            explain(add(FindingKind::UnexpectedConnection, "Unexpected connection: AGD reaches BGD"), kGroundLine,
+                    kGroundLine);
+
         UnionFind reference;
         for (int a : lines_) {
             for (int b : lines_) {
@@ -361,6 +366,7 @@ private:
                     reference.unite(terminalA(a), terminalB(b));
             }
         }
+        explainLinksWithinNets(reference);
         UnionFind joined = reference;
         std::vector<WiringLink> extras;
         for (int a : lines_) {
@@ -416,8 +422,24 @@ private:
                     links.push_back(link);
             }
 
+            // Signal nets joined to one another by a link of their own, not only through ground.
+            UnionFind direct = reference;
+            for (const WiringLink& link : links) {
+                if (link.endA != kGroundLine && link.endB != kGroundLine)
+                    direct.unite(terminalA(link.endA), terminalB(link.endB));
+            }
+            bool signalsJoined = false;
+            for (std::size_t i = 0; i < signalNets.size() && !signalsJoined; ++i) {
+                for (std::size_t j = i + 1; j < signalNets.size(); ++j)
+                    signalsJoined = signalsJoined || direct.find(signalNets[i].terminals.front()) ==
+                                                         direct.find(signalNets[j].terminals.front());
+            }
+
             WiringFinding* finding = nullptr;
-            if (ground && !signalNets.empty()) {
+            if (ground && signalsJoined) {
+                finding = &add(FindingKind::Short,
+                               "Short: " + netNames(signalNets) + " are connected together and to ground");
+            } else if (ground && !signalNets.empty()) {
                 finding = &add(FindingKind::ShortToGround, "Short to ground: " + netNames(signalNets) +
                                                                (signalNets.size() == 1 ? " is" : " are") +
                                                                " connected to ground");
@@ -428,6 +450,29 @@ private:
             }
             for (const WiringLink& link : links)
                 explain(*finding, link.endA, link.endB);
+        }
+    }
+
+    // Extra links inside one net of the reference join nothing new: one finding
+    // per net names them.
+    void explainLinksWithinNets(UnionFind& reference)
+    {
+        for (int a : lines_) {
+            for (int b : lines_) {
+                if (!extraLeft_[a][b] || reference.find(terminalA(a)) != reference.find(terminalB(b)))
+                    continue;
+                const int net = reference.find(terminalA(a));
+                LinkList links;
+                for (int x : lines_) {
+                    for (int y : lines_) {
+                        if (extraLeft_[x][y] && reference.find(terminalA(x)) == net && reference.find(terminalB(y)) == net)
+                            links.push_back({x, y});
+                    }
+                }
+                WiringFinding& finding = add(FindingKind::UnexpectedConnection, "Unexpected connection: " + reachPhrases(links));
+                for (const WiringLink& link : links)
+                    explain(finding, link.endA, link.endB);
+            }
         }
     }
 
@@ -484,7 +529,7 @@ std::string verdictText(const WiringCheck& check, std::size_t findingCount, std:
     case CheckVerdict::Empty:
         return "No test stored";
     case CheckVerdict::Damaged:
-        return "FAIL: damaged record, not checked";
+        return "Not checked: the record is damaged";
     case CheckVerdict::Pass:
         return "PASS: matches reference " + quoted;
     case CheckVerdict::PinsDiffer:

@@ -23,7 +23,7 @@ enum class FindingKind {
     Miswire,               // "Miswire: A06 goes to B08 instead of B06"
     GroundOpen,            // "Ground open: AGD does not reach BGD"
     GroundMiswired,        // "Ground miswired: AGD goes to B06 instead of BGD", "... AGD reaches B06"
-    Short,                 // "Short: lines 03, 04 and 09 are connected together"
+    Short,                 // "Short: lines 03, 04 and 09 are connected together", "... together and to ground"
     ShortToGround,         // "Short to ground: line 17 is connected to ground"
     UnexpectedConnection,  // "Unexpected connection: AGD reaches BGD"
 };
@@ -45,7 +45,7 @@ std::vector<WiringFinding> findingsOf(const WiringCheck& check);
 //   PASS: matches reference "test 012"
 //   FAIL: 3 differences from "Straight-through, 24 lines + ground"
 //   FAIL: not compared with "test 012"   (pin counts differ)
-//   FAIL: damaged record, not checked
+//   Not checked: the record is damaged      (as the finding says)
 //   No test stored
 // `findingCount` is findingsOf(check).size().
 std::string verdictText(const WiringCheck& check, std::size_t findingCount, std::string_view referenceName);

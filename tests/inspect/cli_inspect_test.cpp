@@ -189,11 +189,8 @@ INSTANTIATE_TEST_SUITE_P(Draw, ZepaCliRefusals, testing::Values(
 std::map<QString, std::set<QString>> linksByDashes(const test::SvgShapes& shapes)
 {
     std::map<QString, std::set<QString>> links;
-    for (const test::SvgLine& line : shapes.lines) {
-        const QString name = test::linkNameOf(shapes, line);
-        if (!name.isEmpty())
-            links[line.dashes].insert(name);
-    }
+    for (const test::SvgLink& link : test::drawnLinks(shapes))
+        links[link.line->dashes].insert(link.name);
     return links;
 }
 
@@ -207,11 +204,9 @@ TEST_F(ZepaCliInspect, DrawMarksAMiswireAgainstItsReference)
     const QPen missing = wiringLinkPen(LinkMark::Missing);
     const QPen extra = wiringLinkPen(LinkMark::Extra);
     std::map<QString, std::set<QString>> byWidth;
-    for (const test::SvgLine& line : shapes.lines) {
-        const QString name = test::linkNameOf(shapes, line);
-        if (!name.isEmpty())
-            byWidth[line.width == missing.widthF() ? "missing" : line.width == extra.widthF() ? "extra" : "matches"]
-                .insert(name);
+    for (const test::SvgLink& link : test::drawnLinks(shapes)) {
+        const double width = link.line->width;
+        byWidth[width == missing.widthF() ? "missing" : width == extra.widthF() ? "extra" : "matches"].insert(link.name);
     }
     EXPECT_EQ(byWidth["matches"], (std::set<QString>{"A01-B01", "A03-B03", "A04-B04"}));
     EXPECT_EQ(byWidth["missing"], (std::set<QString>{"A02-B02"}));
@@ -234,7 +229,8 @@ TEST_F(ZepaCliInspect, DrawWritesEachFormatByItsName)
 
     ASSERT_EQ(run({"draw", "@/lot.tsi", "--test", "7", "@/six.png"}).status, 0);
     const QImage png(QString::fromStdString(path("six.png")), "PNG");
-    EXPECT_EQ(QSizeF(png.size()), wiringPictureSize(layoutDiagram(wiringMapOf(RecordBuilder().pins(6).straight()))));
+    EXPECT_EQ(QSizeF(png.size()), wiringPictureSize(layoutDiagram(wiringMapOf(RecordBuilder().pins(6).straight())),
+                                                     QStringLiteral("Test 007  (06pin)  -  No reference chosen: the links as tested")));
 }
 
 TEST_F(ZepaCliInspect, DrawOfAnEmptyTestSaysSo)
@@ -242,8 +238,19 @@ TEST_F(ZepaCliInspect, DrawOfAnEmptyTestSaysSo)
     const CliRun result = run({"draw", "@/lot.tsi", "--test", "5", "--reference", "1", "@/empty.svg"});
     ASSERT_EQ(result.status, 0) << result.err;
     const test::SvgShapes shapes = test::readSvgShapes(QString::fromStdString(path("empty.svg")));
-    ASSERT_EQ(shapes.texts.size(), 1u);
-    EXPECT_EQ(shapes.texts[0].text, QLatin1String(kNoWiringText));
+    ASSERT_EQ(shapes.texts.size(), 2u);
+    EXPECT_EQ(shapes.texts[0].text, QStringLiteral("Test 005  (Empty)  -  No test stored"));
+    EXPECT_EQ(shapes.texts[1].text, QLatin1String(kNoWiringText));
+}
+
+// The title line names the test, its pins, the reference and the verdict.
+TEST_F(ZepaCliInspect, DrawTitlesThePicture)
+{
+    ASSERT_EQ(run({"draw", "@/lot.tsi", "--test", "2", "--reference", "straight", "@/open.svg"}).status, 0);
+    const test::SvgShapes shapes = test::readSvgShapes(QString::fromStdString(path("open.svg")));
+    ASSERT_FALSE(shapes.texts.empty());
+    EXPECT_EQ(shapes.texts[0].text,
+              QStringLiteral("Test 002  (04pin)  -  FAIL: 1 difference from \"Straight-through, 4 lines\""));
 }
 
 TEST_F(ZepaCliInspect, DrawReportsAFileItCannotWrite)

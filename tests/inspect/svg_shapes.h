@@ -1,7 +1,9 @@
 #pragma once
 // Reads back what Qt's SVG generator wrote: its lines, dots and texts, each in
 // the picture's own coordinates (every enclosing group's transform applied),
-// with the stroke a line was drawn with.
+// with the stroke a line was drawn with; and the wiring picture's links, named
+// by the labels at their ends, whether drawn as a line between two terminals'
+// dots or as spokes meeting at a junction's (larger) dot.
 
 #include <QFile>
 #include <QPointF>
@@ -12,6 +14,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace zepa::test {
@@ -34,9 +38,13 @@ struct SvgShapes {
     bool read = false;
     QRectF viewBox;
     std::vector<SvgLine> lines;
-    std::vector<QPointF> dots;
+    std::vector<QPointF> dots;        // the terminals' dots
+    std::vector<QPointF> junctions;   // the larger dots where a junction's spokes meet
     std::vector<SvgText> texts;
 };
+
+// A terminal's dot has a radius of 2.5 layout units, a junction's hub 10.
+inline constexpr double kJunctionDotRadius = 3.5;
 
 namespace detail {
 
@@ -118,8 +126,11 @@ inline SvgShapes readSvgShapes(const QString& path)
             shapes.lines.push_back({inner.transform.map(from), inner.transform.map(to), inner.stroke,
                                     inner.width * scale, inner.dashes});
         } else if (xml.name() == QLatin1String("circle")) {
-            shapes.dots.push_back(inner.transform.map(
-                QPointF(a.value(QLatin1String("cx")).toDouble(), a.value(QLatin1String("cy")).toDouble())));
+            const QPointF centre = inner.transform.map(
+                QPointF(a.value(QLatin1String("cx")).toDouble(), a.value(QLatin1String("cy")).toDouble()));
+            // Radii are in the group's own units, the layout's.
+            (a.value(QLatin1String("r")).toDouble() > kJunctionDotRadius ? shapes.junctions : shapes.dots)
+                .push_back(centre);
         } else if (xml.name() == QLatin1String("text")) {
             const QPointF at(a.value(QLatin1String("x")).toDouble(), a.value(QLatin1String("y")).toDouble());
             const double size = a.hasAttribute(QLatin1String("font-size"))
@@ -133,35 +144,85 @@ inline SvgShapes readSvgShapes(const QString& path)
     return shapes;
 }
 
+namespace detail {
+
+inline bool onePointOf(const std::vector<QPointF>& points, QPointF p)
+{
+    for (const QPointF& point : points) {
+        if (std::hypot(point.x() - p.x(), point.y() - p.y()) < 0.01)
+            return true;
+    }
+    return false;
+}
+
+// The label on a terminal dot's row whose start lies nearest across.
+inline QString labelAt(const SvgShapes& shapes, QPointF p)
+{
+    QString best;
+    double bestDistance = std::numeric_limits<double>::max();
+    for (const SvgText& text : shapes.texts) {
+        const double middle = text.baseline.y() - 0.35 * text.size;
+        const double across = std::abs(text.baseline.x() - p.x());
+        if (std::abs(middle - p.y()) < 0.8 * text.size && across < bestDistance) {
+            best = text.text;
+            bestDistance = across;
+        }
+    }
+    return best;
+}
+
+}  // namespace detail
+
 // The wiring picture's reading of a line: the labels beside its two ends,
-// "A02-B03", or "" when an end is not on a terminal's dot (the legend's samples).
+// "A02-B03", or "" when an end is not on a terminal's dot (the legend's
+// samples, a junction's spokes).
 inline QString linkNameOf(const SvgShapes& shapes, const SvgLine& line)
 {
-    auto onDot = [&](QPointF p) {
-        for (const QPointF& dot : shapes.dots) {
-            if (std::hypot(dot.x() - p.x(), dot.y() - p.y()) < 0.01)
-                return true;
-        }
-        return false;
-    };
-    // The label on the dot's row whose start lies nearest across.
-    auto labelAt = [&](QPointF p) {
-        QString best;
-        double bestDistance = std::numeric_limits<double>::max();
-        for (const SvgText& text : shapes.texts) {
-            const double middle = text.baseline.y() - 0.35 * text.size;
-            const double across = std::abs(text.baseline.x() - p.x());
-            if (std::abs(middle - p.y()) < 0.8 * text.size && across < bestDistance) {
-                best = text.text;
-                bestDistance = across;
-            }
-        }
-        return best;
-    };
-    if (!onDot(line.from) || !onDot(line.to))
+    if (!detail::onePointOf(shapes.dots, line.from) || !detail::onePointOf(shapes.dots, line.to))
         return {};
     const bool leftToRight = line.from.x() < line.to.x();
-    return labelAt(leftToRight ? line.from : line.to) + QLatin1Char('-') + labelAt(leftToRight ? line.to : line.from);
+    return detail::labelAt(shapes, leftToRight ? line.from : line.to) + QLatin1Char('-') +
+           detail::labelAt(shapes, leftToRight ? line.to : line.from);
+}
+
+struct SvgLink {
+    QString name;          // "A02-B03"
+    const SvgLine* line;   // the line that draws it, or one of its junction's spokes
+};
+
+// Every link the picture shows: one per line between two terminals' dots, and
+// for each junction one from each end-A member to each end-B member, whose
+// spokes run from the members' dots to the junction's dot.
+inline std::vector<SvgLink> drawnLinks(const SvgShapes& shapes)
+{
+    std::vector<SvgLink> links;
+    struct Members {
+        std::vector<QString> endA, endB;
+        const SvgLine* spoke = nullptr;
+    };
+    std::map<std::pair<double, double>, Members> junctions;
+    for (const SvgLine& line : shapes.lines) {
+        const QString name = linkNameOf(shapes, line);
+        if (!name.isEmpty()) {
+            links.push_back({name, &line});
+            continue;
+        }
+        for (const auto& [member, hub] : {std::pair{line.from, line.to}, std::pair{line.to, line.from}}) {
+            if (!detail::onePointOf(shapes.dots, member) || !detail::onePointOf(shapes.junctions, hub))
+                continue;
+            Members& junction = junctions[{std::round(hub.x() * 100), std::round(hub.y() * 100)}];
+            const QString label = detail::labelAt(shapes, member);
+            (label.startsWith(QLatin1Char('A')) ? junction.endA : junction.endB).push_back(label);
+            junction.spoke = &line;
+        }
+    }
+    for (const auto& [at, junction] : junctions) {
+        for (const QString& a : junction.endA) {
+            for (const QString& b : junction.endB)
+                links.push_back({a + QLatin1Char('-') + b, junction.spoke});
+        }
+    }
+    return links;
 }
 
 }  // namespace zepa::test

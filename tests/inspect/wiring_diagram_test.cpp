@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -104,15 +105,50 @@ TEST(WiringDiagram, UncomparableTestsDrawTheirOwnLinksPlain)
     }
 }
 
-TEST(WiringDiagram, AllJoinedFortyHasOneSegmentPerLinkOnTerminals)
+// A short or splice that joins lines at both ends is one junction with a spoke
+// per member, not a segment for every pair: the 41 lines all joined are one.
+TEST(WiringDiagram, LinesJoinedAtBothEndsMeetAtOneJunction)
 {
-    const WiringDiagram diagram = layoutDiagram(wiringMapOf(allJoined40()));
-    ASSERT_EQ(diagram.segments.size(), 41u * 41u);
-    const DiagramSegment& last = diagram.segments.back();
-    EXPECT_EQ(last.from, terminal(diagram, "AGD").at);
-    EXPECT_EQ(last.to, terminal(diagram, "BGD").at);
-    EXPECT_EQ(diagram.segments[40].to, terminal(diagram, "BGD").at);   // A01's last link
-    EXPECT_EQ(diagram.segments[39].to, terminal(diagram, "B40").at);
+    const WiringDiagram all = layoutDiagram(checkWiring(allJoined40(), WiringReference::straightWithGround()));
+    EXPECT_TRUE(all.segments.empty());
+    ASSERT_EQ(all.junctions.size(), 1u);
+    const DiagramJunction& joined = all.junctions.front();
+    EXPECT_EQ(joined.linesA.size(), 41u);
+    EXPECT_EQ(joined.linesB.size(), 41u);
+    EXPECT_EQ(joined.mark, LinkMark::Extra) << "marked as a whole";
+    EXPECT_GT(joined.at.x, terminal(all, "A01").at.x);
+    EXPECT_LT(joined.at.x, terminal(all, "B01").at.x);
+    EXPECT_EQ(linksInWords(all).size(), 1u);
+    EXPECT_EQ(linksInWords(all).front().substr(0, 8), "A01-A02-");
+
+    // Lines 03 and 04 shorted, the others straight: one junction among level bars,
+    // listed where its first link falls.
+    RecordBuilder shorted = RecordBuilder().pins(5).straight().link(3, 4).link(4, 3);
+    const WiringDiagram some = layoutDiagram(checkWiring(shorted, WiringReference::straight()));
+    ASSERT_EQ(some.junctions.size(), 1u);
+    EXPECT_EQ(some.junctions[0].linesA, (std::vector<int>{3, 4}));
+    EXPECT_EQ(some.junctions[0].linesB, (std::vector<int>{3, 4}));
+    EXPECT_EQ(some.junctions[0].at.y, (terminal(some, "A03").at.y + terminal(some, "A04").at.y) / 2);
+    EXPECT_EQ(linksInWords(some), (Texts{"A01-B01 matches", "A02-B02 matches", "A03-A04-B03-B04 joined, extra",
+                                         "A05-B05 matches"}));
+
+    // Not every member reaching every other: segments, so no link is claimed that is not there.
+    const WiringDiagram partial = layoutDiagram(wiringMapOf(RecordBuilder().pins(3).link(1, 1).link(1, 2).link(2, 1).link(2, 3)));
+    EXPECT_TRUE(partial.junctions.empty());
+    EXPECT_EQ(partial.segments.size(), 4u);
+}
+
+// Two junctions whose dots would fall on one spot (lines 1 and 4, lines 2 and 3)
+// each keep a dot of their own.
+TEST(WiringDiagram, JunctionsNeverShareADot)
+{
+    RecordBuilder builder = RecordBuilder().pins(4).link(1, 1).link(1, 4).link(4, 1).link(4, 4);
+    builder.link(2, 2).link(2, 3).link(3, 2).link(3, 3);
+    const WiringDiagram diagram = layoutDiagram(wiringMapOf(builder));
+    ASSERT_EQ(diagram.junctions.size(), 2u);
+    EXPECT_EQ(diagram.junctions[0].at.y, diagram.junctions[1].at.y);
+    EXPECT_GE(std::abs(diagram.junctions[0].at.x - diagram.junctions[1].at.x), kRowPitch);
+    EXPECT_EQ(linksInWords(diagram), (Texts{"A01-A04-B01-B04 joined", "A02-A03-B02-B03 joined"}));
 }
 
 }  // namespace

@@ -9,16 +9,22 @@
 #include "record_builder.h"
 #include "scripted_prompts.h"
 #include "temp_folder.h"
+#include "ui/remembered_folder.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -58,9 +64,19 @@ protected:
         return *found;
     }
 
+    void TearDown() override { QSettings().clear(); }
+
     test::ScriptedPrompts prompts;
     WiringInspector inspector;
 };
+
+// The inspector's picture as the user sees it: painted, not only laid out.
+const WiringDiagramView& paintedPicture(WiringInspector& inspector)
+{
+    auto* picture = inspector.findChild<WiringDiagramView*>(QStringLiteral("wiringPicture"));
+    picture->grab();
+    return *picture;
+}
 
 TEST_F(WiringInspectorTest, ShowsEveryTrueLinkAndTheVerdictInWords)
 {
@@ -127,8 +143,11 @@ TEST_F(WiringInspectorTest, CtrlSSavesThePictureUnderTheChosenName)
     EXPECT_EQ(prompts.saveDialogs, 3);
     EXPECT_EQ(prompts.saveDefaultName, QStringLiteral("test012-wiring.png"));
     EXPECT_TRUE(prompts.saveFilter.startsWith(QStringLiteral("PNG picture (*.png)"))) << prompts.saveFilter.toStdString();
+    // With the title line: test, pins, reference and verdict.
+    const QString title = QString::fromStdString(inspector.shown().pictureTitle);
+    EXPECT_EQ(title, QStringLiteral("Test 012  (03pin)  -  FAIL: 3 differences from \"Straight-through, 3 lines + ground\""));
     EXPECT_TRUE(QImage(QString::fromStdString((folder / "wiring.png").string())).size() ==
-                wiringPictureSize(inspector.shown().diagram).toSize());
+                wiringPictureSize(inspector.shown().diagram, title).toSize());
     EXPECT_TRUE(prompts.messages.isEmpty());
 
     // A name of no picture format: the inspector says why, and writes nothing.
@@ -153,7 +172,138 @@ TEST_F(WiringInspectorTest, CtrlCPutsThePictureOnTheClipboard)
     QTest::keyClick(&inspector, Qt::Key_C, Qt::ControlModifier);
     const QImage copied = QApplication::clipboard()->image();
     ASSERT_FALSE(copied.isNull());
-    EXPECT_EQ(copied.deviceIndependentSize().toSize(), wiringPictureSize(inspector.shown().diagram).toSize());
+    EXPECT_EQ(copied.deviceIndependentSize().toSize(),
+              wiringPictureSize(inspector.shown().diagram, QString::fromStdString(inspector.shown().pictureTitle)).toSize());
+}
+
+TEST_F(WiringInspectorTest, SavePictureStartsInTheRememberedFolder)
+{
+    test::TempFolder folder;
+    rememberFolderOf(QString::fromStdString((folder / "lot.tsi").string()));
+    inspector.showTest(2, groupingCase(), ReferenceChoice());
+    QTest::keyClick(&inspector, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompts.saveDialogs, 1);
+    EXPECT_EQ(prompts.saveStartFolder, QString::fromStdString(folder.path().string()));
+}
+
+// The words can be picked and copied: Ctrl+A and Ctrl+C in a list, or its menu.
+TEST_F(WiringInspectorTest, LinksAndDifferencesAreSelectableAndCopyable)
+{
+    QApplication::clipboard()->clear();
+    inspector.showTest(1, groupingCase(), ReferenceChoice::straight());
+    QListWidget& links = part<QListWidget>("linksList");
+    links.setFocus();
+    QTest::keyClick(&links, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&links, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), itemsOf(links).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    EXPECT_TRUE(QApplication::clipboard()->image().isNull()) << "the words, not the picture";
+
+    // The differences' context menu: Select all, then Copy.
+    QListWidget& differences = part<QListWidget>("differencesList");
+    differences.clearSelection();
+    QStringList offered;
+    auto useMenu = [&](const QString& item) {
+        QTimer::singleShot(0, [&, item] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            offered.clear();
+            for (QAction* action : menu->actions())
+                offered << action->text();
+            for (QAction* action : menu->actions())
+                if (action->text() == item)
+                    menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), differences.viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(differences.viewport(), &event);
+    };
+    useMenu(QStringLiteral("Select &all"));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("&Copy"), QStringLiteral("Select &all")}));
+    EXPECT_EQ(differences.selectedItems().size(), differences.count());
+    useMenu(QStringLiteral("&Copy"));
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              itemsOf(differences).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+// The list groups lines that share a link count and first end-B line; when that
+// hides a link, the inspector says so.
+TEST_F(WiringInspectorTest, SaysWhenTheListHidesALink)
+{
+    inspector.showTest(3, groupingCase(), ReferenceChoice());
+    const QLabel& note = part<QLabel>("listNote");
+    EXPECT_TRUE(note.isVisible());
+    EXPECT_EQ(note.text(), QStringLiteral("The list's text for this test does not show every link; see Links"));
+
+    inspector.showTest(4, RecordBuilder().pins(8).straight().link(3, 4).link(4, 3).groundsJoined(), ReferenceChoice());
+    EXPECT_FALSE(note.isVisible()) << "a short is written whole: A03-A04-B03-B04";
+}
+
+// On a 40-pin test with every line joined: one junction in the picture and one
+// line in the words, and the picture painted once per test and size, however
+// often the window repaints.
+TEST_F(WiringInspectorTest, AllLinesJoinedShowAsOneJunctionPaintedOnce)
+{
+    inspector.showTest(9, test::allJoined40(), ReferenceChoice::straight());
+    const QStringList words = itemsOf(part<QListWidget>("linksList"));
+    ASSERT_EQ(words.size(), 1);
+    EXPECT_TRUE(words[0].startsWith(QStringLiteral("A01-A02-"))) << words[0].toStdString();
+    EXPECT_TRUE(words[0].endsWith(QStringLiteral("-B40-BGD joined, extra"))) << words[0].toStdString();
+    EXPECT_TRUE(itemsOf(part<QListWidget>("differencesList")).join(QLatin1Char('|')).contains(
+        QStringLiteral(" are connected together and to ground")));
+
+    const WiringDiagramView& picture = paintedPicture(inspector);
+    const int painted = picture.picturesPainted();
+    paintedPicture(inspector);
+    paintedPicture(inspector);
+    EXPECT_EQ(picture.picturesPainted(), painted) << "repainted from the image";
+    inspector.resize(inspector.size() + QSize(60, 40));
+    paintedPicture(inspector);
+    EXPECT_EQ(picture.picturesPainted(), painted + 1) << "a new size, a new image";
+    inspector.showTest(10, RecordBuilder().pins(40).straight(), ReferenceChoice::straight());
+    paintedPicture(inspector);
+    EXPECT_EQ(picture.picturesPainted(), painted + 2) << "a new test, a new image";
+}
+
+// A 40-pin picture at the inspector's first size: the two ends far apart across
+// the picture's width, labels at 9 pixels or more; a larger window, a larger picture.
+TEST_F(WiringInspectorTest, ThePictureUsesTheWidthAndGrowsWithTheWindow)
+{
+    inspector.showTest(1, RecordBuilder().pins(40).straight(), ReferenceChoice());
+    QApplication::processEvents();
+    const WiringDiagramView& picture = paintedPicture(inspector);
+    auto columns = [&] {
+        const WiringDiagram& painted = picture.paintedDiagram();
+        const QTransform onScreen = wiringPictureTransform(painted, QRectF(picture.rect()).adjusted(8, 8, -8, -8));
+        const QPointF a = onScreen.map(QPointF(painted.terminalAt('A', 1).x, 0));
+        const QPointF b = onScreen.map(QPointF(painted.terminalAt('B', 1).x, 0));
+        return std::pair{b.x() - a.x(), onScreen.m22()};
+    };
+    const auto [span, scale] = columns();
+    const QWidget& area = part<QWidget>("wiringPictureArea");
+    EXPECT_GE(span, 0.55 * area.width()) << "span " << span << " of " << area.width();
+    EXPECT_GE(scale, 0.85) << "labels of 11 layout pixels at least 9 on screen";
+
+    inspector.resize(inspector.width() + 400, inspector.height() + 600);
+    QApplication::processEvents();
+    EXPECT_GT(columns().first, span + 100);
+}
+
+// Alt+Down on the focused Reference box opens it; elsewhere it steps to the next test.
+TEST_F(WiringInspectorTest, AltDownOpensTheFocusedReferenceBox)
+{
+    inspector.showTest(5, groupingCase(), ReferenceChoice());
+    QSignalSpy steps(&inspector, &WiringInspector::stepRequested);
+    QComboBox& chooser = part<QComboBox>("referenceChooser");
+    chooser.setFocus();
+    QTest::keyClick(&chooser, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(chooser.view()->isVisible());
+    EXPECT_EQ(steps.count(), 0);
+    chooser.hidePopup();
+
+    part<QListWidget>("linksList").setFocus();
+    QTest::keyClick(&inspector, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_EQ(steps.count(), 1);
+    EXPECT_EQ(steps.takeFirst().at(0).toInt(), +1);
 }
 
 TEST_F(WiringInspectorTest, EscapeClosesIt)

@@ -42,11 +42,8 @@ QString q(const std::filesystem::path& path) { return QString::fromStdString(pat
 std::map<QString, Names> linksByDashes(const SvgShapes& shapes)
 {
     std::map<QString, Names> links;
-    for (const test::SvgLine& line : shapes.lines) {
-        const QString name = test::linkNameOf(shapes, line);
-        if (!name.isEmpty())
-            links[line.dashes].insert(name);
-    }
+    for (const test::SvgLink& link : test::drawnLinks(shapes))
+        links[link.line->dashes].insert(link.name);
     return links;
 }
 
@@ -113,6 +110,55 @@ TEST(WiringPictureSvg, MarksHaveTheirOwnStrokesAndTheLegendShowsThem)
     EXPECT_EQ(byMark["matches"], (Names{"A01-B01"}));
     EXPECT_EQ(byMark["missing"], (Names{"A02-B02", "A03-B03"}));
     EXPECT_EQ(byMark["extra"], (Names{"A01-B02", "A02-B01", "A02-B03", "AGD-BGD"}));
+}
+
+// Every line joined to every other: one junction whose spokes the reading
+// expands into all 41 x 41 links, each in the extra links' dashes, under the
+// caption that says how many lines it joins.
+TEST(WiringPictureSvg, AllLinesJoinedAreOneJunctionMarkedAsAWhole)
+{
+    TempFolder folder;
+    const WiringDiagram diagram = layoutDiagram(checkWiring(test::allJoined40(), WiringReference::straight()));
+    ASSERT_TRUE(saveWiringPicture(diagram, q(folder / "joined.svg")).saved);
+    const SvgShapes shapes = test::readSvgShapes(q(folder / "joined.svg"));
+    ASSERT_TRUE(shapes.read);
+    EXPECT_EQ(shapes.junctions.size(), 1u);
+    EXPECT_EQ(shapes.lines.size(), 2u * 41u + 3u) << "a spoke per member and the legend's three samples";
+    const std::map<QString, Names> links = linksByDashes(shapes);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links.begin()->second.size(), 41u * 41u);
+    EXPECT_EQ(links.begin()->second.count(QStringLiteral("AGD-B17")), 1u);
+    EXPECT_TRUE(hasText(shapes, QStringLiteral("41 lines joined")));
+
+    // The legend's extra sample carries the junction's dashes.
+    const auto extraWord = std::find_if(shapes.texts.begin(), shapes.texts.end(),
+                                        [](const test::SvgText& t) { return t.text == QLatin1String("extra"); });
+    ASSERT_NE(extraWord, shapes.texts.end());
+    const auto sample = std::min_element(shapes.lines.begin(), shapes.lines.end(), [&](const auto& l, const auto& r) {
+        return QLineF(l.to, extraWord->baseline).length() < QLineF(r.to, extraWord->baseline).length();
+    });
+    EXPECT_EQ(sample->dashes, links.begin()->first);
+}
+
+// A saved picture says what it shows in a line above the layout.
+TEST(WiringPictureSvg, TheTitleLineSitsAboveTheLayout)
+{
+    TempFolder folder;
+    const WiringDiagram diagram = layoutDiagram(wiringMapOf(groupingCase()));
+    const QString title = QStringLiteral("Test 004  (03pin)  -  No reference chosen: the links as tested");
+    ASSERT_TRUE(saveWiringPicture(diagram, q(folder / "titled.svg"), title).saved);
+    const SvgShapes shapes = test::readSvgShapes(q(folder / "titled.svg"));
+    const auto line = std::find_if(shapes.texts.begin(), shapes.texts.end(),
+                                   [&](const test::SvgText& t) { return t.text == title; });
+    ASSERT_NE(line, shapes.texts.end());
+    for (const QPointF& dot : shapes.dots)
+        EXPECT_LT(line->baseline.y(), dot.y());
+    EXPECT_EQ(shapes.viewBox.size(), wiringPictureSize(diagram, title));
+    EXPECT_GT(wiringPictureSize(diagram, title).height(), wiringPictureSize(diagram).height());
+    EXPECT_EQ(allLinks(shapes), (Names{"A01-B01", "A01-B02", "A02-B01", "A02-B03", "AGD-BGD"}));
+
+    ASSERT_TRUE(saveWiringPicture(diagram, q(folder / "titled.pdf"), title).saved);
+    EXPECT_NE(test::pdfPageText((folder / "titled.pdf").string(), 1).find("No reference chosen"), std::string::npos);
 }
 
 // Painted into a tall target away from the origin: scaled to its width, centred

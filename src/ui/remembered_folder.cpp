@@ -1,4 +1,4 @@
-#include "app/remembered_folder.h"
+#include "ui/remembered_folder.h"
 
 #include <QFileInfo>
 #include <QSettings>
