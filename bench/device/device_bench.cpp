@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -20,26 +19,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class TimingOwner final : public CommLinkOwner {
-public:
-    void commError(int) override { loop.quit(); }
-    void commProgress(int) override {}
-    void commComplete(const zepa::ResultSet&) override
-    {
-        completedAt = Clock::now();
-        completed = true;
-        loop.quit();
-    }
-    void linkMessage(const QString&) override {}
-    void startWatchdog(int periodMs) override { watchdog.start(periodMs); }
-    void stopWatchdog() override { watchdog.stop(); }
-
-    QEventLoop loop;
-    QTimer watchdog;
-    Clock::time_point completedAt;
-    bool completed = false;
-};
 
 void BM_Upload100RecordsAtLineRate(benchmark::State& state)
 {
@@ -55,23 +34,35 @@ void BM_Upload100RecordsAtLineRate(benchmark::State& state)
         }
         emulator.start();
         CCommLink link;
-        TimingOwner owner;
-        QObject::connect(&owner.watchdog, &QTimer::timeout, [&] { link.setBusy(0), owner.loop.quit(); });
-        link.setDevice(&owner, zepa::PortId{0, emulator.slavePath()});
-        if (!link.connect()) {
+        QEventLoop loop;
+        bool completed = false;
+        bool opened = false;
+        Clock::time_point completedAt;
+        QObject::connect(&link, &CCommLink::opened, [&] { opened = true, loop.quit(); });
+        QObject::connect(&link, &CCommLink::openFailed, [&] { loop.quit(); });
+        QObject::connect(&link, &CCommLink::completed, [&] {
+            completedAt = Clock::now();
+            completed = true;
+            loop.quit();
+        });
+        QObject::connect(&link, &CCommLink::failed, [&] { loop.quit(); });
+        link.setDevice(zepa::PortId{0, emulator.slavePath()});
+        link.connect();
+        loop.exec();
+        if (!opened) {
             state.SkipWithError("cannot connect");
             return;
         }
         const auto start = Clock::now();
         link.request(zepa::kUploadCommand);
-        owner.loop.exec();
+        loop.exec();
         link.stop();
-        if (!owner.completed) {
+        if (!completed) {
             state.SkipWithError("upload did not complete");
             return;
         }
-        const double total = std::chrono::duration<double>(owner.completedAt - start).count();
-        const double delay = std::chrono::duration<double, std::milli>(owner.completedAt - emulator.lastReplyByteAt()).count();
+        const double total = std::chrono::duration<double>(completedAt - start).count();
+        const double delay = std::chrono::duration<double, std::milli>(completedAt - emulator.lastReplyByteAt()).count();
         state.SetIterationTime(total);
         totalSum += total;
         delaySum += delay;

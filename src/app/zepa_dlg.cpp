@@ -160,6 +160,7 @@ void CZepaDlg::showResults(const zepa::ResultSet& set)
 {
     resultSet_ = set;
     refreshResultList();
+    statusBar_->clearMessage();   // a warning about earlier results no longer holds
 }
 
 void CZepaDlg::refreshResultList()

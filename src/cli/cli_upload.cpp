@@ -5,6 +5,7 @@
 #include "device/comm_link.h"
 #include "device/device_texts.h"
 #include "device/qt_port_finder.h"
+#include "device/reply_damage.h"
 #include "device/upload_protocol.h"
 #include "files/file_messages.h"
 #include "files/result_saving.h"
@@ -13,72 +14,21 @@
 #include "results/result_list.h"
 
 #include <QEventLoop>
-#include <QTimer>
 
 #include <optional>
 #include <ostream>
 
 namespace {
 
-// Stands where the dialog stands: takes the link's reports and ends the wait.
-class CliUploadOwner final : public CommLinkOwner {
-public:
-    CliUploadOwner(CCommLink& link, CliStreams streams) : link_(link), streams_(streams)
-    {
-        watchdog_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&watchdog_, &QTimer::timeout, [this] {
-            watchdog_.stop();
-            // As in the window: a request the worker ended first reports itself.
-            if (link_.expireRequest())
-                finish(zepa::kReceiveTimeoutText);
-        });
-    }
-
-    void commError(int code) override { finish(zepa::commErrorText(code)); }
-    void commProgress(int value) override
-    {
-        if (value != lastProgress_)
-            streams_.err << "received " << value * 5 << "%" << std::endl;
-        lastProgress_ = value;
-    }
-    void commComplete(const zepa::ResultSet& set) override
-    {
-        received = set;
-        finish({});
-    }
-    void linkMessage(const QString& text) override { reportCliFailure(streams_, text.toStdString()); }
-    void startWatchdog(int periodMs) override { watchdog_.start(periodMs); }
-    void stopWatchdog() override { watchdog_.stop(); }
-
-    // Waits for the end of the exchange; the failure message, or nullopt.
-    std::optional<std::string> wait()
-    {
-        if (!ended_)
-            loop_.exec();
-        return failure_;
-    }
-
-    std::optional<zepa::ResultSet> received;
-
-private:
-    void finish(std::optional<std::string> failure)
-    {
-        if (ended_)
-            return;
-        ended_ = true;
-        if (failure && !failure->empty())
-            failure_ = failure;
-        loop_.quit();
-    }
-
-    CCommLink& link_;
-    CliStreams streams_;
-    QTimer watchdog_;
-    QEventLoop loop_;
-    bool ended_ = false;
-    int lastProgress_ = -1;
-    std::optional<std::string> failure_;
-};
+// Runs the event loop until the link has reported how `step` ended.
+template <typename Step>
+void waitForLink(Step step, QEventLoop& loop, bool& ended)
+{
+    ended = false;
+    step();
+    if (!ended)
+        loop.exec();
+}
 
 }  // namespace
 
@@ -92,29 +42,58 @@ int runUploadCommand(const QStringList& args, CliStreams streams, int watchdogMs
 
     CCommLink link;
     link.setWatchdogPeriod(watchdogMs);
-    CliUploadOwner owner(link, streams);
-    if (port != parsed->options.end()) {
-        link.setDevice(&owner, zepa::portFromName(port->second.toStdString()));
-    } else if (!link.findDevice(&owner, currentPortFinder())) {
+    if (port != parsed->options.end())
+        link.setDevice(zepa::portFromName(port->second.toStdString()));
+    else if (!link.findDevice(currentPortFinder()))
+        return reportCliFailure(streams, zepa::kConnectionFailedText);
+
+    // The link reports on this thread; each step ends the wait with its outcome.
+    QEventLoop loop;
+    bool ended = false;
+    std::optional<std::string> failure;
+    std::optional<zepa::ResultSet> received;
+    const auto finish = [&](std::optional<std::string> why) {
+        failure = std::move(why);
+        ended = true;
+        loop.quit();
+    };
+    int lastProgress = -1;
+    QObject::connect(&link, &CCommLink::opened, [&] { finish(std::nullopt); });
+    QObject::connect(&link, &CCommLink::openFailed, [&](const QString& message) { finish(message.toStdString()); });
+    QObject::connect(&link, &CCommLink::progress, [&](int value) {
+        if (value != lastProgress)
+            streams.err << "received " << value * 5 << "%" << std::endl;
+        lastProgress = value;
+    });
+    QObject::connect(&link, &CCommLink::completed, [&](const zepa::ResultSet& set) {
+        received = set;
+        finish(std::nullopt);
+    });
+    QObject::connect(&link, &CCommLink::failed,
+                     [&](zepa::UploadError error) { finish(zepa::uploadErrorText(error, link.port())); });
+
+    waitForLink([&] { link.connect(); }, loop, ended);
+    if (failure) {   // the link's own message, then the failure
+        reportCliFailure(streams, *failure);
         return reportCliFailure(streams, zepa::kConnectionFailedText);
     }
-    if (!link.connect())   // its own message is printed already
-        return reportCliFailure(streams, zepa::kConnectionFailedText);
     streams.err << zepa::portStatusText(link.port()) << std::endl;
 
-    link.request(zepa::kUploadCommand);
-    const std::optional<std::string> failure = owner.wait();
+    waitForLink([&] { link.request(zepa::kUploadCommand); }, loop, ended);
     link.stop();
     if (failure)
         return reportCliFailure(streams, *failure);
 
     const std::int64_t saveTime = parsed->time.value_or(zepa::nowSeconds());
     zepa::ResultTable list;
-    zepa::fillResultList(list, *owner.received);
+    zepa::fillResultList(list, *received);
     const zepa::SaveTarget target = zepa::chooseSaveTarget(toFileSystemPath(parsed->paths[0]));
-    if (!saveResults(target, *owner.received, list, saveTime))
+    if (!saveResults(target, *received, list, saveTime))
         return reportCliFailure(streams, zepa::kSaveFileFailedMessage);
-    streams.err << "received " << int(owner.received->count) << " results" << std::endl;
+    streams.err << "received " << int(received->count) << " results" << std::endl;
+    // Stored as they came, as the window does; but a success that is mostly damage says so.
+    if (const std::string warning = zepa::damagedReplyWarning(*received); !warning.empty())
+        streams.err << warning << std::endl;
     streams.out << pathText(target.path) << '\n';
     streams.out.flush();
     return 0;

@@ -58,9 +58,11 @@ CCommDlg::CCommDlg(QWidget* parent, zepa::PortFinder& finder) : QDialog(parent),
 
     setFixedSize(units.size(275, 142));
 
-    watchdog_.setTimerType(Qt::PreciseTimer);   // a coarse timer may fire 5 % early
-    watchdog_.setSingleShot(false);
-    connect(&watchdog_, &QTimer::timeout, this, &CCommDlg::watchdogExpired);
+    QObject::connect(&link_, &CCommLink::opened, this, &CCommDlg::portOpened);
+    QObject::connect(&link_, &CCommLink::openFailed, this, &CCommDlg::portOpenFailed);
+    QObject::connect(&link_, &CCommLink::progress, this, &CCommDlg::showProgress);
+    QObject::connect(&link_, &CCommLink::completed, this, &CCommDlg::uploadCompleted);
+    QObject::connect(&link_, &CCommLink::failed, this, &CCommDlg::uploadFailed);
     connect(refreshButton_, &QPushButton::clicked, this, &CCommDlg::refreshDevice);
     connect(uploadButton_, &QPushButton::clicked, this, &CCommDlg::uploadData);
     connect(cancelButton_, &QPushButton::clicked, this, &CCommDlg::reject);
@@ -113,22 +115,36 @@ void CCommDlg::refreshDevice()
     refreshButton_->setEnabled(true);
     cancelButton_->setEnabled(true);
     link_.stop();
-
-    std::string status = zepa::kNoDeviceStatus;
-    std::string message = zepa::kConnectionFailedText;
-    bool connected = false;
-    if (link_.findDevice(this, portFinder_)) {
-        // A port that cannot be opened or set up is no connection: its own
-        // message comes first, then the failure.
-        connected = link_.connect();
-        if (connected) {
-            status = zepa::portStatusText(link_.port());
-            message = zepa::kConnectionSuccessText;
-        }
+    if (!link_.findDevice(portFinder_)) {
+        finishRefresh(false);
+        return;
     }
+    // The port opens on the link's thread; until it reports, the dialog says so.
+    refreshButton_->setEnabled(false);
+    uploadButton_->setEnabled(false);
+    statusLine_->setText(QString::fromStdString(zepa::openingStatusText(link_.port())));
+    link_.connect();
+}
+
+void CCommDlg::portOpened()
+{
+    finishRefresh(true);
+}
+
+void CCommDlg::portOpenFailed(const QString& message)
+{
+    // A port that cannot be opened or set up is no connection: its own
+    // message comes first, then the failure.
+    UserPrompts::current().message(this, message);
+    finishRefresh(false);
+}
+
+void CCommDlg::finishRefresh(bool connected)
+{
+    refreshButton_->setEnabled(true);
     uploadButton_->setEnabled(connected);
-    showMessage(message);
-    statusLine_->setText(QString::fromStdString(status));
+    showMessage(connected ? zepa::kConnectionSuccessText : zepa::kConnectionFailedText);
+    statusLine_->setText(QString::fromStdString(connected ? zepa::portStatusText(link_.port()) : zepa::kNoDeviceStatus));
 }
 
 void CCommDlg::uploadData()
@@ -144,56 +160,28 @@ void CCommDlg::done(int result)
 {
     // Ends any reception at once: no results are handed back afterwards.
     closing_ = true;
-    watchdog_.stop();
     link_.stop();
     QDialog::done(result);
 }
 
-void CCommDlg::commError(int code)
+void CCommDlg::uploadFailed(zepa::UploadError error)
 {
     setBarPosition(0);
     enableButtons(true, true, true);
-    showMessage(zepa::commErrorText(code));
+    showMessage(zepa::uploadErrorText(error, link_.port()));
 }
 
-void CCommDlg::commProgress(int value)
+void CCommDlg::showProgress(int value)
 {
     if (value >= 2 && value <= 20)
         setBarPosition(kBarStep * value);
 }
 
-void CCommDlg::commComplete(const zepa::ResultSet& received)
+void CCommDlg::uploadCompleted(const zepa::ResultSet& received)
 {
     setBarPosition(kBarMaximum);
     emit resultsReceived(received);
     showMessage(zepa::kReceiveSuccessText);
     setBarPosition(0);
     enableButtons(true, true, true);
-}
-
-void CCommDlg::linkMessage(const QString& text)
-{
-    UserPrompts::current().message(this, text);
-}
-
-void CCommDlg::startWatchdog(int periodMs)
-{
-    watchdog_.start(periodMs);
-}
-
-void CCommDlg::stopWatchdog()
-{
-    watchdog_.stop();
-}
-
-void CCommDlg::watchdogExpired()
-{
-    watchdog_.stop();
-    // The request ended on the worker just as the timer fired: its own
-    // completion or error message is on the way, not a timeout.
-    if (!link_.expireRequest())
-        return;
-    enableButtons(true, true, true);
-    setBarPosition(0);
-    showMessage(zepa::kReceiveTimeoutText);
 }

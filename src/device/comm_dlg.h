@@ -2,18 +2,18 @@
 // CCommDlg: the upload dialog. It finds and connects the tester when it opens
 // and on "Refresh Dev", starts the upload on "Upload Data", shows progress,
 // and hands a completed upload's results to whoever listens (resultsReceived).
+// The link does the work on its own thread; the dialog only shows what it reports.
 
 #include "device/comm_link.h"
 #include "results/result_record.h"
 
 #include <QDialog>
-#include <QTimer>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
-class CCommDlg final : public QDialog, public CommLinkOwner {
+class CCommDlg final : public QDialog {
     Q_OBJECT
 public:
     // `parent`: the window the dialog is modal over. `finder` finds the tester's
@@ -35,8 +35,6 @@ public:
     void refreshDevice();
     // "Upload Data".
     void uploadData();
-    // The receive watchdog's expiry.
-    void watchdogExpired();
 
 signals:
     // A completed upload: the count and all 100 slots as the tester sent them.
@@ -51,13 +49,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // What the link reports, on this thread.
-    void commError(int code) override;
-    void commProgress(int value) override;
-    void commComplete(const zepa::ResultSet& received) override;
-    void linkMessage(const QString& text) override;
-    void startWatchdog(int periodMs) override;
-    void stopWatchdog() override;
+    // What the link reports.
+    void portOpened();
+    void portOpenFailed(const QString& message);
+    void showProgress(int value);
+    void uploadCompleted(const zepa::ResultSet& received);
+    void uploadFailed(zepa::UploadError error);
+    // The end of discovery and connection: its message, then the status line.
+    void finishRefresh(bool connected);
 
     void setBarPosition(int position);
     void enableButtons(bool refresh, bool upload, bool cancel);
@@ -70,7 +69,6 @@ private:
     QPushButton* uploadButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     QLabel* statusLine_ = nullptr;
-    QTimer watchdog_;
     bool initialised_ = false;
     bool closing_ = false;
 };

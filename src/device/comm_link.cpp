@@ -9,18 +9,17 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QObject>
 #include <QSerialPort>
 #include <QThread>
 
-#include <chrono>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
-using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kWriteWaitMs = 1000;
-constexpr auto kOpenWait = 10s;
 
 QString qtText(const std::string& text)
 {
@@ -40,13 +39,155 @@ bool portNumberUsable(const zepa::PortId& port)
     return !port.deviceName.empty() || (port.number != 0 && port.number != zepa::kNoPortNumber);
 }
 
+// An unplugged bridge reports a resource error (and may close the port); a
+// line hung up fails its reads (a terminal's read error is its device's I/O
+// error). Either way nothing more will come from the tester.
+bool portGone(const QSerialPort& port)
+{
+    return port.error() == QSerialPort::ResourceError || port.error() == QSerialPort::ReadError || !port.isOpen();
+}
+
 }  // namespace
 
-struct CCommLink::Delivery {
-    bool done = false;
+// One request as the worker serves it: the quiet line, the frame, the reply,
+// and the watchdog that every byte restarts, bounded for the whole reply.
+class CCommLink::Worker {
+public:
+    Worker(CCommLink& link, QSerialPort& port, const WorkerSettings& settings, Request request)
+        : link_(link), port_(port), settings_(settings), request_(request)
+    {
+    }
+
+    // How the request ended; `error` is set for Failed.
+    End serve(zepa::UploadError& error)
+    {
+        link_.receiver_.begin();
+        restartWatchdog();   // from taking the request
+        if (const std::optional<End> end = waitForQuietLine(error))
+            return *end;
+        if (!writeRequest()) {
+            // The frame did not go out: nothing will answer, and only the
+            // watchdog ends the request, as it would on a silent line.
+            port_.clearError();
+            if (!waitUntil(watchdogDeadline_))
+                return End::Stopped;
+            error = zepa::UploadError::Timeout;
+            return End::Failed;
+        }
+        writtenAt_ = Clock::now();
+        restartWatchdog();
+        return receiveReply(error);
+    }
+
+private:
+    void restartWatchdog() { watchdogDeadline_ = Clock::now() + std::chrono::milliseconds(settings_.watchdogMs); }
+
+    Clock::time_point deadline() const { return std::min(watchdogDeadline_, replyDeadline_.value_or(Clock::time_point::max())); }
+
+    // Sleeps until `until` or the request is stopped; false when stopped.
+    bool waitUntil(Clock::time_point until)
+    {
+        std::unique_lock lock(link_.mutex_);
+        return !link_.changed_.wait_until(lock, until, [this] { return ended(); });
+    }
+
+    bool ended() const { return link_.quit_ || link_.stopped(settings_.generation); }
+
+    // What has arrived, never waiting for more; nullopt when the port went away.
+    std::optional<QByteArray> readQueued()
+    {
+        port_.waitForReadyRead(0);
+        const QByteArray bytes = port_.readAll();
+        if (portGone(port_))
+            return std::nullopt;
+        port_.clearError();
+        return bytes;
+    }
+
+    // Before a request the tester may still be sending an earlier reply:
+    // discards it until the line falls quiet. Its bytes keep the watchdog
+    // alive, since the tester is talking. Nullopt once the line is quiet.
+    std::optional<End> waitForQuietLine(zepa::UploadError& error)
+    {
+        port_.clearError();
+        port_.clear(QSerialPort::AllDirections);   // whatever is queued either way is stale
+        QElapsedTimer clock;
+        clock.start();
+        zepa::QuietLineWatch watch(0);
+        for (;;) {
+            const std::optional<QByteArray> dropped = readQueued();
+            if (!dropped)
+                return fail(error, zepa::UploadError::PortGone);
+            if (!dropped->isEmpty())
+                restartWatchdog();
+            switch (watch.look(std::size_t(dropped->size()), clock.elapsed())) {
+            case zepa::QuietLineWatch::Verdict::Quiet: return std::nullopt;
+            case zepa::QuietLineWatch::Verdict::NeverQuiet: return fail(error, zepa::UploadError::ReceiveError);
+            case zepa::QuietLineWatch::Verdict::Wait: break;
+            }
+            if (Clock::now() >= watchdogDeadline_)
+                return fail(error, zepa::UploadError::Timeout);
+            if (!waitUntil(std::min(Clock::now() + std::chrono::milliseconds(zepa::kQuietPollMs), watchdogDeadline_)))
+                return End::Stopped;
+        }
+    }
+
+    bool writeRequest()
+    {
+        const auto frame = zepa::requestFrame(request_.command);
+        if (frame.empty())
+            return true;
+        const auto written = port_.write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size()));
+        return written == qint64(frame.size()) && port_.waitForBytesWritten(kWriteWaitMs);
+    }
+
+    End receiveReply(zepa::UploadError& error)
+    {
+        for (;;) {
+            if (!waitUntil(std::min(Clock::now() + std::chrono::milliseconds(zepa::kReceiveCycleMs), deadline())))
+                return End::Stopped;
+            const std::optional<QByteArray> bytes = readQueued();
+            if (!bytes)
+                return fail(error, zepa::UploadError::PortGone);
+            if (!bytes->isEmpty()) {
+                const auto outcome = link_.receiver_.feed(
+                    std::span(reinterpret_cast<const std::uint8_t*>(bytes->constData()), std::size_t(bytes->size())));
+                switch (outcome.status) {
+                case zepa::UploadReceiver::Status::Waiting: break;
+                case zepa::UploadReceiver::Status::Progress: {
+                    const int value = outcome.value;
+                    link_.post(settings_.generation, [link = &link_, value] { emit link->progress(value); });
+                    restartWatchdog();
+                    if (!replyDeadline_)   // the count byte is in: the whole reply's bound
+                        replyDeadline_ = writtenAt_ + std::chrono::milliseconds(zepa::replyBoundMs(
+                                                          link_.receiver_.expectedCount(), settings_.watchdogMs));
+                    break;
+                }
+                case zepa::UploadReceiver::Status::Complete: return End::Complete;
+                case zepa::UploadReceiver::Status::Error: return fail(error, zepa::UploadError::ReceiveError);
+                }
+            }
+            if (Clock::now() >= deadline())
+                return fail(error, zepa::UploadError::Timeout);
+        }
+    }
+
+    static End fail(zepa::UploadError& error, zepa::UploadError why)
+    {
+        error = why;
+        return End::Failed;
+    }
+
+    CCommLink& link_;
+    QSerialPort& port_;
+    const WorkerSettings& settings_;
+    Request request_;
+    Clock::time_point watchdogDeadline_{};
+    Clock::time_point writtenAt_{};
+    std::optional<Clock::time_point> replyDeadline_;
 };
 
-CCommLink::CCommLink() : target_(std::make_unique<OwnerCallTarget>(*this)) {}
+CCommLink::CCommLink(QObject* parent) : QObject(parent) {}
 
 CCommLink::~CCommLink()
 {
@@ -55,17 +196,18 @@ CCommLink::~CCommLink()
         thread_->wait();   // a worker that outlived stop's bound: never destroy it running
 }
 
-bool CCommLink::findDevice(CommLinkOwner* owner, zepa::PortFinder& finder)
+bool CCommLink::findDevice(zepa::PortFinder& finder)
 {
-    owner_ = owner;
     port_ = zepa::PortId{};
-    return finder.findDevice(port_);
+    const bool found = finder.findDevice(port_);
+    portWasFound_ = found && !finder.namesPort();
+    return found;
 }
 
-void CCommLink::setDevice(CommLinkOwner* owner, const zepa::PortId& port)
+void CCommLink::setDevice(const zepa::PortId& port)
 {
-    owner_ = owner;
     port_ = port;
+    portWasFound_ = false;
 }
 
 bool CCommLink::hasWorker() const
@@ -79,118 +221,76 @@ bool CCommLink::busy() const
     return activeRequest_ != 0;
 }
 
-bool CCommLink::connect()
+bool CCommLink::stopped(std::uint64_t generation) const
+{
+    return generation_ != generation;
+}
+
+void CCommLink::connect()
 {
     stop();
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(mutex_);
+        generation = generation_;
+    }
     if (thread_) {
-        // The old worker is stuck and still holds the port: never destroy it running.
-        if (owner_)
-            owner_->linkMessage(qtText(zepa::openPortFailedText(port_)));
-        return false;
+        // The old worker is stuck: never destroy it running, nor open the port beside it.
+        post(generation, [this, message = qtText(zepa::openPortFailedText(port_))] { emit openFailed(message); });
+        return;
     }
     if (!portNumberUsable(port_)) {
-        if (owner_)
-            owner_->linkMessage(qtText(zepa::portNumberErrorText(port_)));
-        return false;
+        post(generation, [this, message = qtText(zepa::portNumberErrorText(port_))] { emit openFailed(message); });
+        return;
     }
-    std::uint64_t generation = 0;
     {
         std::lock_guard lock(mutex_);
         quit_ = false;
         requests_.clear();
         activeRequest_ = 0;
-        openState_ = OpenState::Pending;
-        openMessage_.clear();
-        openFailureReason_.clear();
         generation = ++generation_;
     }
-    const QString portName = systemPortName(port_);
-    // The port is made and used on the worker thread only.
-    thread_.reset(QThread::create(
-        [this, portName, setUp = lineSetup_, generation] { workerMain(portName, setUp, generation); }));
+    // The port is made, opened and used on the worker thread only: opening
+    // may take long, and this thread must not wait for it.
+    const WorkerSettings settings{port_, systemPortName(port_), portWasFound_, lineSetup_, latch_, watchdogMs_, generation};
+    thread_.reset(QThread::create([this, settings] { workerMain(settings); }));
     thread_->start();
-
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, kOpenWait, [this] { return openState_ != OpenState::Pending; });
-    if (openState_ == OpenState::Open)
-        return true;
-    const QString message =
-        openMessage_.isEmpty() ? qtText(zepa::openPortFailedText(port_, openFailureReason_)) : openMessage_;
-    quit_ = true;
-    lock.unlock();
-    changed_.notify_all();
-    releaseEndedWorker();
-    if (owner_)
-        owner_->linkMessage(message);
-    return false;
 }
 
 bool CCommLink::request(std::uint8_t command)
 {
     if (!hasWorker()) {
-        if (owner_)
-            owner_->commError(zepa::kNoWorkerCode);
+        emit failed(zepa::UploadError::NoWorker);
         return false;
     }
-    bool accepted = false;
     {
         std::lock_guard lock(mutex_);
         if (activeRequest_ == 0) {
             activeRequest_ = ++lastRequestId_;
             requests_.push_back(Request{command, activeRequest_});
-            accepted = true;
+        } else {
+            command = 0;
         }
     }
-    if (!accepted) {
-        if (owner_)
-            owner_->commError(zepa::kBusyCode);
+    if (command == 0) {
+        emit failed(zepa::UploadError::Busy);
         return false;
     }
     changed_.notify_all();
-    if (owner_)
-        owner_->startWatchdog(timeoutMs_);
     return true;
-}
-
-void CCommLink::setBusy(int value)
-{
-    if (value != 0)
-        return;   // only a request makes the link busy
-    {
-        std::lock_guard lock(mutex_);
-        activeRequest_ = 0;
-    }
-    changed_.notify_all();
-}
-
-bool CCommLink::expireRequest()
-{
-    {
-        std::lock_guard lock(mutex_);
-        if (activeRequest_ == 0)
-            return false;
-        activeRequest_ = 0;
-    }
-    changed_.notify_all();
-    return true;
-}
-
-bool CCommLink::reportWaiting() const
-{
-    std::lock_guard lock(mutex_);
-    return reportWaiting_;
 }
 
 void CCommLink::stop()
 {
-    if (!thread_)
-        return;
     {
         std::lock_guard lock(mutex_);
         quit_ = true;
         activeRequest_ = 0;
-        ++generation_;   // releases a worker waiting for a delivery; drops queued ones
+        requests_.clear();
+        ++generation_;   // ends the request being served; drops reports on their way
     }
+    if (!thread_)
+        return;
     changed_.notify_all();
     releaseEndedWorker();
 }
@@ -207,13 +307,35 @@ void CCommLink::releaseEndedWorker()
     thread_.reset();
 }
 
-void CCommLink::reportOpen(OpenState state, const QString& message, const std::string& openFailureReason)
+void CCommLink::releaseFailedWorker()
 {
-    std::lock_guard lock(mutex_);   // notified under it: a failed worker ends right after
-    openState_ = state;
-    openMessage_ = message;
-    openFailureReason_ = openFailureReason;
-    changed_.notify_all();
+    if (thread_)
+        releaseEndedWorker();   // it returns right after its report: no worker is left
+}
+
+void CCommLink::post(std::uint64_t generation, std::function<void()> emitIt)
+{
+    std::lock_guard lock(mutex_);
+    reports_.push_back(Report{generation, std::move(emitIt)});
+    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+}
+
+void CCommLink::customEvent(QEvent*)
+{
+    // One report per wake-up: a handler may open a message box, whose event
+    // loop delivers the next report in its turn.
+    std::function<void()> emitIt;
+    {
+        std::lock_guard lock(mutex_);
+        while (!reports_.empty() && !emitIt) {
+            Report report = std::move(reports_.front());
+            reports_.pop_front();
+            if (!stopped(report.generation))
+                emitIt = std::move(report.emitIt);
+        }
+    }
+    if (emitIt)
+        emitIt();
 }
 
 bool CCommLink::setUpLine(QSerialPort& port)
@@ -222,226 +344,75 @@ bool CCommLink::setUpLine(QSerialPort& port)
            && port.setParity(QSerialPort::NoParity) && port.setStopBits(QSerialPort::OneStop);
 }
 
-void CCommLink::workerMain(const QString& portName, const LineSetup& setUp, std::uint64_t generation)
+void CCommLink::workerMain(const WorkerSettings& settings)
 {
-    QSerialPort port;
-    port.setPortName(portName);
-    if (!port.open(QIODevice::ReadWrite)) {
-        // Opening reads the port's settings: a device that opens but answers
-        // no terminal request (a plain file, say) has none to read. Any other
-        // failure is the open's own, and connect names the port; why it failed
-        // is looked at at once, while the cause is still there.
-        if (port.error() == QSerialPort::UnsupportedOperationError) {
-            reportOpen(OpenState::Failed, qtText(zepa::kGetPortStatesFailedText));
-            return;
+    const std::uint64_t generation = settings.generation;
+    {
+        QSerialPort port;
+        port.setPortName(settings.portName);
+        if (!port.open(QIODevice::ReadWrite)) {
+            // Opening reads the port's settings: a device that opens but answers
+            // no terminal request (a plain file, say) has none to read. Any other
+            // failure is the open's own, with why it failed looked at at once,
+            // while the cause is still there.
+            QString message;
+            if (port.error() == QSerialPort::UnsupportedOperationError) {
+                message = qtText(zepa::kGetPortStatesFailedText);
+            } else {
+                const zepa::PortOpenFacts facts =
+                    gatherPortOpenFacts(settings.portName, port.error(), port.errorString(), settings.portWasFound);
+                message = qtText(zepa::openPortFailedText(settings.port, zepa::portOpenFailureReason(facts)));
+            }
+            post(generation, [this, message] {
+                releaseFailedWorker();
+                emit openFailed(message);
+            });
+        } else if (!settings.setUp(port)) {
+            port.close();
+            post(generation, [this] {
+                releaseFailedWorker();
+                emit openFailed(qtText(zepa::kSetPortStatesFailedText));
+            });
+        } else {
+            // Like the queue purge and RTS of a COM port: results not looked at.
+            port.clear(QSerialPort::AllDirections);
+            port.setRequestToSend(true);
+            port.clearError();
+            post(generation, [this] { emit opened(); });
+            serveRequests(port, settings);
+            port.close();
         }
-        const zepa::PortOpenFacts facts = gatherPortOpenFacts(portName, port.error(), port.errorString());
-        reportOpen(OpenState::Failed, {}, zepa::portOpenFailureReason(facts));
-        return;
     }
-    if (!setUp(port)) {
-        reportOpen(OpenState::Failed, qtText(zepa::kSetPortStatesFailedText));
-        return;   // the port closes with it
-    }
-    // Like the queue purge and RTS of a COM port: results not looked at.
-    port.clear(QSerialPort::AllDirections);
-    port.setRequestToSend(true);
-    port.clearError();
-    reportOpen(OpenState::Open, {});
+    if (settings.latch)
+        settings.latch(WorkerPoint::Ending);
+}
 
+void CCommLink::serveRequests(QSerialPort& port, const WorkerSettings& settings)
+{
+    const std::uint64_t generation = settings.generation;
     for (;;) {
         Request next{};
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return quit_ || !requests_.empty(); });
-            if (quit_)
-                break;   // quitting goes before any queued request
+            changed_.wait(lock, [&] { return quit_ || stopped(generation) || !requests_.empty(); });
+            if (quit_ || stopped(generation))
+                return;   // quitting goes before any queued request
             next = requests_.front();
             requests_.pop_front();
-            if (activeRequest_ != next.id)
-                continue;   // ended before it was taken
         }
-        serveRequest(port, next, generation);
-    }
-    port.close();
-}
-
-CCommLink::LineState CCommLink::waitForQuietLine(QSerialPort& port, const Request& request, std::uint64_t generation)
-{
-    // Whatever is queued in either direction is stale.
-    port.clearError();
-    port.clear(QSerialPort::AllDirections);
-    QElapsedTimer clock;
-    clock.start();
-    zepa::QuietLineWatch watch(0);
-    for (;;) {
-        port.waitForReadyRead(0);
-        const qint64 dropped = port.readAll().size();
-        port.clearError();
-        if (dropped > 0)
-            postWatchdog(generation, request.id, true);   // the tester is alive: no timeout while it talks
-        switch (watch.look(std::size_t(dropped), clock.elapsed())) {
-        case zepa::QuietLineWatch::Verdict::Quiet: return LineState::Quiet;
-        case zepa::QuietLineWatch::Verdict::NeverQuiet: return LineState::NeverQuiet;
-        case zepa::QuietLineWatch::Verdict::Wait: break;
-        }
-        std::unique_lock lock(mutex_);
-        if (changed_.wait_for(lock, std::chrono::milliseconds(zepa::kQuietPollMs),
-                              [&] { return requestEnded(request, generation); }))
-            return LineState::Ended;
-    }
-}
-
-bool CCommLink::requestEnded(const Request& request, std::uint64_t generation) const
-{
-    return quit_ || generation_ != generation || activeRequest_ != request.id;
-}
-
-bool CCommLink::writeRequest(QSerialPort& port, std::uint8_t command)
-{
-    const auto frame = zepa::requestFrame(command);
-    if (frame.empty())
-        return true;
-    const auto written = port.write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size()));
-    if (written == qint64(frame.size()) && port.waitForBytesWritten(kWriteWaitMs))
-        return true;
-    port.clearError();
-    return false;
-}
-
-CCommLink::RequestEnd CCommLink::receiveReply(QSerialPort& port, const Request& request, std::uint64_t generation)
-{
-    for (;;) {
+        zepa::UploadError error = zepa::UploadError::Timeout;
+        const End end = Worker(*this, port, settings, next).serve(error);
         {
-            std::unique_lock lock(mutex_);
-            if (changed_.wait_for(lock, std::chrono::milliseconds(zepa::kReceiveCycleMs),
-                                  [&] { return requestEnded(request, generation); }))
-                return RequestEnd::Ended;
-        }
-        // Take whatever has arrived; never wait for more.
-        port.waitForReadyRead(0);
-        const QByteArray bytes = port.readAll();
-        port.clearError();
-        if (bytes.isEmpty())
-            continue;
-        const auto outcome = receiver_.feed(
-            std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
-        switch (outcome.status) {
-        case zepa::UploadReceiver::Status::Waiting: break;
-        case zepa::UploadReceiver::Status::Progress: {
-            const int value = outcome.value;
-            deliver(generation, [value](CommLinkOwner& owner) { owner.commProgress(value); }, request.id);
-            postWatchdog(generation, request.id, true);
-            break;
-        }
-        case zepa::UploadReceiver::Status::Complete: return RequestEnd::Complete;
-        case zepa::UploadReceiver::Status::Error: return RequestEnd::Error;
-        }
-    }
-}
-
-void CCommLink::serveRequest(QSerialPort& port, Request request, std::uint64_t generation)
-{
-    receiver_.begin();
-    RequestEnd end = RequestEnd::Ended;
-    switch (waitForQuietLine(port, request, generation)) {
-    case LineState::Ended:
-        return;
-    case LineState::NeverQuiet:
-        end = RequestEnd::Error;
-        break;
-    case LineState::Quiet:
-        if (!writeRequest(port, request.command))
-            return;   // no message: the watchdog ends the request
-        postWatchdog(generation, request.id, true);
-        end = receiveReply(port, request, generation);
-        break;
-    }
-    if (end != RequestEnd::Ended) {
-        // Complete or refused: the request ends here unless it was ended meanwhile.
-        std::lock_guard lock(mutex_);
-        if (requestEnded(request, generation))
-            end = RequestEnd::Ended;
-        else
+            std::lock_guard lock(mutex_);
+            if (end == End::Stopped || stopped(generation))
+                continue;   // stopped: nothing to report
             activeRequest_ = 0;
+        }
+        if (end == End::Complete)
+            post(generation, [this, received = receiver_.received()] { emit completed(received); });
+        else
+            post(generation, [this, error] { emit failed(error); });
+        if (settings.latch)
+            settings.latch(WorkerPoint::ReportPosted);
     }
-    postWatchdog(generation, request.id, false);
-    if (end == RequestEnd::Complete) {
-        const zepa::ResultSet* received = &receiver_.received();
-        deliver(generation, [received](CommLinkOwner& owner) { owner.commComplete(*received); });
-    } else if (end == RequestEnd::Error) {
-        deliver(generation, [](CommLinkOwner& owner) { owner.commError(zepa::kReceiveErrorCode); });
-    }
-}
-
-// The owner's thread takes the calls that the worker queued; a posted event
-// only wakes it. The calls themselves pass through our mutex, so the hand-over
-// is ordered where the thread sanitizer (and a reader) can see it.
-class CCommLink::OwnerCallTarget final : public QObject {
-public:
-    explicit OwnerCallTarget(CCommLink& link) : link_(link) {}
-
-protected:
-    void customEvent(QEvent*) override { link_.runOwnerCalls(); }
-
-private:
-    CCommLink& link_;
-};
-
-void CCommLink::postLocked(std::function<void()> call)
-{
-    ownerCalls_.push_back(std::move(call));
-    QCoreApplication::postEvent(target_.get(), new QEvent(QEvent::User));
-}
-
-void CCommLink::runOwnerCalls()
-{
-    std::deque<std::function<void()>> calls;
-    {
-        std::lock_guard lock(mutex_);
-        calls.swap(ownerCalls_);
-    }
-    for (auto& call : calls)
-        call();
-}
-
-template <typename Handler>
-void CCommLink::deliver(std::uint64_t generation, Handler handler, std::uint64_t requestId)
-{
-    auto delivery = std::make_shared<Delivery>();
-    std::unique_lock lock(mutex_);
-    postLocked([this, delivery, generation, handler, requestId] {
-        std::unique_lock handlerLock(mutex_);
-        // Progress of a request that ended meanwhile (watchdog) would undo
-        // what its end showed: the empty bar.
-        const bool current = generation_ == generation && (requestId == 0 || activeRequest_ == requestId);
-        handlerLock.unlock();
-        if (current && owner_)
-            handler(*owner_);
-        handlerLock.lock();
-        delivery->done = true;
-        handlerLock.unlock();
-        changed_.notify_all();
-    });
-    reportWaiting_ = true;
-    changed_.wait(lock, [&] { return delivery->done || generation_ != generation; });
-    reportWaiting_ = false;
-}
-
-void CCommLink::postWatchdog(std::uint64_t generation, std::uint64_t requestId, bool restart)
-{
-    std::lock_guard lock(mutex_);
-    postLocked([this, generation, requestId, restart] {
-        std::unique_lock handlerLock(mutex_);
-        if (generation_ != generation || !owner_)
-            return;
-        const std::uint64_t active = activeRequest_;
-        handlerLock.unlock();
-        // A restart for a request that has ended, or a stop after a newer
-        // request has begun, would outlive its reason.
-        if (restart && active == requestId)
-            owner_->startWatchdog(timeoutMs_);
-        else if (!restart && (active == requestId || active == 0))
-            owner_->stopWatchdog();
-    });
 }

@@ -1,14 +1,18 @@
 #pragma once
 // CCommLink: the serial connection to the tester. One worker thread per
-// connection owns the port: it writes the request frame and collects the
-// reply every 100 ms. Refusals, progress and completion reach the owner on the
-// user-interface thread, and the worker waits while the owner handles them.
+// connection owns the port: it opens it, writes the request frame, collects
+// the reply every 100 ms and keeps the receive watchdog. What it finds reaches
+// the link's thread as queued signals; the worker never waits for whoever
+// listens, and a report of a connection that was stopped meanwhile is dropped.
 
 #include "device/discovery.h"
 #include "device/port_id.h"
+#include "device/upload_error.h"
 #include "device/upload_protocol.h"
 #include "device/upload_receiver.h"
+#include "results/result_record.h"
 
+#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -18,58 +22,46 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string>
 
+class QEvent;
 class QSerialPort;
 class QThread;
 
-// The side that receives the link's messages and holds its watchdog timer;
-// every call comes on the owner's (user-interface) thread.
-class CommLinkOwner {
+class CCommLink final : public QObject {
+    Q_OBJECT
 public:
-    virtual ~CommLinkOwner() = default;
-    virtual void commError(int code) = 0;                             // the request failed (device_texts.h codes)
-    virtual void commProgress(int value) = 0;                         // records received so far, in steps
-    virtual void commComplete(const zepa::ResultSet& received) = 0;   // a whole, checked result set
-    // The link's own failure messages (port number, open, settings).
-    virtual void linkMessage(const QString& text) = 0;
-    // The receive watchdog: (re)start with a period, stop.
-    virtual void startWatchdog(int periodMs) = 0;
-    virtual void stopWatchdog() = 0;
-};
-
-class CCommLink {
-public:
-    // Must be constructed on the owner's thread.
-    CCommLink();
-    ~CCommLink();   // stops the worker
+    // Lives on the thread that uses it (the user interface's); its signals come there.
+    explicit CCommLink(QObject* parent = nullptr);
+    ~CCommLink() override;   // stops the worker and waits for it
     CCommLink(const CCommLink&) = delete;
     CCommLink& operator=(const CCommLink&) = delete;
 
-    // Stores the owner and finds the tester's port; true when one counted.
-    bool findDevice(CommLinkOwner* owner, zepa::PortFinder& finder);
-    // A known port instead of discovery (zepa-cli --port).
-    void setDevice(CommLinkOwner* owner, const zepa::PortId& port);
+    // Finds the tester's port; true when one counted.
+    bool findDevice(zepa::PortFinder& finder);
+    // A port the user named instead of discovery (--port, a handed-over port).
+    void setDevice(const zepa::PortId& port);
     const zepa::PortId& port() const { return port_; }
 
-    // Opens and configures the port and starts the worker; on failure the
-    // owner has been shown the link's message and there is no worker.
-    bool connect();
-    // Asks for the upload (command 1); refusals come back at once as commError.
+    // Starts a fresh worker that opens and sets up the port, and returns at
+    // once: opened() or openFailed() follows. A port number that cannot be a
+    // port, or an earlier worker that still holds the port, fails too.
+    void connect();
+    // Asks for the upload (command 1). Refused at once, with failed(NoWorker)
+    // or failed(Busy) before it returns; otherwise the worker serves it and
+    // reports progress and then completed or failed.
     bool request(std::uint8_t command);
-    // 0 ends the request being served; the worker's receive loop ends within
-    // one cycle without completion.
-    void setBusy(int value);
-    // The receive watchdog fired: ends the request being served and returns
-    // true, or returns false when the worker ended it first (its completion or
-    // error report is then on the way, and no timeout may be shown). The one
-    // rule for the window and the command line.
-    bool expireRequest();
-    // Ends the worker and waits for it, so the port is closed on return. A
-    // worker stuck beyond the bound is left running (and never destroyed):
-    // connect then refuses with the port's message.
+    // Ends the worker and waits for it (up to the stop bound), so the port is
+    // closed on return; reports still on their way are dropped. A worker stuck
+    // beyond the bound is left running, never destroyed: connect then fails
+    // with the port's message until it has ended.
     void stop();
     void setStopBound(std::chrono::milliseconds bound) { stopBound_ = bound; }
+
+    // The watchdog's period for the next connection: the tester's 3 s unless
+    // a test whose subject is not the watchdog gives a loaded machine's line
+    // more time.
+    void setWatchdogPeriod(int periodMs) { watchdogMs_ = periodMs; }
+    int watchdogPeriod() const { return watchdogMs_; }
 
     // The step that puts the opened port at 38400 baud 8N1; false when the port
     // refuses a setting. A driver that refuses them can be stood in for here;
@@ -78,75 +70,81 @@ public:
     static bool setUpLine(QSerialPort& port);
     void setLineSetup(LineSetup setup) { lineSetup_ = std::move(setup); }
 
-    // The watchdog period of the requests from here on: the tester's 3 s
-    // unless a test whose subject is not the watchdog gives a loaded machine's
-    // line more time.
-    void setWatchdogPeriod(int periodMs) { timeoutMs_ = periodMs; }
+    // Points of the worker where a test may hold it (on the worker's thread),
+    // so that a race is decided by the test; the next connect uses it.
+    enum class WorkerPoint {
+        ReportPosted,   // a completion or failure is queued for the link's thread
+        Ending,         // the worker has closed the port and is about to end
+    };
+    using WorkerLatch = std::function<void(WorkerPoint)>;
+    void setWorkerLatch(WorkerLatch latch) { latch_ = std::move(latch); }
 
-    bool hasWorker() const;
-    bool busy() const;
-    int timeoutMs() const { return timeoutMs_; }
-    // Whether the worker stands still until this thread takes its report
-    // (tests act at that moment: a watchdog that fires just then).
-    bool reportWaiting() const;
+    bool hasWorker() const;   // a worker runs (opening, idle or serving)
+    bool busy() const;        // a request is being served
+
+signals:
+    void opened();
+    // The link's own message: the port number, the open and why it failed, the settings.
+    void openFailed(const QString& message);
+    void progress(int value);   // 0..19: records received so far, in twentieths
+    void completed(const zepa::ResultSet& received);   // the whole reply, checksums checked
+    void failed(zepa::UploadError error);
 
 private:
-    enum class OpenState { Pending, Open, Failed };
     struct Request {
         std::uint8_t command;
         std::uint64_t id;
     };
-    struct Delivery;
-    class OwnerCallTarget;
+    struct WorkerSettings {
+        zepa::PortId port;
+        QString portName;
+        bool portWasFound;
+        LineSetup setUp;
+        WorkerLatch latch;
+        int watchdogMs;
+        std::uint64_t generation;
+    };
+    class Worker;
+    enum class End { Stopped, Complete, Failed };
 
-    enum class LineState { Quiet, NeverQuiet, Ended };
-    enum class RequestEnd { Ended, Complete, Error };   // Ended: by the owner or stop, nothing to report
+    struct Report {
+        std::uint64_t generation;
+        std::function<void()> emitIt;
+    };
 
-    void workerMain(const QString& portName, const LineSetup& setUp, std::uint64_t generation);
-    void serveRequest(QSerialPort& port, Request request, std::uint64_t generation);
-    // Discards what the tester is still sending until the line falls quiet.
-    LineState waitForQuietLine(QSerialPort& port, const Request& request, std::uint64_t generation);
-    bool writeRequest(QSerialPort& port, std::uint8_t command);
-    RequestEnd receiveReply(QSerialPort& port, const Request& request, std::uint64_t generation);
-    // Whether the request was ended by the owner or by stop; mutex_ held.
-    bool requestEnded(const Request& request, std::uint64_t generation) const;
-    void reportOpen(OpenState state, const QString& message, const std::string& openFailureReason = {});
+    void workerMain(const WorkerSettings& settings);
+    void serveRequests(QSerialPort& port, const WorkerSettings& settings);
+    // On this thread, once a worker reported that its port would not open: it is ending.
+    void releaseFailedWorker();
+    // Queues `emitIt` for this thread; it runs there unless the connection
+    // was stopped meanwhile. The queue passes through our mutex, so the hand-
+    // over is ordered where the thread sanitizer (and a reader) can see it; a
+    // posted event only wakes this thread.
+    void post(std::uint64_t generation, std::function<void()> emitIt);
+    void customEvent(QEvent* event) override;
+    bool stopped(std::uint64_t generation) const;   // mutex_ held
     // Waits (up to the stop bound) for a worker told to end, and drops it once ended.
     void releaseEndedWorker();
-    // Runs `handler` on the owner's thread and waits for it, unless the link is
-    // stopped meanwhile; stale deliveries of an earlier connection are dropped.
-    // A progress report (`requestId` set) is dropped when its request has ended meanwhile.
-    template <typename Handler>
-    void deliver(std::uint64_t generation, Handler handler, std::uint64_t requestId = 0);
-    void postWatchdog(std::uint64_t generation, std::uint64_t requestId, bool restart);
-    // Queues a call for the owner's thread and wakes it; mutex_ held.
-    void postLocked(std::function<void()> call);
-    void runOwnerCalls();
 
-    // Owner's thread only.
-    CommLinkOwner* owner_ = nullptr;
+    // This thread's only.
     zepa::PortId port_;
-    std::unique_ptr<OwnerCallTarget> target_;   // lives on the owner's thread: wakes it for ownerCalls_
+    bool portWasFound_ = false;
     std::unique_ptr<QThread> thread_;
-    int timeoutMs_ = zepa::kWatchdogMs;
+    int watchdogMs_ = zepa::kWatchdogMs;
     std::chrono::milliseconds stopBound_{5000};
     LineSetup lineSetup_ = setUpLine;
+    WorkerLatch latch_;
 
     // Shared with the worker, under mutex_.
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Request> requests_;
-    std::uint64_t activeRequest_ = 0;    // 0: not busy
+    std::uint64_t activeRequest_ = 0;   // 0: not busy
     std::uint64_t lastRequestId_ = 0;
-    std::uint64_t generation_ = 0;       // bumped by connect and stop
+    std::uint64_t generation_ = 0;      // bumped by connect and stop
     bool quit_ = false;
-    bool reportWaiting_ = false;
-    std::deque<std::function<void()>> ownerCalls_;
-    OpenState openState_ = OpenState::Pending;
-    QString openMessage_;
-    std::string openFailureReason_;   // why the port would not open (port_failure.h)
+    std::deque<Report> reports_;
 
-    // The worker's while it serves a request; the owner reads it only during
-    // the completion delivery, while the worker waits.
+    // The worker's while it serves a request.
     zepa::UploadReceiver receiver_;
 };

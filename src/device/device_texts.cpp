@@ -7,6 +7,11 @@ std::string portStatusText(const PortId& port)
     return "ZEPA-k Series  Port:" + portLabel(port);
 }
 
+std::string openingStatusText(const PortId& port)
+{
+    return "Opening port " + portLabel(port) + "...";
+}
+
 std::string portNumberErrorText(const PortId& port)
 {
     return "\n     PortNO:" + portLabel(port) + "  is error!     \n";
@@ -34,6 +39,21 @@ std::string commErrorText(int code)
     default:
         return "\n     Other error:" + std::to_string(code) + "!     \n";
     }
+}
+
+std::string uploadErrorText(UploadError error, const PortId& port)
+{
+    switch (error) {
+    case UploadError::NoWorker: return commErrorText(1);
+    case UploadError::ReceiveError: return commErrorText(3);
+    case UploadError::Busy: return commErrorText(4);
+    case UploadError::Timeout: return kReceiveTimeoutText;
+    case UploadError::PortGone:
+        return std::string(kReceiveTimeoutText) + "  The tester's port "
+               + (port.deviceName.empty() ? "COM" + portLabel(port) : port.deviceName)
+               + " went away. Plug the tester in again, then refresh the device.  \n";
+    }
+    return commErrorText(-1);
 }
 
 }  // namespace zepa

@@ -111,6 +111,9 @@ class PortFinder {
 public:
     virtual ~PortFinder() = default;
     virtual bool findDevice(PortId& port) = 0;
+    // Whether the port is one the user named rather than one discovery saw
+    // attached: a named port that is missing may never have existed.
+    virtual bool namesPort() const { return false; }
 };
 
 // The port the user named instead of discovery (zepa --port): always "found".
@@ -123,6 +126,7 @@ public:
         port = port_;
         return true;
     }
+    bool namesPort() const override { return true; }
 
 private:
     PortId port_;

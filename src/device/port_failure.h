@@ -21,6 +21,10 @@ struct PortOpenFacts {
     bool deviceExists = false;
     bool readWriteAllowed = false;   // for this process, with its current groups
     std::string ownerGroup;          // the device's group, empty when unknown
+    bool groupMayReadWrite = false;  // the device's mode lets its group read and write it
+    // Discovery found the port moments ago: a port missing now has gone away,
+    // where a named one may never have existed.
+    bool portWasFound = false;
 };
 
 // The reason line, without line breaks; empty when nothing useful is known.

@@ -40,15 +40,17 @@ void lookAtDeviceFile(zepa::PortOpenFacts& facts)
         return;
     facts.readWriteAllowed = ::access(facts.device.c_str(), R_OK | W_OK) == 0;
     facts.ownerGroup = groupName(status.st_gid);
+    facts.groupMayReadWrite = (status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
 }
 #endif
 
 }  // namespace
 
 zepa::PortOpenFacts gatherPortOpenFacts(const QString& portName, QSerialPort::SerialPortError error,
-                                        const QString& errorText)
+                                        const QString& errorText, bool portWasFound)
 {
     zepa::PortOpenFacts facts;
+    facts.portWasFound = portWasFound;
     facts.reported = reportedError(error);
     facts.reportedText = errorText.toStdString();
 #ifdef Q_OS_UNIX

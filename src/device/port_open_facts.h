@@ -9,6 +9,7 @@
 #include <QSerialPort>
 #include <QString>
 
-// `portName` as given to the serial port ("ttyUSB0", "/dev/pts/3", "COM7").
+// `portName` as given to the serial port ("ttyUSB0", "/dev/pts/3", "COM7");
+// `portWasFound`: discovery found it, rather than the user naming it.
 zepa::PortOpenFacts gatherPortOpenFacts(const QString& portName, QSerialPort::SerialPortError error,
-                                        const QString& errorText);
+                                        const QString& errorText, bool portWasFound);

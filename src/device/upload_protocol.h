@@ -26,4 +26,13 @@ constexpr std::size_t replySize(int count)
     return 1 + 249 * std::size_t(count);
 }
 
+// The longest a whole reply of `count` records may take from its request:
+// three times its time at the line's rate, with the watchdog's period on top.
+// Every byte restarts the watchdog, so without this bound a line that sends a
+// byte now and then would keep an upload going for hours.
+constexpr std::int64_t replyBoundMs(int count, int watchdogMs)
+{
+    return std::int64_t(3 * replySize(count) * 1000 / kLineBytesPerSecond) + watchdogMs;
+}
+
 }  // namespace zepa

@@ -21,7 +21,7 @@ UploadReceiver::Outcome UploadReceiver::feed(std::span<const std::uint8_t> bytes
         return {};
     if (received_ == 0 && bytes[0] > kRecordSlots) {
         active_ = false;
-        return {Status::Error, kReceiveErrorCode};
+        return {Status::Error, 0};
     }
     // The count byte is valid from here on, so a whole reply fits; surplus of
     // the completing read beyond the set is dropped.
@@ -39,7 +39,7 @@ UploadReceiver::Outcome UploadReceiver::feed(std::span<const std::uint8_t> bytes
     }
     if (stored < bytes.size()) {   // more than a set can hold: never the case with a valid count
         active_ = false;
-        return {Status::Error, kReceiveErrorCode};
+        return {Status::Error, 0};
     }
     return {Status::Progress, int(20 * records / expectedCount_)};
 }

@@ -10,15 +10,12 @@
 
 namespace zepa {
 
-// Error code of a reply that cannot be a result set (the dialog's "Device receive error!").
-inline constexpr int kReceiveErrorCode = 3;
-
 class UploadReceiver {
 public:
     enum class Status { Waiting, Progress, Complete, Error };
     struct Outcome {
         Status status = Status::Waiting;
-        int value = 0;   // progress 0..19, or the error code
+        int value = 0;   // progress 0..19
     };
 
     UploadReceiver() = default;

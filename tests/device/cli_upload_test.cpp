@@ -48,6 +48,27 @@ TEST(CliUpload, SavesTheReceivedSetAsSaveDoes)
     EXPECT_EQ(fileBytes(output + QStringLiteral(".tsi")), writeResultFile(set));
 }
 
+// A garbled line: the records are saved as they came, and stderr says what
+// the success is worth beside it (and nothing when few are damaged).
+TEST(CliUpload, AReplyMostlyDamagedIsSavedWithAWarning)
+{
+    for (const int damaged : {9, 5}) {
+        SCOPED_TRACE(damaged);
+        ResultSet set = generateResultSet(10);
+        for (int slot = 0; slot < damaged; ++slot)
+            set.records[slot].checksum ^= 0x5A;
+        auto emulator = zepa::test::startEmulator(EmulatorConfig{set, {}, 0});
+        QTemporaryDir dir;
+        const CliRun run = runUpload({QStringLiteral("--port"), QString::fromStdString(emulator->slavePath()),
+                                      dir.filePath(QStringLiteral("out.tsi"))});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string warning = "9 of 10 results are damaged: check the cable and the tester\n";
+        const std::string tail = "received 10 results\n" + std::string(damaged == 9 ? warning : "");
+        EXPECT_TRUE(run.err.size() >= tail.size() && run.err.ends_with(tail)) << run.err;
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out.tsi"))));
+    }
+}
+
 struct FailureCase {
     const char* name;
     ReplyFaults faults;
@@ -91,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"noReply", noReply(), nullptr, "Receive timeout, Please refresh device!\n"},
                       FailureCase{"portMissing", {}, "/dev/pts/no-such-terminal",
                                   "Open COM:/dev/pts/no-such-terminal failed!\n"
-                                  "No such file or directory: /dev/pts/no-such-terminal is gone. "
-                                  "Plug the tester in again, then try again.\n"
+                                  "No such file or directory: there is no device /dev/pts/no-such-terminal. "
+                                  "Check the port's name, or plug the tester in, then try again.\n"
                                   "Device connection failed!\n"},
                       FailureCase{"portNumberZero", {}, "COM0", "PortNO:0  is error!\nDevice connection failed!\n"}),
     [](const auto& info) { return std::string(info.param.name); });

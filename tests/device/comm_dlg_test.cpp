@@ -12,16 +12,23 @@
 #include "device_test_support.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSerialPort>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -77,13 +84,14 @@ protected:
     }
 
     // Opens the dialog on the emulator's pty.
-    void openDialog(EmulatorConfig config, int watchdogMs = kWatchdogMs)
+    // `watchdogMs`: none leaves the dialog's own.
+    void openDialog(EmulatorConfig config, std::optional<int> watchdogMs = kWatchdogMs)
     {
         emulator = zepa::test::startEmulator(std::move(config));
         openDialogOn(emulator->slavePath(), watchdogMs);
     }
     // Opens the dialog with discovery finding `device` (empty: nothing).
-    void openDialogOn(const std::string& device, int watchdogMs = kWatchdogMs)
+    void openDialogOn(const std::string& device, std::optional<int> watchdogMs = kWatchdogMs)
     {
         finder = std::make_unique<FixedPortFinder>(device);
         installPortFinder(finder.get());
@@ -92,9 +100,12 @@ protected:
         // As the Upload command wires it: the window takes what the dialog hands back.
         dialog = std::make_unique<CCommDlg>(&mainWindow, currentPortFinder());
         QObject::connect(dialog.get(), &CCommDlg::resultsReceived, &mainWindow, &CZepaDlg::showResults);
-        dialog->link().setWatchdogPeriod(watchdogMs);
+        if (watchdogMs)
+            dialog->link().setWatchdogPeriod(*watchdogMs);
+        if (beforeShow)
+            beforeShow();
         dialog->show();
-        ASSERT_TRUE(waitFor([&] { return !prompts.messages.empty(); }));
+        ASSERT_TRUE(waitFor(shownEnough));
     }
 
     bool mainWindowUnchanged() { return std::memcmp(&before, &mainWindow.resultSet(), kResultSetSize) == 0; }
@@ -105,6 +116,8 @@ protected:
     std::unique_ptr<PtyTesterEmulator> emulator;
     std::unique_ptr<FixedPortFinder> finder;
     std::unique_ptr<CCommDlg> dialog;
+    std::function<void()> beforeShow;
+    std::function<bool()> shownEnough = [this] { return !prompts.messages.empty(); };
 };
 
 TEST_F(UploadDialogTest, TemplateLayoutAndTexts)
@@ -200,20 +213,20 @@ TEST_F(UploadDialogTest, UploadFillsTheMainWindowWithTheBarRising)
 TEST_F(UploadDialogTest, ProgressValuesBelowTwoLeaveTheBar)
 {
     openDialogOn("");
-    CommLinkOwner& owner = *dialog;
+    CCommLink& link = dialog->link();
     dialog->uploadData();   // no worker: refused with code 1
     EXPECT_EQ(prompts.messages.back(), "\n     Please refresh device!     \n");
     EXPECT_EQ(statesOf(*dialog), kAllEnabled);
-    owner.commProgress(5);
+    emit link.progress(5);
     EXPECT_EQ(dialog->barPosition(), 50);
-    owner.commProgress(1);
+    emit link.progress(1);
     EXPECT_EQ(dialog->barPosition(), 50);
-    owner.commProgress(2);
+    emit link.progress(2);
     EXPECT_EQ(dialog->barPosition(), 20);
-    owner.commProgress(21);
+    emit link.progress(21);
     EXPECT_EQ(dialog->barPosition(), 20);
-    owner.commError(9);
-    EXPECT_EQ(prompts.messages.back(), "\n     Other error:9!     \n");
+    emit link.failed(UploadError::ReceiveError);
+    EXPECT_EQ(prompts.messages.back(), "\n     Device receive error!     \n");
     EXPECT_EQ(dialog->barPosition(), 0);
 }
 
@@ -229,30 +242,53 @@ TEST_F(UploadDialogTest, EnterDoesNothingAndEscapeCloses)
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
 }
 
-TEST_F(UploadDialogTest, ProgressOnItsWayAsTheWatchdogFiresLeavesTheBarEmpty)
+// The window sets no watchdog of its own: the link's is the tester's 3 s,
+// not the patient one of the tests, nor anything a silent tester could hide in.
+TEST_F(UploadDialogTest, ASilentTesterTimesOutAfterTheTestersThreeSeconds)
 {
-    EmulatorConfig config{generateResultSet(10), {}, 0};
-    config.faults.stopAfter = replySize(5) + 10;
-    openDialog(config);
+    EmulatorConfig config{generateResultSet(3), {}, 0};
+    config.faults.noReply = true;
+    openDialog(config, std::nullopt);
+    QElapsedTimer clock;
+    clock.start();
     dialog->uploadButton().click();
-    ASSERT_TRUE(zepa::test::waitForProgressReport(dialog->link()));
-    dialog->watchdogExpired();
-    pumpEvents(200);   // the report that was on its way
+    ASSERT_TRUE(waitFor([&] { return prompts.messages.size() == 2; }, zepa::test::kPatientWatchdogMs + 5000));
+    const qint64 elapsed = clock.elapsed();
     EXPECT_EQ(prompts.messages.back(), kReceiveTimeoutText);
-    EXPECT_EQ(dialog->barPosition(), 0);
+    EXPECT_GE(elapsed, kWatchdogMs - 50);
+    EXPECT_LT(elapsed, 2 * kWatchdogMs) << "the watchdog is not the tester's 3 s";
     EXPECT_EQ(statesOf(*dialog), kAllEnabled);
+    EXPECT_TRUE(mainWindowUnchanged());
 }
 
-TEST_F(UploadDialogTest, WatchdogFiringAsTheReplyCompletesShowsOnlySuccess)
+// The port opens on the link's thread: meanwhile the dialog is live and says
+// what it is doing, and only Cancel may be pressed.
+TEST_F(UploadDialogTest, WhileThePortOpensTheDialogSaysSoAndWaits)
 {
-    openDialog(EmulatorConfig{generateResultSet(3), {}, 0});
-    dialog->uploadButton().click();
-    ASSERT_TRUE(zepa::test::waitForFinalReport(dialog->link()));
-    dialog->watchdogExpired();
-    ASSERT_TRUE(waitFor([&] { return prompts.messages.size() >= 2; }));
-    pumpEvents(100);
-    EXPECT_EQ(prompts.messages, (std::vector<std::string>{kConnectionSuccessText, kReceiveSuccessText}));
-    EXPECT_EQ(mainWindow.resultSet().count, 3);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    beforeShow = [&] {
+        dialog->link().setLineSetup([&](QSerialPort& port) {
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+            return CCommLink::setUpLine(port);
+        });
+    };
+    shownEnough = [&] { return dialog->statusLine().text().startsWith(QStringLiteral("Opening")); };
+    openDialog(EmulatorConfig{generateResultSet(2), {}, 0});
+    EXPECT_EQ(dialog->statusLine().text().toStdString(), "Opening port " + emulator->slavePath() + "...");
+    EXPECT_EQ(statesOf(*dialog), (ButtonStates{false, false, true}));
+    EXPECT_TRUE(prompts.messages.empty());
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(waitFor([&] { return !prompts.messages.empty(); }));
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{kConnectionSuccessText});
+    EXPECT_EQ(dialog->statusLine().text().toStdString(), "ZEPA-k Series  Port:" + emulator->slavePath());
+    EXPECT_EQ(statesOf(*dialog), kAllEnabled);
 }
 
 TEST(UploadDialogTemplate, SizeAndControlsFollowTheTemplateInTheWindowsFont)
@@ -307,6 +343,45 @@ TEST(UploadCommand, RunsTheDialogModallyOnTheMainWindow)
     EXPECT_EQ(finder.runs, 1);
     installPortFinder(nullptr);
     UserPrompts::install(nullptr);
+}
+
+// A garbled line can bring a reply whose records mostly fail their checksum:
+// they are stored as they came, and the status bar says what that success is worth.
+TEST(UploadCommand, AReplyMostlyDamagedIsStoredAndTheStatusBarSaysSo)
+{
+    struct Case {
+        int damaged;
+        QString statusBar;
+    };
+    for (const Case& c : {Case{9, QStringLiteral("9 of 10 results are damaged: check the cable and the tester")},
+                          Case{5, QString()}}) {
+        SCOPED_TRACE(c.damaged);
+        EmulatorConfig config{generateResultSet(10), {}, 0};
+        for (int slot = 0; slot < c.damaged; ++slot)
+            config.set.records[slot].checksum ^= 0x5A;
+        auto emulator = zepa::test::startEmulator(config);
+        RecordingPrompts prompts;
+        UserPrompts::install(&prompts);
+        FixedPortFinder finder(emulator->slavePath());
+        installPortFinder(&finder);
+        CZepaDlg mainWindow;
+        mainWindow.findChild<QStatusBar*>()->showMessage(QStringLiteral("an earlier message"));
+        // The user presses Upload Data once connected, and closes once it has succeeded.
+        prompts.onMessage = [&](const std::string& text) {
+            auto* dialog = mainWindow.findChild<CCommDlg*>();
+            if (text == kConnectionSuccessText)
+                QMetaObject::invokeMethod(dialog, [dialog] { dialog->uploadButton().click(); }, Qt::QueuedConnection);
+            else
+                QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        };
+        mainWindow.onUpload();
+        EXPECT_EQ(prompts.messages, (std::vector<std::string>{kConnectionSuccessText, kReceiveSuccessText}));
+        EXPECT_EQ(mainWindow.resultSet().count, 10);
+        EXPECT_EQ(mainWindow.resultSet().records[0].pinCount, kDamagedPinCount) << "damaged records are kept, marked";
+        EXPECT_EQ(mainWindow.findChild<QStatusBar*>()->currentMessage(), c.statusBar);
+        installPortFinder(nullptr);
+        UserPrompts::install(nullptr);
+    }
 }
 
 }  // namespace

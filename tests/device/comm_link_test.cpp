@@ -1,4 +1,5 @@
-// The serial link through a real pseudo-terminal to the tester emulator.
+// The serial link through a real pseudo-terminal to the tester emulator, as
+// its users take it: its reports, the watchdog it keeps, and its worker.
 
 #include "device/comm_link.h"
 #include "device/device_texts.h"
@@ -7,12 +8,15 @@
 
 #include <QSerialPort>
 #include <QTemporaryFile>
-#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,62 +25,56 @@ using namespace zepa;
 using zepa::test::pumpEvents;
 using zepa::test::waitFor;
 
-// Owner that records what the link delivers; its watchdog ends the request
-// the way the upload dialog does.
-class RecordingOwner final : public QObject, public CommLinkOwner {
-public:
-    explicit RecordingOwner(CCommLink& link) : link_(link)
+// Records what the link reports, as the dialog and the command line take it.
+struct Listener {
+    explicit Listener(CCommLink& link)
     {
-        watchdog_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&watchdog_, &QTimer::timeout, this, &RecordingOwner::fireWatchdog);
+        QObject::connect(&link, &CCommLink::opened, [this] { ++openings; });
+        QObject::connect(&link, &CCommLink::openFailed,
+                         [this](const QString& message) { messages.push_back(message.toStdString()); });
+        QObject::connect(&link, &CCommLink::progress, [this](int value) { progress.push_back(value); });
+        QObject::connect(&link, &CCommLink::completed, [this](const ResultSet& received) {
+            completed = received;
+            ++completions;
+            if (onComplete)
+                onComplete();
+        });
+        QObject::connect(&link, &CCommLink::failed, [this](UploadError error) { errors.push_back(error); });
     }
-    // The watchdog's expiry, as the window and the command line handle it.
-    void fireWatchdog()
-    {
-        watchdog_.stop();
-        if (link_.expireRequest())
-            timedOut = true;
-    }
-    void commError(int code) override { errors.push_back(code); }
-    void commProgress(int value) override { progress.push_back(value); }
-    void commComplete(const ResultSet& received) override
-    {
-        completed = received;
-        ++completions;
-        if (onComplete)
-            onComplete();
-    }
-    void linkMessage(const QString& text) override { messages.push_back(text.toStdString()); }
-    void startWatchdog(int periodMs) override { watchdog_.start(periodMs); }
-    void stopWatchdog() override { watchdog_.stop(); }
+    bool ended() const { return completions > 0 || !errors.empty(); }
+    bool connectEnded() const { return openings > 0 || !messages.empty(); }
 
-    bool ended() const { return completions > 0 || !errors.empty() || timedOut; }
-    bool watchdogActive() const { return watchdog_.isActive(); }
-
-    std::vector<int> errors;
+    int openings = 0;
+    std::vector<UploadError> errors;
     std::vector<int> progress;
-    std::vector<std::string> messages;
+    std::vector<std::string> messages;   // the link's own, from a connect
     std::optional<ResultSet> completed;
     std::function<void()> onComplete;
     int completions = 0;
-    bool timedOut = false;
-
-private:
-    CCommLink& link_;
-    QTimer watchdog_;
 };
+
+// Connects and waits for the outcome; true once opened.
+bool connectAndWait(CCommLink& link, Listener& listener)
+{
+    const int openings = listener.openings;
+    const std::size_t messages = listener.messages.size();
+    link.connect();
+    waitFor([&] { return listener.openings > openings || listener.messages.size() > messages; });
+    return listener.openings > openings;
+}
 
 struct Connection {
     explicit Connection(EmulatorConfig config, int watchdogMs = kWatchdogMs)
         : emulator(zepa::test::startEmulator(std::move(config)))
     {
-        link.setDevice(&owner, PortId{0, emulator->slavePath()});
+        link.setDevice(PortId{0, emulator->slavePath()});
         link.setWatchdogPeriod(watchdogMs);
     }
     ~Connection() { link.stop(); }
+    bool connect() { return connectAndWait(link, listener); }
     std::unique_ptr<PtyTesterEmulator> emulator;
     CCommLink link;
-    RecordingOwner owner{link};
+    Listener listener{link};
 };
 
 bool sameBytes(const ResultSet& a, const ResultSet& b, int records)
@@ -106,18 +104,17 @@ TEST_P(UploadTest, DeliversTheTestersSetWithRisingProgress)
     config.faults.pauseMs = kSplitPauseMs;
     Connection connection(config, zepa::test::kPatientWatchdogMs);
     std::size_t sentAtCompletion = 0;
-    connection.owner.onComplete = [&] { sentAtCompletion = connection.emulator->replyBytesSent(); };
-    ASSERT_TRUE(connection.link.connect());
+    connection.listener.onComplete = [&] { sentAtCompletion = connection.emulator->replyBytesSent(); };
+    ASSERT_TRUE(connection.connect());
     ASSERT_TRUE(connection.link.request(kUploadCommand));
-    ASSERT_TRUE(waitFor([&] { return connection.owner.ended(); }));
+    ASSERT_TRUE(waitFor([&] { return connection.listener.ended(); }));
 
-    ASSERT_EQ(connection.owner.completions, 1);
-    EXPECT_TRUE(connection.owner.errors.empty());
-    EXPECT_TRUE(sameBytes(*connection.owner.completed, config.set, c.records));
+    ASSERT_EQ(connection.listener.completions, 1);
+    EXPECT_TRUE(connection.listener.errors.empty());
+    EXPECT_TRUE(sameBytes(*connection.listener.completed, config.set, c.records));
     EXPECT_EQ(sentAtCompletion, replySize(c.records)) << "completed before the last record was whole";
     EXPECT_FALSE(connection.link.busy());
-    EXPECT_FALSE(connection.owner.watchdogActive());
-    const std::vector<int>& progress = connection.owner.progress;
+    const std::vector<int>& progress = connection.listener.progress;
     if (c.records == 0)
         EXPECT_TRUE(progress.empty());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
@@ -148,19 +145,18 @@ TEST(CommLink, NoiseWaitingOnTheLineAndSurplusDoNotDisturbTheReply)
     config.faults.surplus = 300;
     config.faults.noise = 40;
     Connection connection(config, zepa::test::kPatientWatchdogMs);
-    ASSERT_TRUE(connection.link.connect());
+    ASSERT_TRUE(connection.connect());
     for (int round = 1; round <= 2; ++round) {
         if (round == 2)
             connection.emulator->sendNoise(40);
         connection.link.request(kUploadCommand);
         ASSERT_TRUE(waitFor([&] {
-            return connection.owner.completions == round || connection.owner.timedOut || !connection.owner.errors.empty();
+            return connection.listener.completions == round || !connection.listener.errors.empty();
         }));
-        ASSERT_EQ(connection.owner.completions, round) << "round " << round;
-        EXPECT_TRUE(sameBytes(*connection.owner.completed, config.set, 3)) << "round " << round;
+        ASSERT_EQ(connection.listener.completions, round) << "round " << round;
+        EXPECT_TRUE(sameBytes(*connection.listener.completed, config.set, 3)) << "round " << round;
     }
-    EXPECT_TRUE(connection.owner.errors.empty());
-    EXPECT_FALSE(connection.owner.timedOut);
+    EXPECT_TRUE(connection.listener.errors.empty());
 }
 
 TEST(CommLink, CountOverHundredIsAReceiveError)
@@ -168,48 +164,47 @@ TEST(CommLink, CountOverHundredIsAReceiveError)
     EmulatorConfig config{generateResultSet(100), {}, 0};
     config.faults.countOverride = 150;
     Connection connection(config);
-    ASSERT_TRUE(connection.link.connect());
+    ASSERT_TRUE(connection.connect());
     connection.link.request(kUploadCommand);
-    ASSERT_TRUE(waitFor([&] { return connection.owner.ended(); }));
-    EXPECT_EQ(connection.owner.errors, std::vector<int>{kReceiveErrorCode});
-    EXPECT_EQ(connection.owner.completions, 0);
+    ASSERT_TRUE(waitFor([&] { return connection.listener.ended(); }));
+    EXPECT_EQ(connection.listener.errors, std::vector<UploadError>{UploadError::ReceiveError});
+    EXPECT_EQ(connection.listener.completions, 0);
     EXPECT_FALSE(connection.link.busy());
-    EXPECT_FALSE(connection.owner.watchdogActive());
 }
 
 TEST(CommLink, RequestWhileBusyIsRefusedAndTheFirstGoesOn)
 {
     EmulatorConfig config{generateResultSet(10), {}, 10000};
     Connection connection(config);
-    ASSERT_TRUE(connection.link.connect());
+    ASSERT_TRUE(connection.connect());
     ASSERT_TRUE(connection.link.request(kUploadCommand));
     EXPECT_FALSE(connection.link.request(kUploadCommand));
-    EXPECT_EQ(connection.owner.errors, std::vector<int>{kBusyCode});
-    ASSERT_TRUE(waitFor([&] { return connection.owner.completions > 0; }));
-    EXPECT_TRUE(sameBytes(*connection.owner.completed, config.set, 10));
+    EXPECT_EQ(connection.listener.errors, std::vector<UploadError>{UploadError::Busy});
+    ASSERT_TRUE(waitFor([&] { return connection.listener.completions > 0; }));
+    EXPECT_TRUE(sameBytes(*connection.listener.completed, config.set, 10));
     EXPECT_EQ(connection.emulator->requestsSeen(), 1u);
 }
 
 TEST(CommLink, RequestWithoutWorkerIsRefused)
 {
     CCommLink link;
-    RecordingOwner owner(link);
-    link.setDevice(&owner, PortId{0, "/dev/pts/no-such-terminal"});
+    Listener owner(link);
+    link.setDevice(PortId{0, "/dev/pts/no-such-terminal"});
     EXPECT_FALSE(link.request(kUploadCommand));
-    EXPECT_FALSE(link.connect());
+    EXPECT_FALSE(connectAndWait(link, owner));
     ASSERT_EQ(owner.messages.size(), 1u);
     EXPECT_EQ(owner.messages[0].rfind(openPortFailedText(link.port()), 0), 0u) << owner.messages[0];
     EXPECT_FALSE(link.request(kUploadCommand));
-    EXPECT_EQ(owner.errors, (std::vector<int>{kNoWorkerCode, kNoWorkerCode}));
+    EXPECT_EQ(owner.errors, (std::vector<UploadError>{UploadError::NoWorker, UploadError::NoWorker}));
 }
 
 TEST(CommLink, PortNumbersZeroAndNoneAreRefusedBeforeOpening)
 {
     for (std::uint8_t number : {std::uint8_t(0), kNoPortNumber}) {
         CCommLink link;
-        RecordingOwner owner(link);
-        link.setDevice(&owner, PortId{number, {}});
-        EXPECT_FALSE(link.connect());
+        Listener owner(link);
+        link.setDevice(PortId{number, {}});
+        EXPECT_FALSE(connectAndWait(link, owner));
         EXPECT_EQ(owner.messages, std::vector<std::string>{portNumberErrorText(link.port())});
         EXPECT_FALSE(link.hasWorker());
     }
@@ -222,13 +217,13 @@ TEST(CommLink, ADeviceWithoutPortSettingsIsRefusedWithItsMessage)
     QTemporaryFile notAPort;
     ASSERT_TRUE(notAPort.open());
     CCommLink link;
-    RecordingOwner owner(link);
-    link.setDevice(&owner, PortId{0, notAPort.fileName().toStdString()});
-    EXPECT_FALSE(link.connect());
+    Listener owner(link);
+    link.setDevice(PortId{0, notAPort.fileName().toStdString()});
+    EXPECT_FALSE(connectAndWait(link, owner));
     EXPECT_EQ(owner.messages, std::vector<std::string>{kGetPortStatesFailedText});
     EXPECT_FALSE(link.hasWorker());
     EXPECT_FALSE(link.request(kUploadCommand));
-    EXPECT_EQ(owner.errors, std::vector<int>{kNoWorkerCode});
+    EXPECT_EQ(owner.errors, std::vector<UploadError>{UploadError::NoWorker});
 }
 
 // A driver that refuses 38400 baud 8N1 on a port that opened: the link says
@@ -238,25 +233,25 @@ TEST(CommLink, APortThatRefusesTheLineSettingsIsLetGoWithItsMessage)
 {
     Connection connection(EmulatorConfig{generateResultSet(2), {}, 0});
     connection.link.setLineSetup([](QSerialPort&) { return false; });
-    EXPECT_FALSE(connection.link.connect());
-    EXPECT_EQ(connection.owner.messages, std::vector<std::string>{kSetPortStatesFailedText});
+    EXPECT_FALSE(connection.connect());
+    EXPECT_EQ(connection.listener.messages, std::vector<std::string>{kSetPortStatesFailedText});
     EXPECT_FALSE(connection.link.hasWorker());
     QSerialPort other(QString::fromStdString(connection.emulator->slavePath()));
     EXPECT_TRUE(other.open(QIODevice::ReadWrite)) << "the port is still held: " << other.errorString().toStdString();
     other.close();
     EXPECT_FALSE(connection.link.request(kUploadCommand));
-    EXPECT_EQ(connection.owner.errors, std::vector<int>{kNoWorkerCode});
+    EXPECT_EQ(connection.listener.errors, std::vector<UploadError>{UploadError::NoWorker});
 
     connection.link.setLineSetup(CCommLink::setUpLine);
-    ASSERT_TRUE(connection.link.connect());
+    ASSERT_TRUE(connection.connect());
     ASSERT_TRUE(connection.link.request(kUploadCommand));
-    EXPECT_TRUE(waitFor([&] { return connection.owner.completions == 1; }));
+    EXPECT_TRUE(waitFor([&] { return connection.listener.completions == 1; }));
 }
 
 TEST(CommLink, StopWhileIdleEndsTheWorkerAndClosesThePort)
 {
     Connection connection(EmulatorConfig{generateResultSet(1), {}, 0});
-    ASSERT_TRUE(connection.link.connect());
+    ASSERT_TRUE(connection.connect());
     EXPECT_TRUE(connection.link.hasWorker());
     connection.link.stop();
     EXPECT_FALSE(connection.link.hasWorker());
@@ -264,9 +259,9 @@ TEST(CommLink, StopWhileIdleEndsTheWorkerAndClosesThePort)
     QSerialPort other(QString::fromStdString(connection.emulator->slavePath()));
     EXPECT_TRUE(other.open(QIODevice::ReadWrite)) << other.errorString().toStdString();
     other.close();
-    ASSERT_TRUE(connection.link.connect());
+    ASSERT_TRUE(connection.connect());
     connection.link.request(kUploadCommand);
-    EXPECT_TRUE(waitFor([&] { return connection.owner.completions == 1; }));
+    EXPECT_TRUE(waitFor([&] { return connection.listener.completions == 1; }));
 }
 
 TEST(CommLink, StopDuringReceptionEndsItWithoutCompletion)
@@ -275,66 +270,213 @@ TEST(CommLink, StopDuringReceptionEndsItWithoutCompletion)
     config.faults.pauseAt = replySize(50);
     config.faults.pauseMs = 2000;   // the stop comes inside it
     Connection connection(config);
-    ASSERT_TRUE(connection.link.connect());
+    ASSERT_TRUE(connection.connect());
     connection.link.request(kUploadCommand);
-    ASSERT_TRUE(waitFor([&] { return !connection.owner.progress.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !connection.listener.progress.empty(); }));
     connection.link.stop();
     EXPECT_FALSE(connection.link.hasWorker());
     EXPECT_FALSE(connection.link.busy());
     pumpEvents(300);   // anything still queued for the owner must be dropped
-    EXPECT_EQ(connection.owner.completions, 0);
-    EXPECT_TRUE(connection.owner.errors.empty());
+    EXPECT_EQ(connection.listener.completions, 0);
+    EXPECT_TRUE(connection.listener.errors.empty());
     EXPECT_FALSE(connection.link.request(kUploadCommand));
-    EXPECT_EQ(connection.owner.errors, std::vector<int>{kNoWorkerCode});
+    EXPECT_EQ(connection.listener.errors, std::vector<UploadError>{UploadError::NoWorker});
 }
 
-TEST(CommLink, ProgressOfARequestEndedMeanwhileIsDropped)
+// ---- The link's own watchdog and bounds -------------------------------------
+
+// Every byte restarts the watchdog: a tester that sends a byte now and then
+// would keep it alive for hours. The whole reply has a bound from its count
+// byte (three times its time at line rate, and the watchdog on top).
+TEST(CommLink, AReplyThatTricklesEndsAtItsWholeBoundWithTheTimeout)
+{
+    // A byte a second: the 3 s watchdog never fires; the 499 bytes would take 8 minutes.
+    Connection connection(EmulatorConfig{generateResultSet(2), {}, 1.0});
+    ASSERT_TRUE(connection.connect());
+    ASSERT_TRUE(connection.link.request(kUploadCommand));
+    ASSERT_TRUE(waitFor([&] { return connection.listener.ended(); }, 4 * int(replyBoundMs(2, kWatchdogMs))));
+    EXPECT_EQ(connection.listener.errors, std::vector<UploadError>{UploadError::Timeout});
+    EXPECT_EQ(connection.listener.completions, 0);
+    EXPECT_GE(connection.emulator->replyBytesSent(), 2u) << "the count byte came, and more";
+    EXPECT_FALSE(connection.link.busy());
+}
+
+// The tester's earlier reply (refused for its count) is still on the line
+// when the user asks again: draining it takes twice the watchdog's period,
+// and the tester, talking all along, must not be taken for silent.
+TEST(CommLink, TheWatchdogStaysAliveWhileAnOldReplyDrainsBeforeARetry)
+{
+    EmulatorConfig config{generateResultSet(5), {}, 4000};
+    config.faults.countOverride = 101;   // 25150 bytes: over 6 s at this rate
+    config.faults.firstReplyOnly = true;
+    Connection connection(config);
+    ASSERT_TRUE(connection.connect());
+    ASSERT_TRUE(connection.link.request(kUploadCommand));
+    ASSERT_TRUE(waitFor([&] { return connection.listener.ended(); }));
+    ASSERT_EQ(connection.listener.errors, std::vector<UploadError>{UploadError::ReceiveError});
+    ASSERT_LT(connection.emulator->replyBytesSent(), replySize(101) / 2) << "the old reply ended too soon for the test";
+
+    ASSERT_TRUE(connection.link.request(kUploadCommand));
+    ASSERT_TRUE(waitFor([&] { return connection.listener.errors.size() > 1 || connection.listener.completions > 0; },
+                        20000));
+    EXPECT_EQ(connection.listener.errors.size(), 1u) << "the retry ended in an error while the old reply drained";
+    ASSERT_EQ(connection.listener.completions, 1);
+    EXPECT_TRUE(sameBytes(*connection.listener.completed, config.set, 5));
+}
+
+// An unplugged tester: the port reports that its device went away, and the
+// upload ends at once, not when the watchdog runs out.
+TEST(CommLink, AHungUpLineEndsTheUploadAtOnceWithThePortGone)
 {
     EmulatorConfig config{generateResultSet(10), {}, 0};
-    config.faults.stopAfter = replySize(5) + 10;
-    Connection connection(config);
-    ASSERT_TRUE(connection.link.connect());
-    connection.link.request(kUploadCommand);
-    ASSERT_TRUE(zepa::test::waitForProgressReport(connection.link));
-    connection.owner.fireWatchdog();   // just as the report was on its way
-    EXPECT_TRUE(connection.owner.timedOut);
-    pumpEvents(200);
-    EXPECT_TRUE(connection.owner.progress.empty()) << "progress " << connection.owner.progress.front();
+    config.faults.hangUpAfter = replySize(4) + 100;
+    Connection connection(config, zepa::test::kPatientWatchdogMs);
+    ASSERT_TRUE(connection.connect());
+    ASSERT_TRUE(connection.link.request(kUploadCommand));
+    ASSERT_TRUE(waitFor([&] { return connection.listener.ended(); }, zepa::test::kPatientWatchdogMs - 3000))
+        << "only a watchdog would end it";
+    EXPECT_EQ(connection.listener.errors, std::vector<UploadError>{UploadError::PortGone});
+    EXPECT_EQ(connection.listener.completions, 0);
+    EXPECT_EQ(uploadErrorText(UploadError::PortGone, connection.link.port()),
+              std::string(kReceiveTimeoutText) + "  The tester's port " + connection.emulator->slavePath()
+                  + " went away. Plug the tester in again, then refresh the device.  \n");
 }
 
-TEST(CommLink, WatchdogFiringAsTheReplyCompletesLeavesTheCompletion)
+// ---- Races the test decides: the worker held at a point of its own ----------
+
+// Holds the worker where it calls the latch until the test lets it go.
+class WorkerGate {
+public:
+    CCommLink::WorkerLatch latchAt(CCommLink::WorkerPoint point)
+    {
+        return [this, point](CCommLink::WorkerPoint at) {
+            if (at != point)
+                return;
+            std::unique_lock lock(mutex_);
+            reached_ = true;
+            changed_.notify_all();
+            changed_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; });
+            passed_ = true;
+        };
+    }
+    bool waitUntilReached()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return reached_; });
+    }
+    void open()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    bool passed() const
+    {
+        std::lock_guard lock(mutex_);
+        return passed_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool reached_ = false;
+    bool open_ = false;
+    bool passed_ = false;
+};
+
+// The completion is queued for the link's thread when the user stops: it must
+// never arrive, and the worker never waited for anyone.
+TEST(CommLink, AStopDropsTheReportOnItsWay)
 {
-    EmulatorConfig config{generateResultSet(3), {}, 0};
-    Connection connection(config);
-    ASSERT_TRUE(connection.link.connect());
-    connection.link.request(kUploadCommand);
-    ASSERT_TRUE(zepa::test::waitForFinalReport(connection.link));
-    connection.owner.fireWatchdog();
-    EXPECT_FALSE(connection.owner.timedOut);
-    ASSERT_TRUE(waitFor([&] { return connection.owner.completions == 1; }));
-    EXPECT_TRUE(sameBytes(*connection.owner.completed, config.set, 3));
+    WorkerGate gate;
+    gate.open();   // only marks the moment: the report is queued, this thread has not taken it
+    Connection connection(EmulatorConfig{generateResultSet(3), {}, 0});
+    connection.link.setWorkerLatch(gate.latchAt(CCommLink::WorkerPoint::ReportPosted));
+    ASSERT_TRUE(connection.connect());
+    ASSERT_TRUE(connection.link.request(kUploadCommand));
+    ASSERT_TRUE(gate.waitUntilReached());
+    connection.link.stop();
+    EXPECT_FALSE(connection.link.hasWorker());
+    pumpEvents(300);
+    EXPECT_EQ(connection.listener.completions, 0) << "a completion came after the stop";
 }
 
-// A stop that gives up at once leaves the worker running for a moment: the
-// next connect must never destroy it (Qt aborts), and refuses with the port's
-// message while it runs.
-TEST(CommLink, ConnectAfterAStopThatGaveUpNeverDestroysTheRunningWorker)
+// A stop that gives up leaves the worker running: a connect then must never
+// destroy it (Qt aborts) nor open the port beside it, and says so with the
+// port's message; once it has ended, the port connects again.
+TEST(CommLink, ConnectNeverReplacesAWorkerThatStillRuns)
+{
+    WorkerGate gate;
+    Connection connection(EmulatorConfig{generateResultSet(1), {}, 0});
+    connection.link.setWorkerLatch(gate.latchAt(CCommLink::WorkerPoint::Ending));
+    ASSERT_TRUE(connection.connect());
+    connection.link.setStopBound(std::chrono::milliseconds(0));
+    connection.link.stop();
+    ASSERT_TRUE(gate.waitUntilReached());
+    EXPECT_TRUE(connection.link.hasWorker());
+    EXPECT_FALSE(connectAndWait(connection.link, connection.listener));
+    EXPECT_EQ(connection.listener.messages, std::vector<std::string>{openPortFailedText(connection.link.port())});
+    EXPECT_TRUE(connection.link.hasWorker()) << "the running worker was let go";
+
+    gate.open();
+    connection.link.setStopBound(std::chrono::milliseconds(5000));
+    connection.link.setWorkerLatch({});
+    ASSERT_TRUE(waitFor([&] { return gate.passed(); }));
+    ASSERT_TRUE(connection.connect());
+    connection.link.request(kUploadCommand);
+    EXPECT_TRUE(waitFor([&] { return connection.listener.completions == 1; }));
+}
+
+// A worker that outlived stop's bound still touches the link as it ends: the
+// link's destructor waits for it.
+TEST(CommLink, TheDestructorWaitsForAWorkerThatOutlivedStop)
+{
+    WorkerGate gate;
+    auto emulator = zepa::test::startEmulator(EmulatorConfig{generateResultSet(1), {}, 0});
+    std::thread opener;
+    {
+        CCommLink link;
+        Listener listener(link);
+        link.setDevice(PortId{0, emulator->slavePath()});
+        link.setWorkerLatch(gate.latchAt(CCommLink::WorkerPoint::Ending));
+        ASSERT_TRUE(connectAndWait(link, listener));
+        link.setStopBound(std::chrono::milliseconds(0));
+        link.stop();
+        ASSERT_TRUE(gate.waitUntilReached());
+        ASSERT_TRUE(link.hasWorker());
+        opener = std::thread([&gate] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            gate.open();
+        });
+    }
+    EXPECT_TRUE(gate.passed()) << "the link was destroyed while its worker still ran";
+    opener.join();
+}
+
+// Opening the port happens on the worker: connect returns while it is under
+// way, and the outcome comes as a report.
+TEST(CommLink, ConnectReturnsWhileThePortIsStillOpening)
 {
     Connection connection(EmulatorConfig{generateResultSet(1), {}, 0});
-    ASSERT_TRUE(connection.link.connect());
-    connection.link.setStopBound(std::chrono::milliseconds(0));
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        connection.link.stop();
-        if (!connection.link.connect()) {
-            EXPECT_EQ(connection.owner.messages.back(), openPortFailedText(connection.link.port()));
-            EXPECT_TRUE(waitFor([&] { return !connection.link.hasWorker(); }));
-        }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    bool gaveUp = false;
+    connection.link.setLineSetup([&](QSerialPort& port) {
+        std::unique_lock lock(mutex);
+        gaveUp = !changed.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
+        return CCommLink::setUpLine(port);
+    });
+    connection.link.connect();
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_FALSE(gaveUp) << "connect waited for the port";
+        released = true;
     }
-    // Once the old worker has ended, the port is free again.
-    connection.link.setStopBound(std::chrono::milliseconds(5000));
-    EXPECT_TRUE(connection.link.connect());
-    connection.link.request(kUploadCommand);
-    EXPECT_TRUE(waitFor([&] { return connection.owner.completions == 1; }));
+    changed.notify_all();
+    EXPECT_EQ(connection.listener.openings, 0) << "the outcome came before connect returned";
+    ASSERT_TRUE(waitFor([&] { return connection.listener.connectEnded(); }));
+    EXPECT_EQ(connection.listener.openings, 1);
 }
 
 }  // namespace

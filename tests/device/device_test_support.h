@@ -2,7 +2,6 @@
 // Shared pieces of the device tests: a tester emulator on a real pty served
 // from a thread, a port finder that hands out that pty, and event-loop waits.
 
-#include "device/comm_link.h"
 #include "device/discovery.h"
 #include "device/pty_tester_emulator.h"
 
@@ -43,35 +42,6 @@ inline void pumpEvents(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QThread::msleep(1);
     }
-}
-
-// Runs the worker's progress reports through until it stands still with the
-// report of a request it ended itself (completion or error): the moment a
-// watchdog may fire just as the request ends. True once there.
-inline bool waitForFinalReport(const CCommLink& link, int timeoutMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (link.reportWaiting()) {
-            if (!link.busy())
-                return true;
-            QCoreApplication::processEvents(QEventLoop::AllEvents);   // a progress report
-        }
-        QThread::msleep(1);
-    }
-    return false;
-}
-
-// Waits, without running the event loop, until the worker stands still with a
-// progress report for the owner.
-inline bool waitForProgressReport(const CCommLink& link, int timeoutMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs && !(link.reportWaiting() && link.busy()))
-        QThread::msleep(1);
-    return link.reportWaiting() && link.busy();
 }
 
 inline std::unique_ptr<PtyTesterEmulator> startEmulator(EmulatorConfig config)

@@ -49,7 +49,15 @@ constexpr int kLateBytesMs = 3 * kReceiveCycleMs;
 const std::string kConnected = kConnectionSuccessText;
 const std::string kReceived = kReceiveSuccessText;
 const std::string kTimedOut = kReceiveTimeoutText;
-const std::string kReceiveError = commErrorText(kReceiveErrorCode);
+const std::string kReceiveError = uploadErrorText(UploadError::ReceiveError, {});
+// The timeout's message with the line that the tester's port went away; it
+// names the port, which is each row's own.
+const std::string kPortGone = "(timeout: the port went away)";
+
+std::string shownText(const std::string& expected, const std::string& device)
+{
+    return expected == kPortGone ? uploadErrorText(UploadError::PortGone, PortId{0, device}) : expected;
+}
 
 enum class Outcome {
     Replaced,   // the main window holds the verified reply, list rebuilt from it
@@ -253,9 +261,10 @@ const FaultCase kFaultCases[] = {
     {"a sound reply", 10, {}, 0, {kReceived}, Outcome::Replaced, false},
     {"an empty tester", 0, {}, 0, {kReceived}, Outcome::Replaced, false},
     // The pause lets the link read what came before the hang-up.
+    // A line hung up (an unplugged tester) ends the upload at once, without the watchdog.
     {"hang-up mid-reply", 10, {.hangUpAfter = replySize(4) + 100, .pauseAt = replySize(4) + 100, .pauseMs = 500}, 0,
-     {kTimedOut}, Outcome::Unchanged, true},
-    {"hang-up as the request arrives", 10, {.hangUpAfter = 0}, 0, {kTimedOut}, Outcome::Unchanged, false},
+     {kPortGone}, Outcome::Unchanged, true},
+    {"hang-up as the request arrives", 10, {.hangUpAfter = 0}, 0, {kPortGone}, Outcome::Unchanged, false},
     {"noise on the idle line before each of two requests", 10, {.noise = 64}, 0, {kReceived, kReceived},
      Outcome::Replaced, false},
     {"surplus bytes after the reply", 10, {.surplus = 300}, 0, {kReceived}, Outcome::Replaced, false},
@@ -270,6 +279,8 @@ const FaultCase kFaultCases[] = {
      {kTimedOut, kReceived}, Outcome::Replaced, true},
     {"a reply that stops part-way", 10, {.stopAfter = replySize(6) + 17}, 0, {kTimedOut}, Outcome::Unchanged, true},
     {"a reply that stops after its count byte", 10, {.stopAfter = 1}, 0, {kTimedOut}, Outcome::Unchanged, false},
+    // A byte a second keeps the watchdog alive; the whole reply's bound ends it.
+    {"a reply that trickles a byte a second", 2, {}, 1.0, {kTimedOut}, Outcome::Unchanged, false},
     {"a line that never falls silent", 10, {.neverSilent = true}, 0, {kReceiveError}, Outcome::Unchanged, false},
     // The frame the port could not send must not go out late and fetch a reply:
     // only the watchdog ends that request.
@@ -379,7 +390,8 @@ void runFaultTable(const ScriptedPrompts& prompts, std::span<const FaultCase> ro
         Bench& bench = *benches[i];
         SCOPED_TRACE(row.fault);
         std::vector<std::string> expected{kConnected};
-        expected.insert(expected.end(), row.messages.begin(), row.messages.end());
+        for (const std::string& message : row.messages)
+            expected.push_back(shownText(message, bench.emulator.slavePath()));
         EXPECT_EQ(bench.messages(), expected);
         EXPECT_TRUE(bench.buttonsAllEnabled());
         EXPECT_EQ(bench.dialog->barPosition(), 0);

@@ -40,10 +40,11 @@ std::string busyText(const std::string& device)
            + ". Close it, then try again.     \n";
 }
 
-std::string goneText(const std::string& device)
+// A port the user named (--port) that is not there: it may never have existed.
+std::string noSuchDeviceText(const std::string& device)
 {
-    return "\n     Open COM:" + device + " failed!     \n     No such file or directory: " + device
-           + " is gone. Plug the tester in again, then try again.     \n";
+    return "\n     Open COM:" + device + " failed!     \n     No such file or directory: there is no device " + device
+           + ". Check the port's name, or plug the tester in, then try again.     \n";
 }
 
 // zepa-cli prints the same lines without the blanks that frame them.
@@ -111,7 +112,9 @@ TEST_F(PortReasons, APortAnotherProgramHoldsIsBusy)
     EXPECT_EQ(cli.err, cliLines(busyText(device)) + "Device connection failed!\n");
 }
 
-TEST_F(PortReasons, APortThatWentAwayIsGone)
+// A port the user named is not known to have existed: the reason says there is
+// no such device (discovery's own port that vanished says it is gone).
+TEST_F(PortReasons, ANamedPortThatWentAwayIsNoSuchDevice)
 {
     // The tester's device under a name of its own, as udev gives one: the
     // terminal's own /dev/pts number may be taken again at once by another
@@ -127,10 +130,10 @@ TEST_F(PortReasons, APortThatWentAwayIsGone)
     struct stat status {};
     ASSERT_NE(::stat(device.c_str(), &status), 0) << device << " is still there";
 
-    EXPECT_EQ(dialogMessages(device), (std::vector<std::string>{goneText(device), kConnectionFailedText}));
+    EXPECT_EQ(dialogMessages(device), (std::vector<std::string>{noSuchDeviceText(device), kConnectionFailedText}));
     const CliRun cli = runCliUpload(QString::fromStdString(device));
     EXPECT_EQ(cli.status, 1);
-    EXPECT_EQ(cli.err, cliLines(goneText(device)) + "Device connection failed!\n");
+    EXPECT_EQ(cli.err, cliLines(noSuchDeviceText(device)) + "Device connection failed!\n");
 }
 
 // The lines of `err` from the first that starts with `first` on: what the
@@ -176,22 +179,41 @@ TEST(PortReasonsUnprivileged, APortOfAGroupTheUserIsNotInIsAPermissionToAskFor)
     ASSERT_TRUE(QDir().mkdir(runtime));
     ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), nobody->pw_uid, nobody->pw_gid), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    const QStringList prefix = asNobody + QStringList{QStringLiteral("env"), QStringLiteral("XDG_RUNTIME_DIR=") + runtime};
 
-    auto emulator = zepa::test::startEmulator(EmulatorConfig{generateResultSet(2), {}, 0});
-    const std::string device = emulator->slavePath();
-    ASSERT_EQ(::chown(device.c_str(), 0, dialout->gr_gid), 0);
-    ASSERT_EQ(::chmod(device.c_str(), 0660), 0);
+    // Joining the owning group is advice only where the group may use the
+    // device, and never for the group root.
+    const struct {
+        const char* name;
+        gid_t group;
+        mode_t mode;
+        std::string reason;   // with the device's name after "Permission denied: "
+    } cases[] = {
+        {"a device its group may use", dialout->gr_gid, 0660,
+         " belongs to the group \"dialout\", and this user is not in it. Add the user to \"dialout\" "
+         "(sudo adduser $USER dialout), then log out and in again."},
+        {"root's own device", 0, 0600,
+         " may use it. A udev rule that gives it to the distribution's serial group (such as \"dialout\") lets "
+         "this user in; then log out and in again."},
+        {"a device of a group that may not write it", dialout->gr_gid, 0640,
+         " may use it. A udev rule that gives it to the distribution's serial group (such as \"dialout\") lets "
+         "this user in; then log out and in again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto emulator = zepa::test::startEmulator(EmulatorConfig{generateResultSet(2), {}, 0});
+        const std::string device = emulator->slavePath();
+        ASSERT_EQ(::chown(device.c_str(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(device.c_str(), c.mode), 0);
 
-    const QStringList args{QStringLiteral("upload"), QStringLiteral("--port"), QString::fromStdString(device),
-                           reachable.filePath(QStringLiteral("out.tsi"))};
-    const CliRun cli = runZepaCliProgram(
-        program, args, asNobody + QStringList{QStringLiteral("env"), QStringLiteral("XDG_RUNTIME_DIR=") + runtime}, 15000);
-    EXPECT_EQ(cli.status, 1) << cli.err;
-    EXPECT_EQ(linesFrom(cli.err, "Open COM:"),
-              "Open COM:" + device + " failed!\nPermission denied: " + device
-                  + " belongs to the group \"dialout\", and this user is not in it. Add the user to "
-                    "\"dialout\" (sudo adduser $USER dialout), then log out and in again.\n"
-                    "Device connection failed!\n");
+        const QStringList args{QStringLiteral("upload"), QStringLiteral("--port"), QString::fromStdString(device),
+                               reachable.filePath(QStringLiteral("out.tsi"))};
+        const CliRun cli = runZepaCliProgram(program, args, prefix, 15000);
+        EXPECT_EQ(cli.status, 1) << cli.err;
+        const std::string who = c.mode == 0660 ? device : "only the owner of " + device;
+        EXPECT_EQ(linesFrom(cli.err, "Open COM:"), "Open COM:" + device + " failed!\nPermission denied: " + who
+                                                       + c.reason + "\nDevice connection failed!\n");
+    }
 }
 
 // zepa --port: Upload talks to the named device instead of discovery, and

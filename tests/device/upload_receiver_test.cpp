@@ -125,7 +125,6 @@ TEST(UploadReceiver, CountOverHundredIsRefusedWithoutStoring)
     reply[0] = 101;
     const auto outcome = receiver.feed(reply);
     EXPECT_EQ(outcome.status, Status::Error);
-    EXPECT_EQ(outcome.value, kReceiveErrorCode);
     EXPECT_EQ(receiver.receivedBytes(), 0u);
     EXPECT_EQ(receiver.feed(reply).status, Status::Waiting);
 }
