@@ -112,8 +112,8 @@ int runUploadCommand(const QStringList& args, CliStreams streams, int watchdogMs
     zepa::ResultTable list;
     zepa::fillResultList(list, *owner.received);
     const zepa::SaveTarget target = zepa::chooseSaveTarget(toFileSystemPath(parsed->paths[0]));
-    if (!saveResults(target, *owner.received, list, saveTime))
-        return reportCliFailure(streams, zepa::kSaveFileFailedMessage);
+    if (const SaveOutcome saved = saveResults(target, *owner.received, list, saveTime); !saved)
+        return reportCliFailure(streams, saveFailedMessage(target, *saved.failure));
     streams.err << "received " << int(owner.received->count) << " results" << std::endl;
     streams.out << pathText(target.path) << '\n';
     streams.out.flush();
