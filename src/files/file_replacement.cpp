@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,19 +18,34 @@ public:
     using QSaveFile::QSaveFile;
     QString firstError;
 
+    // The bytes still buffered go out; on failure the reason is kept as writeData keeps it.
+    bool flushKeepingReason()
+    {
+        if (flush())
+            return firstError.isEmpty();
+        if (firstError.isEmpty()) {
+            flush();
+            firstError = errorString();
+        }
+        return false;
+    }
+
 protected:
     qint64 writeData(const char* data, qint64 length) override
     {
         qint64 written = QSaveFile::writeData(data, length);
-        // A short write gives no reason; the rest, written again, fails with the system's.
-        while (written >= 0 && written < length) {
-            const qint64 more = QSaveFile::writeData(data + written, length - written);
-            if (more <= 0)
-                break;
-            written += more;
+        if (written != length && firstError.isEmpty()) {
+            // A short write gives no reason; one more try at what is left fails
+            // with the system's (a full disk's, a file size limit's).
+            if (written >= 0) {
+                const qint64 more = QSaveFile::writeData(data + written, length - written);
+                written += std::max<qint64>(more, 0);
+            } else {
+                flush();
+            }
+            if (written != length)
+                firstError = errorString();
         }
-        if (firstError.isEmpty() && (written != length || error() != QFileDevice::NoError))
-            firstError = errorString();
         return written;
     }
 };
@@ -61,7 +78,7 @@ bool FileReplacement::open()
 bool FileReplacement::commit()
 {
     // The last buffered bytes go out here, so that their failure has its reason.
-    if (!file_->flush() || !file_->firstError.isEmpty()) {
+    if (!file_->flushKeepingReason()) {
         fail(zepa::FileWriteError::CannotWrite);
         file_->cancelWriting();
         return false;
