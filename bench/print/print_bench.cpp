@@ -1,8 +1,8 @@
-// Printing 100 results (20 pages): the whole report into an A4 PDF through
+// Printing 100 results (20 pages): the whole report into an A4 PDF file through
 // CPrintRX, and the report's layout alone on an engine that draws nothing.
 
-#include "print/print_rx.h"
 #include "print/printed_report.h"
+#include "print/report_printing.h"
 #include "results/clock.h"
 #include "results/result_list.h"
 
@@ -34,9 +34,7 @@ void BM_PrintHundredResultsToPdf(benchmark::State& state)
     const zepa::ResultTable list = hundredResults();
     const std::filesystem::path pdf = std::filesystem::temp_directory_path() / "zepa-bench-print.pdf";
     for (auto _ : state) {
-        CPrintRX engine;
-        if (engine.startPrintingToPdf(QString::fromStdString(pdf.string())) != 0
-            || zepa::printReportPages(engine, list, 100, zepa::nowSeconds) != 0) {
+        if (printReportToPdf(QString::fromStdString(pdf.string()), list, 100, zepa::nowSeconds)) {
             state.SkipWithError("the PDF could not be written");
             break;
         }
@@ -50,21 +48,15 @@ BENCHMARK(BM_PrintHundredResultsToPdf)->Unit(benchmark::kMillisecond);
 // Counts the calls, draws nothing: the cost of the layout itself.
 class NullEngine final : public zepa::PrintEngine {
 public:
-    int startPrinting(const std::optional<std::string>&, int) override { return 0; }
-    int beginDocument() override { return 0; }
     int pageWidthPt() const override { return 571; }
     int pageHeightPt() const override { return 818; }
-    int beginPage() override { return 0; }
     void nextPage() override {}
-    int finishPage() override { return 1; }
-    int finishDocument() override { return 0; }
-    int selectFont(int, int) override { return 0; }
-    int drawLine(int, int, int, int, const zepa::LinePen&) override { return ++calls; }
-    int drawBoxText(const std::string& text, const zepa::BoxPt&, int) override
+    void selectFont(zepa::FontStyle) override {}
+    void drawLine(int, int, int, int, const zepa::LinePen&) override { ++calls; }
+    void drawBoxText(const std::string& text, const zepa::BoxPt&, int) override
     {
         benchmark::DoNotOptimize(text.data());
         ++calls;
-        return 1;
     }
     int calls = 0;
 };

@@ -55,9 +55,9 @@ void CZepaDlg::onSave()
         return;
 
     const zepa::SaveTarget target = zepa::chooseSaveTarget(toFileSystemPath(chosen));
-    if (!saveResults(target, resultSet_, resultTable_, saveTime)) {
+    if (const SaveOutcome saved = saveResults(target, resultSet_, resultTable_, saveTime); !saved) {
         // Nothing changed: the path row still shows the last good file.
-        prompts.message(this, QString::fromLatin1(zepa::kSaveFileFailedMessage));
+        prompts.message(this, QString::fromStdString(saveFailedMessage(target, *saved.failure)));
         return;
     }
     const QString written = fromFileSystemPath(target.path);

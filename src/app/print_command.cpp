@@ -1,8 +1,8 @@
 // The Print command: the main window's results as a paged report.
 
 #include "app/zepa_dlg.h"
-#include "print/print_rx.h"
 #include "print/printed_report.h"
+#include "print/report_printing.h"
 #include "results/clock.h"
 #include "ui/user_prompts.h"
 
@@ -15,7 +15,7 @@ void CZepaDlg::onPrint()
     }
     // A cancelled dialog ends the command silently; a printer that refuses the
     // job (none installed, a file that cannot be written) must not pass for printed.
-    CPrintRX engine(this);
-    if (zepa::printReport(engine, resultTable_, count, zepa::nowSeconds) == zepa::PrintOutcome::Failed)
-        UserPrompts::current().message(this, QString::fromLatin1(zepa::kPrintFailedMessage));
+    const PrintResult printed = printReportWithDialog(this, resultTable_, count, zepa::nowSeconds);
+    if (printed.failure)
+        UserPrompts::current().message(this, printFailedMessage(*printed.failure));
 }

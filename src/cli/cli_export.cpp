@@ -27,8 +27,8 @@ int runExportCommand(const QStringList& args, CliStreams streams)
         return *failed;
 
     const zepa::SaveTarget target = zepa::chooseSaveTarget(toFileSystemPath(paths[1]));
-    if (!saveResults(target, set, list, time))
-        return reportCliFailure(streams, zepa::kSaveFileFailedMessage);
+    if (const SaveOutcome saved = saveResults(target, set, list, time); !saved)
+        return reportCliFailure(streams, saveFailedMessage(target, *saved.failure));
     streams.out << pathText(target.path) << '\n';
     streams.out.flush();
     return 0;

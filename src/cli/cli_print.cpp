@@ -3,8 +3,8 @@
 
 #include "cli/cli_commands.h"
 #include "files/file_messages.h"
-#include "print/print_rx.h"
 #include "print/printed_report.h"
+#include "print/report_printing.h"
 #include "results/clock.h"
 #include "results/result_list.h"
 
@@ -31,9 +31,8 @@ int runPrintCommand(const QStringList& args, CliStreams streams)
     const zepa::PrintClock clock = fixedTime ? zepa::PrintClock([t = *fixedTime] { return t; })
                                              : zepa::PrintClock(zepa::nowSeconds);
 
-    CPrintRX engine;
-    if (engine.startPrintingToPdf(pdfFile) != 0
-        || zepa::printReportPages(engine, list, set.count, clock) != 0)
-        return reportCliFailure(streams, "Cannot write " + pdfFile.toStdString());
+    // Written beside the target and put in its place only when whole.
+    if (const std::optional<PrintFailure> failure = printReportToPdf(pdfFile, list, set.count, clock))
+        return reportCliFailure(streams, printFailedCliMessage(*failure));
     return 0;
 }

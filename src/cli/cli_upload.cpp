@@ -88,8 +88,8 @@ int runUploadCommand(const QStringList& args, CliStreams streams, int watchdogMs
     zepa::ResultTable list;
     zepa::fillResultList(list, *received);
     const zepa::SaveTarget target = zepa::chooseSaveTarget(toFileSystemPath(parsed->paths[0]));
-    if (!saveResults(target, *received, list, saveTime))
-        return reportCliFailure(streams, zepa::kSaveFileFailedMessage);
+    if (const SaveOutcome saved = saveResults(target, *received, list, saveTime); !saved)
+        return reportCliFailure(streams, saveFailedMessage(target, *saved.failure));
     streams.err << "received " << int(received->count) << " results" << std::endl;
     // Stored as they came, as the window does; but a success that is mostly damage says so.
     if (const std::string warning = zepa::damagedReplyWarning(*received); !warning.empty())

@@ -1,25 +1,17 @@
 #include "files/result_saving.h"
 
-#include <QSaveFile>
+#include "files/file_replacement.h"
 
-bool replaceFileContents(const QString& path, const std::string& bytes)
+SaveOutcome saveResults(const zepa::SaveTarget& target, const zepa::ResultSet& set, const zepa::ResultCells& cells,
+                        std::int64_t saveTime)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    // Flushes, and renames over the target only if every write succeeded.
-    return file.commit();
+    return {replaceFileContents(fromFileSystemPath(target.path),
+                                zepa::saveFileContents(target.format, set, cells, saveTime))};
 }
 
-bool saveResults(const zepa::SaveTarget& target, const zepa::ResultSet& set, const zepa::ResultCells& cells,
-                 std::int64_t saveTime)
+std::string saveFailedMessage(const zepa::SaveTarget& target, const zepa::FileWriteFailure& failure)
 {
-    return replaceFileContents(fromFileSystemPath(target.path),
-                               zepa::saveFileContents(target.format, set, cells, saveTime));
+    return zepa::saveFileFailedText(pathText(target.path), failure);
 }
 
 // The same conversion on every system: UTF-16 to the system's own form (UTF-16

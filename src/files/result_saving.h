@@ -2,6 +2,7 @@
 // Writing a Save's output to disk, shared by the main window and zepa-cli.
 
 #include "files/save_target.h"
+#include "files/write_failure.h"
 #include "results/result_list.h"
 #include "results/result_record.h"
 
@@ -11,15 +12,22 @@
 #include <filesystem>
 #include <string>
 
-// Writes `bytes` to `path` through a temporary file beside it and puts it in
-// place only when every byte is written. False on any failure; an existing
-// file of that name is then left as it was.
-bool replaceFileContents(const QString& path, const std::string& bytes);
+#include <optional>
+
+// How a Save went: true when the file was written, else why not.
+struct SaveOutcome {
+    std::optional<zepa::FileWriteFailure> failure;
+    explicit operator bool() const { return !failure; }
+};
 
 // Writes what Save writes for `target` (the result file of `set`, or a report of
-// `cells` with the time line of `saveTime`). False when the file was not written.
-bool saveResults(const zepa::SaveTarget& target, const zepa::ResultSet& set, const zepa::ResultCells& cells,
-                 std::int64_t saveTime);
+// `cells` with the time line of `saveTime`) in place of any file of that name,
+// which is left as it was when the new one cannot be written (file_replacement.h).
+SaveOutcome saveResults(const zepa::SaveTarget& target, const zepa::ResultSet& set, const zepa::ResultCells& cells,
+                        std::int64_t saveTime);
+
+// The message of a failed Save of `target`, naming the file and the reason.
+std::string saveFailedMessage(const zepa::SaveTarget& target, const zepa::FileWriteFailure& failure);
 
 // The file-system form of a path the user chose (and back), through UTF-16 so
 // that no character is lost to a code page on the way.

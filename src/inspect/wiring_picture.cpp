@@ -1,5 +1,6 @@
 #include "inspect/wiring_picture.h"
 
+#include "files/file_replacement.h"
 #include "inspect/wiring_painter.h"
 
 #include <QBuffer>
@@ -8,7 +9,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <cmath>
@@ -115,9 +115,11 @@ PictureOutcome saveWiringPicture(const WiringDiagram& diagram, const QString& pa
     if (bytes.isEmpty())
         return {false, fileError(path)};
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (const auto failure = replaceFileContents(path, bytes.toStdString())) {
+        if (failure->error == zepa::FileWriteError::NotARegularFile)
+            return {false, fileError(path) + QStringLiteral(": ") + QString::fromStdString(zepa::fileWriteReason(*failure))};
         return {false, fileError(path)};
+    }
     return {true, {}};
 }
 

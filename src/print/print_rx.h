@@ -1,71 +1,51 @@
 #pragma once
-// CPrintRX: the print engine on Qt's printing. It obtains a QPrinter (print
-// dialog, printer name, or a PDF file), paints through one QPainter, and keeps
-// the font table as QFonts made from the core's font descriptions. Page
-// coordinates are points from the top-left corner of the printable area: the
-// painter's origin is the printable area (fullPage off), with the printer's
-// own unprintable border as the margins.
+// CPrintRX, the print engine: paints the printed report's pages onto any Qt
+// paint device through one QPainter. Page coordinates are points from the
+// device's paint area, which for a printer or a PDF is the printable area
+// (fullPage off, the unprintable border as the margins); the device's own
+// resolution turns them into pixels, rounded as the report's layout expects.
 
-#include "print/font_table.h"
 #include "print/print_engine.h"
 
 #include <QFont>
 #include <QPainter>
-#include <QString>
 
-#include <array>
-#include <memory>
+#include <optional>
 
-class QPrinter;
-class QWidget;
+class QPaintDevice;
+
+namespace zepa {
+enum class PrintError;
+}
 
 class CPrintRX final : public zepa::PrintEngine {
 public:
-    // `dialogParent`: the window the print dialog is modal over.
-    explicit CPrintRX(QWidget* dialogParent = nullptr);
+    // Starts the document on `device` (the printer's job, the PDF's first page).
+    explicit CPrintRX(QPaintDevice& device);
     ~CPrintRX() override;
     CPrintRX(const CPrintRX&) = delete;
     CPrintRX& operator=(const CPrintRX&) = delete;
 
-    int startPrinting(const std::optional<std::string>& deviceName, int copies) override;
-    // A PDF file in place of a printer (zepa-cli, tests): A4 portrait at 600 dpi,
-    // with a 12-point border standing for a printer's unprintable edge. A file
-    // that cannot be created gives -1 and last error 8, as a missing printer does.
-    int startPrintingToPdf(const QString& path);
-    // The copies the chosen printer cannot make itself (a PDF file makes none).
-    zepa::CopiesToDraw copiesToDraw() const override;
-    int addFontFamily(const zepa::FontDescription& description);
-
-    int beginDocument() override;
     int pageWidthPt() const override;
     int pageHeightPt() const override;
-    int beginPage() override;
     void nextPage() override;
-    int finishPage() override;
-    int finishDocument() override;
-    int selectFont(int slot, int style) override;
-    int drawLine(int x1, int y1, int x2, int y2, const zepa::LinePen& pen) override;
-    int drawBoxText(const std::string& text, const zepa::BoxPt& box, int flags) override;
+    void selectFont(zepa::FontStyle style) override;
+    void drawLine(int x1, int y1, int x2, int y2, const zepa::LinePen& pen) override;
+    void drawBoxText(const std::string& text, const zepa::BoxPt& box, int flags) override;
 
-    int lastError() const { return lastError_; }
-    int copies() const { return copies_; }
-    bool hasPrinter() const { return printer_ != nullptr; }
-    // The font in (slot, style), or nullptr when the slot is not filled.
-    const QFont* font(int slot, int style) const;
-    const QFont& selectedFont() const { return selectedFont_; }
-    zepa::PrinterDpi dpi() const;
+    // Ends the document: the first thing the device refused, if it refused
+    // anything (then whatever came after it was not drawn).
+    std::optional<zepa::PrintError> finish();
+
+    const QFont& font(zepa::FontStyle style) const { return style == zepa::FONT_LARGE ? largeFont_ : normalFont_; }
+    const QFont& selectedFont() const { return painter_.font(); }
+    zepa::PrinterDpi dpi() const { return dpi_; }
 
 private:
-    int attachPrinter(std::unique_ptr<QPrinter> printer, int copies);
-
-    QWidget* dialogParent_;
-    std::unique_ptr<QPrinter> printer_;   // before painter_: outlives it
+    QPaintDevice& device_;
     QPainter painter_;
-    zepa::FontTable fontTable_;
-    std::array<std::array<QFont, zepa::kFontStyles>, zepa::kFontSlots> fonts_;
-    QFont selectedFont_;
-    int copies_ = 1;
-    int pageWidthPx_ = 0;
-    int pageHeightPx_ = 0;
-    int lastError_ = 0;
+    zepa::PrinterDpi dpi_;
+    QFont normalFont_;
+    QFont largeFont_;
+    std::optional<zepa::PrintError> error_;
 };

@@ -95,9 +95,9 @@ void drawPage(PrintEngine& engine, const ReportGeometry& g, const ResultCells& c
     engine.drawBoxText(leading(footer, kFieldChars),
                        {kPinColumnRight, y(closing + 1), g.right, y(closing + 1) + kFooterHeight}, kRightMiddle);
 
-    engine.selectFont(0, FONT_LARGE);
+    engine.selectFont(FONT_LARGE);
     engine.drawBoxText("ZEPA-k Series Report", {kFrameLeft, kTitleTop, g.right, kTitleBottom}, kCentred);
-    engine.selectFont(0, FONT_NORMAL);
+    engine.selectFont(FONT_NORMAL);
 }
 
 }  // namespace
@@ -150,32 +150,19 @@ std::vector<int> reportPageOrder(int pages, const CopiesToDraw& copies)
     return order;
 }
 
-PrintOutcome printReport(PrintEngine& engine, const ResultCells& cells, int count, const PrintClock& clock)
-{
-    if (engine.startPrinting(std::nullopt, 1) != 0)
-        return PrintOutcome::Cancelled;
-    return printReportPages(engine, cells, count, clock) == 0 ? PrintOutcome::Printed : PrintOutcome::Failed;
-}
-
-int printReportPages(PrintEngine& engine, const ResultCells& cells, int count, const PrintClock& clock)
+void printReportPages(PrintEngine& engine, const ResultCells& cells, int count, const PrintClock& clock,
+                      const CopiesToDraw& copies)
 {
     const int records = std::clamp(count, 0, kRecordSlots);
-    const int documentStatus = engine.beginDocument();
     const ReportGeometry geometry = reportGeometry(engine.pageWidthPt(), engine.pageHeightPt());
     const int pages = reportPageCount(records);
-    const std::vector<int> order = reportPageOrder(pages, engine.copiesToDraw());
+    const std::vector<int> order = reportPageOrder(pages, copies);
     for (std::size_t sheet = 0; sheet < order.size(); ++sheet) {
-        const int page = order[sheet];
-        if (sheet == 0)
-            engine.beginPage();
-        drawPage(engine, geometry, cells, page, pages, reportRowsOnPage(records, page), clock());
-        if (sheet + 1 == order.size())
-            engine.finishPage();
-        else
+        if (sheet > 0)
             engine.nextPage();
+        const int page = order[sheet];
+        drawPage(engine, geometry, cells, page, pages, reportRowsOnPage(records, page), clock());
     }
-    engine.finishDocument();
-    return documentStatus == 0 ? 0 : -1;
 }
 
 }  // namespace zepa

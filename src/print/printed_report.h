@@ -28,7 +28,23 @@ inline constexpr const char* kPrintFailedMessage = "\n     Print failed!     \n"
 enum class PrintOutcome {
     Cancelled,   // no printer chosen: nothing printed, nothing to say
     Printed,
-    Failed,      // the printer refused the document
+    Failed,
+};
+
+// Why a report was not printed.
+enum class PrintError {
+    DocumentRefused,   // the printer would not take the document (or finish it)
+    PageRefused,       // the printer would not start a further page
+    CannotWriteFile,   // the PDF file could not be written in place of its target
+};
+
+// How often the report itself must be drawn into the document: once when the
+// printer makes the copies, else the chosen number, whole report after whole
+// report (collated) or each page that many times in a row.
+struct CopiesToDraw {
+    int count = 1;
+    bool collated = true;
+    bool operator==(const CopiesToDraw&) const = default;
 };
 
 // Page geometry in points, worked out once per document from the printable size.
@@ -58,16 +74,10 @@ using PrintClock = std::function<std::int64_t()>;
 // "%Y-%m-%d  %X" of `seconds` in local time.
 std::string reportTimeText(std::int64_t seconds);
 
-// The Print command once there is something to print: obtains a printer through
-// the print dialog (startPrinting with no device name, one copy) and prints the
-// report of the first `count` rows of `cells`, in as many copies as the engine
-// says it must draw.
-PrintOutcome printReport(PrintEngine& engine, const ResultCells& cells, int count, const PrintClock& clock);
-
-// The report on an engine that already has its printer. Every page is drawn and
-// the document finished whatever the printer answers; the result tells whether
-// the printer accepted the document (0) or refused it (-1), for callers that
-// must not report a failure as success.
-int printReportPages(PrintEngine& engine, const ResultCells& cells, int count, const PrintClock& clock);
+// The report of the first `count` rows of `cells` on an engine whose first
+// page is open, `copies` times over. Every page is drawn whatever the device
+// answers; the engine keeps what it refused.
+void printReportPages(PrintEngine& engine, const ResultCells& cells, int count, const PrintClock& clock,
+                      const CopiesToDraw& copies = {});
 
 }  // namespace zepa

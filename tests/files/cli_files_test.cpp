@@ -1,5 +1,6 @@
-// zepa-cli show and export, run as the real program. Runs in Central European
-// time; --time 1797239382 is 2026-12-14 10:09:42 there.
+// zepa-cli show and export (and the targets export and draw refuse), run as
+// the real program. Runs in Central European time; --time 1797239382 is
+// 2026-12-14 10:09:42 there.
 
 #include "row_name.h"
 #include "cli_run.h"
@@ -10,7 +11,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <utility>
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,7 +106,7 @@ struct Failure {
     const char* name;
     QStringList args;       // "@" is replaced by the temporary folder
     int status;
-    std::string err;        // exact for failures; the start for usage
+    std::string err;        // exact for failures ("@" the folder again); the start for usage
 };
 
 void PrintTo(const Failure& f, std::ostream* out) { *out << f.name; }
@@ -113,8 +124,11 @@ TEST_P(ZepaCliFailures, ExitWithTheMessageOrTheUsage)
     const CliRun run = zepaCli(args);
     EXPECT_EQ(run.status, GetParam().status);
     EXPECT_EQ(run.out, "");
+    std::string err = GetParam().err;
+    if (const auto at = err.find('@'); at != std::string::npos)
+        err.replace(at, 1, utf8(folder.path()));
     if (GetParam().status == 1)
-        EXPECT_EQ(run.err, GetParam().err);
+        EXPECT_EQ(run.err, err);
     else
         EXPECT_EQ(run.err.rfind(GetParam().err, 0), 0u) << run.err;
     EXPECT_EQ(readBytes(folder / "notes"), "keep");
@@ -124,8 +138,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, ZepaCliFailures, testing::Values(
     Failure{"ShowMissingFile", {"show", "@/missing.tsi"}, 1, "Open file failed!\n"},
     Failure{"ShowMalformedFile", {"show", "@/bad.tsi"}, 1, "File format error!\n"},
     Failure{"ExportMissingFile", {"export", "@/missing.tsi", "@/out.csv"}, 1, "Open file failed!\n"},
-    Failure{"ExportIntoMissingFolder", {"export", kWorkedExample, "@/missing/out.csv"}, 1, "Save file failed!\n"},
-    Failure{"ExportBelowARegularFile", {"export", kWorkedExample, "@/notes/out.tsi"}, 1, "Save file failed!\n"},
+    Failure{"ExportIntoMissingFolder", {"export", kWorkedExample, "@/missing/out.csv"}, 1,
+            "Save file failed!\n@/missing/out.csv: No such file or directory\n"},
+    Failure{"ExportBelowARegularFile", {"export", kWorkedExample, "@/notes/out.tsi"}, 1,
+            "Save file failed!\n@/notes/out.tsi: Not a directory\n"},
     Failure{"NoCommand", {}, 2, "usage: "},
     Failure{"UnknownCommand", {"convert", "@/a.tsi"}, 2, "usage: "},
     Failure{"ShowWithoutFile", {"show"}, 2, "usage: "},
@@ -135,5 +151,94 @@ INSTANTIATE_TEST_SUITE_P(Runs, ZepaCliFailures, testing::Values(
     Failure{"ExportTimeNotANumber", {"export", kWorkedExample, "@/out.csv", "--time", "noon"}, 2, "usage: "},
     Failure{"ExportUnknownOption", {"export", kWorkedExample, "@/out.csv", "--force"}, 2, "usage: "}),
     [](const testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
+
+// Export and draw write a new file and rename it over the target; over anything
+// but a regular file that would replace the node itself. Each is refused with
+// the command's message naming the file, and stays what it was.
+struct TargetCommand {
+    const char* name;
+    QStringList args;          // before the target
+    const char* suffix;        // a name the command takes as it is
+    const char* failure;       // the message's line before the file's, if any
+};
+
+const TargetCommand kTargetCommands[] = {
+    {"export", {"export", kWorkedExample}, ".csv", "Save file failed!\n"},
+    {"draw", {"draw", kWorkedExample, "--test", "2"}, ".png", ""},
+};
+
+// Makes the node (with `make`) and a symbolic link to it for each command, runs
+// the command on both, and checks that the node is still of `type`.
+void expectNodeRefusedAndKept(const zepa::test::TempFolder& folder, const std::string& stem, mode_t type,
+                              const std::function<int(const std::filesystem::path&)>& make)
+{
+    for (const TargetCommand& command : kTargetCommands) {
+        const std::filesystem::path node = folder / (stem + command.suffix);
+        const std::filesystem::path link = folder / ("link-" + stem + command.suffix);
+        ASSERT_EQ(make(node), 0) << node;
+        std::filesystem::create_symlink(node, link);
+        const auto entries = std::distance(std::filesystem::directory_iterator(folder.path()), {});
+        for (const std::filesystem::path& target : {node, link}) {
+            const CliRun run = zepaCli(QStringList(command.args) << q(target));
+            const std::string what = std::string(command.name) + " " + utf8(target);
+            EXPECT_EQ(run.status, 1) << what;
+            EXPECT_EQ(run.out, "") << what;
+            const std::string file = command.failure[0] ? utf8(target) : "Cannot write " + utf8(target);
+            EXPECT_EQ(run.err, command.failure + file + ": not a regular file\n") << what;
+            struct stat after {};
+            ASSERT_EQ(::lstat(node.c_str(), &after), 0) << what;
+            EXPECT_EQ(after.st_mode & S_IFMT, type) << what;
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), entries)
+            << command.name << ": a file was left behind";
+    }
+}
+
+TEST(ZepaCliTargets, ANamedPipeIsRefused)
+{
+    zepa::test::TempFolder folder;
+    expectNodeRefusedAndKept(folder, "pipe", S_IFIFO,
+                             [](const std::filesystem::path& node) { return ::mkfifo(node.c_str(), 0600); });
+}
+
+// Scratch nodes with the numbers of /dev/null and /dev/full stand for the
+// system's own devices, which a failing test must not destroy.
+TEST(ZepaCliTargets, ADeviceNodeIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root replaces a device node (and only root makes a scratch one)";
+    zepa::test::TempFolder folder;
+    if (::mknod((folder / "probe").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "this machine makes no device nodes here: " << std::strerror(errno);
+    for (const auto& [stem, minor] : {std::pair{"null", 3u}, std::pair{"full", 7u}}) {
+        expectNodeRefusedAndKept(folder, stem, S_IFCHR, [minor](const std::filesystem::path& node) {
+            return ::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, minor));
+        });
+    }
+}
+
+// Replacing a file keeps its owner and mode where the process may set them:
+// the mode always, the owner as root.
+TEST(ZepaCliTargets, AReplacedFileKeepsItsOwnerAndMode)
+{
+    zepa::test::TempFolder folder;
+    const std::filesystem::path kept = folder / "kept.csv";
+    writeBytes(kept, "old");
+    const bool root = ::geteuid() == 0;
+    const uid_t owner = root ? 65534 : ::geteuid();   // nobody's, as another user's file
+    const gid_t group = root ? 65534 : ::getegid();
+    const mode_t mode = root ? 0444 : 0640;
+    ASSERT_EQ(::chown(kept.c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod(kept.c_str(), mode), 0);
+
+    const CliRun run = zepaCli({"export", kWorkedExample, q(kept), "--time", "1797239382"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readBytes(kept), testData("worked_example.csv"));
+    struct stat after {};
+    ASSERT_EQ(::stat(kept.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, mode);
+    EXPECT_EQ(after.st_uid, owner);
+    EXPECT_EQ(after.st_gid, group);
+}
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "scripted_prompts.h"
 #include "row_name.h"
 #include "temp_folder.h"
+#include "file_size_limit.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zepa {
@@ -288,13 +290,15 @@ TEST_F(OpenSave, CancelledSaveChangesNothing)
 // A failed save shows the message, leaves the window as it was and writes nothing.
 class FailedSave : public OpenSave {
 protected:
-    void expectFailedSave(const std::filesystem::path& chosen)
+    // The message names the file Save wrote and `reason`, the system's words.
+    void expectFailedSave(const std::filesystem::path& chosen, const QString& reason)
     {
         openWorkedExample();
         const WindowState before = stateOf(window);
         prompts.saveAnswer = q(chosen);
         window.onSave();
-        EXPECT_EQ(prompts.messages, QStringList{kSaveFailed});
+        EXPECT_EQ(prompts.messages.join(u'|').toStdString(),
+                  (kSaveFailed + QStringLiteral("     %1: %2     \n").arg(q(chosen), reason)).toStdString());
         EXPECT_EQ(prompts.messageOwners.value(0), &window);
         EXPECT_TRUE(stateOf(window) == before);
     }
@@ -302,14 +306,14 @@ protected:
 
 TEST_F(FailedSave, FolderDoesNotExist)
 {
-    expectFailedSave(folder / "missing" / "cable7.tsi");
+    expectFailedSave(folder / "missing" / "cable7.tsi", QStringLiteral("No such file or directory"));
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 }
 
 TEST_F(FailedSave, FolderIsARegularFile)
 {
     writeBytes(folder / "notes", "keep");
-    expectFailedSave(folder / "notes" / "cable7.csv");
+    expectFailedSave(folder / "notes" / "cable7.csv", QStringLiteral("Not a directory"));
     EXPECT_EQ(readBytes(folder / "notes"), "keep");
 }
 
@@ -317,31 +321,20 @@ TEST_F(FailedSave, TargetIsAFolder)
 {
     std::filesystem::create_directory(folder / "cable7.tsi");
     writeBytes(folder / "cable7.tsi" / "inside", "keep");
-    expectFailedSave(folder / "cable7.tsi");
+    expectFailedSave(folder / "cable7.tsi", QStringLiteral("not a regular file"));
     EXPECT_EQ(readBytes(folder / "cable7.tsi" / "inside"), "keep");
 }
 
-// Keeps writes of this process below `bytes` while it lives: a disk that fills up.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
+// A new file renamed over a named pipe would take the pipe's place.
+TEST_F(FailedSave, TargetIsANamedPipe)
+{
+    ASSERT_EQ(::mkfifo((folder / "cable7.csv").c_str(), 0600), 0);
+    std::filesystem::create_symlink(folder / "cable7.csv", folder / "link.csv");
+    expectFailedSave(folder / "link.csv", QStringLiteral("not a regular file"));
+    EXPECT_TRUE(std::filesystem::is_fifo(folder / "cable7.csv"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.csv"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
+}
 
 TEST_F(FailedSave, WriteFailingHalfWayKeepsTheExistingFile)
 {
@@ -356,10 +349,11 @@ TEST_F(FailedSave, WriteFailingHalfWayKeepsTheExistingFile)
 
     prompts.saveAnswer = q(folder / "cable7.tsi");
     {
-        FileSizeLimit full(4096);
+        test::FileSizeLimit full(4096);
         window.onSave();
     }
-    EXPECT_EQ(prompts.messages, QStringList{kSaveFailed});
+    EXPECT_EQ(prompts.messages.join(u'|').toStdString(),
+              (kSaveFailed + QStringLiteral("     %1: File too large     \n").arg(q(folder / "cable7.tsi"))).toStdString());
     EXPECT_TRUE(stateOf(window) == before);
     EXPECT_EQ(readBytes(folder / "cable7.tsi"), existing);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
@@ -373,7 +367,7 @@ TEST_F(FailedSave, FolderNotWritableKeepsTheExistingFile)
     writeBytes(folder / "locked" / "cable7.tsi", "old");
     std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_read |
                                                         std::filesystem::perms::owner_exec);
-    expectFailedSave(folder / "locked" / "cable7.tsi");
+    expectFailedSave(folder / "locked" / "cable7.tsi", QStringLiteral("Permission denied"));
     std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_all);
     EXPECT_EQ(readBytes(folder / "locked" / "cable7.tsi"), "old");
 }

@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace zepa {
 namespace {
@@ -90,7 +96,7 @@ TEST(CliPrint, FailuresAndUsage)
         {"format error", shellQuoted(badMagic) + " --pdf " + shellQuoted(pdf), 1, "File format error!\n"},
         {"no results", shellQuoted(empty) + " --pdf " + shellQuoted(pdf), 1, "No data to print!\n"},
         {"PDF cannot be written", shellQuoted(good) + " --pdf /no-such-folder/out.pdf", 1,
-         "Cannot write /no-such-folder/out.pdf\n"},
+         "Cannot write /no-such-folder/out.pdf: No such file or directory\n"},
         {"no --pdf", shellQuoted(good), 2, ""},
         {"--pdf without a name", shellQuoted(good) + " --pdf", 2, ""},
         {"two files", shellQuoted(good) + " " + shellQuoted(good) + " --pdf " + shellQuoted(pdf), 2, ""},
@@ -106,6 +112,88 @@ TEST(CliPrint, FailuresAndUsage)
             EXPECT_NE(result.out.find("usage:"), std::string::npos) << c.name << ": " << result.out;
         EXPECT_FALSE(fs::exists(pdf)) << c.name;
     }
+}
+
+// A device takes no PDF: /dev/full swallowed it with status 0, and as root the
+// new file would have been renamed over the node. Root gets a scratch node with
+// /dev/full's numbers, so that a failing test cannot destroy the system's.
+TEST(CliPrint, PdfOntoADeviceIsRefused)
+{
+    const std::string good = writeFile("device.tsi", writeResultFile(straightCables(2)));
+    std::string device = "/dev/full";
+    const fs::path folder = test::outputFolder("device");
+    if (::geteuid() == 0) {
+        device = (folder / "full").string();
+        if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+            GTEST_SKIP() << "this machine makes no device nodes here: " << std::strerror(errno);
+    }
+    const fs::path link = folder / "link.pdf";
+    fs::create_symlink(device, link);
+    for (const std::string& target : {device, link.string()}) {
+        const auto result = runPrint(shellQuoted(good) + " --pdf " + shellQuoted(target));
+        EXPECT_EQ(result.exitCode, 1) << target;
+        EXPECT_EQ(result.out, "Cannot write " + target + ": not a regular file\n");
+        struct stat after {};
+        ASSERT_EQ(::stat(device.c_str(), &after), 0);
+        EXPECT_TRUE(S_ISCHR(after.st_mode)) << target;
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// On a full disk the PDF that was there stays as it was and a new one is not
+// made; either way the command fails and says why. The disk is a small tmpfs in
+// a mount namespace of the command's own.
+TEST(CliPrint, PdfOnAFullDiskKeepsTheOldOne)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system takes root";
+    if (runCommand("unshare -m true 2>&1").exitCode != 0)
+        GTEST_SKIP() << "no private mount namespace on this machine";
+    const std::string tsi = writeFile("full-disk.tsi", writeResultFile(straightCables(12)));
+    const fs::path folder = test::outputFolder("full-disk");
+    const fs::path disk = folder / "disk";
+    fs::create_directories(disk);
+    const std::string old = std::string("%PDF-1.4\n") + std::string(20000, 'x') + "\n%%EOF\n";
+    std::ofstream(folder / "old.pdf", std::ios::binary) << old;
+
+    const std::string cli = shellQuoted(kCli) + " print " + shellQuoted(tsi) + " --pdf ";
+    const std::string d = shellQuoted(disk.string());
+    const std::string script =
+        "mount -t tmpfs -o size=64k tmpfs " + d + " || exit 99; "
+        "cp " + shellQuoted((folder / "old.pdf").string()) + " " + d + "/old.pdf; "
+        "dd if=/dev/zero of=" + d + "/filler bs=1k count=64 2>/dev/null; "
+        + cli + d + "/old.pdf 2>&1; echo \"status $?\"; "
+        + cli + d + "/new.pdf 2>&1; echo \"status $?\"; "
+        "cmp -s " + shellQuoted((folder / "old.pdf").string()) + " " + d + "/old.pdf && echo kept; "
+        "ls " + d + "; umount " + d;
+    const auto result = runCommand("unshare -m --propagation private sh -c " + shellQuoted(script) + " 2>&1");
+    if (result.exitCode == 99)
+        GTEST_SKIP() << "no tmpfs here: " << result.out;
+    const std::string where = disk.string();
+    EXPECT_EQ(result.out, "Cannot write " + where + "/old.pdf: No space left on device\nstatus 1\n"
+                          "Cannot write " + where + "/new.pdf: No space left on device\nstatus 1\n"
+                          "kept\nfiller\nold.pdf\n");
+}
+
+// The pages as poppler draws them are the pages the report always printed.
+TEST(CliPrint, PagesLookAsTheyAlwaysDid)
+{
+    // Seven cables (two pages, the second short): straight ones of 1 to 7 pins,
+    // the fourth crossed, the sixth with its ground lines joined, the last empty.
+    ResultSet set = straightCables(7);
+    set.records[3].groups[0].linkMap[0] = 0x02;
+    set.records[3].groups[1].linkMap[0] = 0x01;
+    set.records[5].groups[kGroundGroup].groundLink = 1;
+    set.records[6] = ResultRecord{};
+    const std::string tsi = writeFile("seven.tsi", writeResultFile(set));
+    const std::string pdf = (kFolder / "cli-seven.pdf").string();
+    fs::remove(pdf);
+    const auto result = runPrint(shellQuoted(tsi) + " --pdf " + shellQuoted(pdf) + " --time 1797242982");
+    ASSERT_EQ(result.exitCode, 0) << result.out;
+    ASSERT_EQ(test::pdfPageCount(pdf), 2);
+
+    for (int page = 1; page <= 2; ++page)
+        EXPECT_EQ(test::differenceFromReferencePage(pdf, page, "report-seven-page-" + std::to_string(page)), "");
 }
 
 }  // namespace

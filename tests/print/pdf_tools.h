@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
@@ -22,6 +24,16 @@ inline std::string outputPath(const std::string& name)
     const fs::path path = folder / name;
     fs::remove(path);
     return path.string();
+}
+
+// A fresh, empty folder in the same place.
+inline std::filesystem::path outputFolder(const std::string& name)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(ZEPA_BUILD_DIR) / "tests" / "print" / "output" / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
 }
 
 inline std::string shellQuoted(const std::string& text)
@@ -109,6 +121,29 @@ inline bool renderPdfPage(const std::string& pdf, int page, const std::string& p
     return runCommand("pdftoppm -png -singlefile -r " + std::to_string(dpi) + " -f " + p + " -l " + p + " "
                       + shellQuoted(pdf) + " " + shellQuoted(pngPathWithoutSuffix) + " 2>&1")
                .exitCode == 0;
+}
+
+// Page `page` of `pdf` as poppler draws it at 100 dpi, compared byte for byte
+// with tests/data/print/NAME.png, a picture of the same report drawn before the
+// print code last changed shape. Empty when they are the same; else what
+// differs, with the new picture left in the output folder to look at.
+inline std::string differenceFromReferencePage(const std::string& pdf, int page, const std::string& name)
+{
+    namespace fs = std::filesystem;
+    const auto bytesOf = [](const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    const std::string rendered = outputPath(name + ".png");
+    if (!renderPdfPage(pdf, page, rendered.substr(0, rendered.size() - 4)))
+        return "pdftoppm could not draw page " + std::to_string(page) + " of " + pdf;
+    const fs::path reference = fs::path(ZEPA_TEST_DATA_DIR) / "print" / (name + ".png");
+    const std::string expected = bytesOf(reference);
+    if (expected.empty())
+        return "no reference picture " + reference.string() + " (the new one is " + rendered + ")";
+    if (bytesOf(rendered) != expected)
+        return name + " differs from " + reference.string() + ": see " + rendered;
+    return {};
 }
 
 }  // namespace zepa::test

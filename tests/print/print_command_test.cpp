@@ -2,6 +2,7 @@
 // bar, with the print dialog answered by a fake: the message for an empty set,
 // a cancelled dialog, and a report printed from the window's own result list.
 
+#include "file_size_limit.h"
 #include "scripted_prompts.h"
 #include "pdf_tools.h"
 
@@ -20,7 +21,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zepa {
 namespace {
@@ -111,8 +118,21 @@ TEST_F(PrintCommand, ChosenPrinterGetsTheReportOfTheList)
     EXPECT_EQ(window.resultSet().count, 2);
 }
 
+// A PDF chosen in the print dialog holds the pages the report always printed.
+TEST_F(PrintCommand, PdfPagesLookAsTheyAlwaysDid)
+{
+    showTwoResults();
+    const std::string pdf = outputPath("command-reference.pdf");
+    prompts.pdfFile = QString::fromStdString(pdf);
+    prompts.printerAnswer = true;
+    pressPrint();
+    ASSERT_EQ(test::pdfPageCount(pdf), 1);
+    EXPECT_EQ(test::differenceFromReferencePage(pdf, 1, "window-two-results-page-1"), "");
+}
+
 // With no printer installed the dialog still accepts, and the printer then
-// refuses the job: a file in a folder that does not exist stands for that.
+// refuses the job: a file in a folder that does not exist stands for that,
+// and the message says which file and why.
 TEST_F(PrintCommand, RefusedJobIsReportedAndChangesNothing)
 {
     showTwoResults();
@@ -120,10 +140,67 @@ TEST_F(PrintCommand, RefusedJobIsReportedAndChangesNothing)
     prompts.pdfFile = QString::fromStdString(outputPath("refused-folder") + "/refused.pdf");
     prompts.printerAnswer = true;
     pressPrint();
-    EXPECT_EQ(prompts.messages, QStringList{QStringLiteral("\n     Print failed!     \n")});
+    EXPECT_EQ(prompts.messages.join(u'|').toStdString(),
+              QStringLiteral("\n     Print failed!     \n     %1: No such file or directory     \n")
+                  .arg(prompts.pdfFile)
+                  .toStdString());
     EXPECT_EQ(prompts.messageOwners, QList<QWidget*>{&window});
     EXPECT_EQ(std::memcmp(&before, &window.resultSet(), sizeof before), 0);
     EXPECT_EQ(window.resultList().rowCount(), 2);
+}
+
+std::string bytesOf(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::size_t entriesIn(const fs::path& folder)
+{
+    return std::size_t(std::distance(fs::directory_iterator(folder), {}));
+}
+
+// The PDF chosen in the print dialog is written beside its target and put in
+// its place only when whole: on a full disk the PDF that was there stays, and
+// the message says which file and why.
+TEST_F(PrintCommand, PdfOnAFullDiskKeepsTheOldOneAndSaysWhy)
+{
+    showResults(6);
+    const fs::path folder = test::outputFolder("full-disk");
+    const fs::path pdf = folder / "report.pdf";
+    const std::string good = "%PDF-1.4 a report printed earlier\n%%EOF\n";
+    std::ofstream(pdf, std::ios::binary) << good;
+    prompts.pdfFile = QString::fromStdString(pdf.string());
+    prompts.printerAnswer = true;
+    {
+        test::FileSizeLimit full(4096);
+        pressPrint();
+    }
+    EXPECT_EQ(prompts.messages.join(u'|').toStdString(),
+              QStringLiteral("\n     Print failed!     \n     %1: File too large     \n").arg(prompts.pdfFile).toStdString());
+    EXPECT_EQ(bytesOf(pdf), good);
+    EXPECT_EQ(entriesIn(folder), 1u);
+}
+
+// Writing the PDF's bytes into a pipe (or a device) instead of a file is
+// refused before anything is written.
+TEST_F(PrintCommand, PdfOverANamedPipeIsRefused)
+{
+    showResults(2);
+    const fs::path folder = test::outputFolder("pipe");
+    const fs::path pipe = folder / "report.pdf";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // A reader, so that a writer is never held up opening it.
+    const int reader = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    prompts.pdfFile = QString::fromStdString(pipe.string());
+    prompts.printerAnswer = true;
+    pressPrint();
+    ::close(reader);
+    EXPECT_EQ(prompts.messages.join(u'|').toStdString(),
+              QStringLiteral("\n     Print failed!     \n     %1: not a regular file     \n").arg(prompts.pdfFile).toStdString());
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(entriesIn(folder), 1u);
 }
 
 // A PDF file makes no copies of its own: the report is drawn as often as asked.

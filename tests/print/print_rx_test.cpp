@@ -1,17 +1,22 @@
-// CPrintRX on real Qt printing: the printer it obtains, its fonts, its page
-// size in points, where its texts land on a real PDF page, and the whole report
-// printed to a PDF read back with poppler-utils.
+// CPrintRX on real Qt paint devices: its fonts and page size in points on a
+// PDF and on an image, what it reports when the device refuses, where its texts
+// land on a real PDF page, and the whole report printed to a PDF read back with
+// poppler-utils.
 
-#include "scripted_prompts.h"
 #include "pdf_tools.h"
 
 #include "print/print_rx.h"
 #include "print/printed_report.h"
+#include "print/report_printing.h"
 #include "results/clock.h"
 #include "results/result_list.h"
 
 #include <QFontInfo>
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrinter>
 #include <QRectF>
 
 #include <gtest/gtest.h>
@@ -28,7 +33,6 @@ namespace zepa {
 namespace {
 
 using test::outputPath;
-using test::ScriptedPrompts;
 
 constexpr double kBorderPt = 12.0;   // the PDF target's printable area starts 12 points in
 
@@ -127,121 +131,112 @@ void expectNear(const std::vector<double>& actual, const std::vector<double>& ex
         EXPECT_NEAR(actual[i], expected[i], 0.75) << what << ", item " << i;
 }
 
-TEST(PrintRx, PdfTargetIsA4At600DpiWithTheDefaultFonts)
+// The PDF zepa-cli prints: A4 at 600 dpi with a 12-point border.
+void setUpCliPdf(QPdfWriter& writer)
+{
+    writer.setResolution(600);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(kBorderPt, kBorderPt, kBorderPt, kBorderPt), QPageLayout::Point));
+}
+
+struct FontCase {
+    FontStyle style;
+    int pixels;
+};
+
+void expectReportFonts(const CPrintRX& engine, const std::vector<FontCase>& cases)
+{
+    for (const FontCase& c : cases) {
+        const QFont& font = engine.font(c.style);
+        // "Arial" is asked for; the printer draws with the face that stands in for it.
+        EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Liberation Sans")) << c.style;
+        EXPECT_EQ(font.pixelSize(), c.pixels) << c.style;
+        EXPECT_EQ(font.weight(), QFont::Normal) << c.style;
+        EXPECT_TRUE(font.fixedPitch()) << c.style;
+    }
+}
+
+TEST(PrintRx, PdfPageIsTheWorkedPageWithTenAndTwentyFivePointFonts)
 {
     const std::string pdf = outputPath("empty-page.pdf");
-    CPrintRX engine;
-    ASSERT_EQ(engine.startPrintingToPdf(QString::fromStdString(pdf)), 0);
-    EXPECT_EQ(engine.dpi().x, 600);
-    EXPECT_EQ(engine.dpi().y, 600);
-    EXPECT_EQ(engine.copies(), 1);
-
-    struct Style {
-        int style;
-        int pixels;
-        int weight;
-    };
-    for (const Style s : {Style{FONT_NORMAL, 83, 400}, Style{FONT_HEAVY, 83, 900}, Style{FONT_LARGE, 208, 400},
-                          Style{FONT_LARGE_HEAVY, 208, 900}}) {
-        const QFont* font = engine.font(0, s.style);
-        ASSERT_NE(font, nullptr) << s.style;
-        // "Arial" is asked for; the printer draws with the face that stands in for it.
-        EXPECT_EQ(QFontInfo(*font).family(), QStringLiteral("Liberation Sans")) << s.style;
-        EXPECT_EQ(font->pixelSize(), s.pixels) << s.style;
-        EXPECT_EQ(font->weight(), s.weight) << s.style;
-        EXPECT_TRUE(font->fixedPitch()) << s.style;
+    {
+        QPdfWriter writer(QString::fromStdString(pdf));
+        setUpCliPdf(writer);
+        CPrintRX engine(writer);
+        EXPECT_EQ(engine.dpi().x, 600);
+        EXPECT_EQ(engine.dpi().y, 600);
+        expectReportFonts(engine, {{FONT_NORMAL, 83}, {FONT_LARGE, 208}});
+        EXPECT_EQ(engine.selectedFont(), engine.font(FONT_NORMAL));
+        // A4 less the border: 571 x 818 points, the worked page of the report.
+        EXPECT_EQ(engine.pageWidthPt(), 571);
+        EXPECT_EQ(engine.pageHeightPt(), 818);
+        engine.selectFont(FONT_LARGE);
+        EXPECT_EQ(engine.selectedFont(), engine.font(FONT_LARGE));
+        EXPECT_EQ(engine.finish(), std::nullopt);
     }
-    EXPECT_EQ(engine.selectedFont(), *engine.font(0, FONT_NORMAL));
-    EXPECT_EQ(engine.font(1, FONT_NORMAL), nullptr);
-
-    ASSERT_EQ(engine.beginDocument(), 0);
-    // A4 less the border: 571 x 818 points, the worked page of the report.
-    EXPECT_EQ(engine.pageWidthPt(), 571);
-    EXPECT_EQ(engine.pageHeightPt(), 818);
-    EXPECT_EQ(engine.beginPage(), 0);
-    EXPECT_GT(engine.finishPage(), 0);
-    EXPECT_EQ(engine.finishDocument(), 0);
     EXPECT_EQ(test::pdfPageCount(pdf), 1);
     EXPECT_EQ(test::pdfPageSize(pdf), "595 x 842 pts (A4)");
 }
 
-TEST(PrintRx, UnknownPrinterOrUnwritablePdfRecordsError8)
+// Any paint device: an image of 300 dots per inch gets fonts and points of its own.
+TEST(PrintRx, AnImageIsAOnePageDevice)
 {
-    ScriptedPrompts prompts;
-    CPrintRX engine;
-    EXPECT_EQ(engine.startPrinting(std::string("zepa-no-such-printer"), 2), -1);
-    EXPECT_EQ(engine.lastError(), kNoPrinterForDevice);
-    EXPECT_FALSE(engine.hasPrinter());
-    EXPECT_EQ(prompts.printDialogs, 0);
-
-    CPrintRX pdfEngine;
-    EXPECT_EQ(pdfEngine.startPrintingToPdf(QStringLiteral("/no-such-folder/out.pdf")), -1);
-    EXPECT_EQ(pdfEngine.lastError(), kNoPrinterForDevice);
-    EXPECT_FALSE(pdfEngine.hasPrinter());
+    QImage image(1000, 1500, QImage::Format_RGB32);
+    image.setDotsPerMeterX(11811);   // 300 dpi
+    image.setDotsPerMeterY(11811);
+    image.fill(Qt::white);
+    CPrintRX engine(image);
+    EXPECT_EQ(engine.dpi().x, 300);
+    expectReportFonts(engine, {{FONT_NORMAL, 42}, {FONT_LARGE, 104}});
+    EXPECT_EQ(engine.pageWidthPt(), 240);
+    EXPECT_EQ(engine.pageHeightPt(), 360);
+    engine.drawLine(0, 36, 240, 36, LinePen{3, 0});
+    EXPECT_EQ(qGray(image.pixel(500, 150)), 0);
+    // There is no second page to go on to.
+    engine.nextPage();
+    EXPECT_EQ(engine.finish(), PrintError::PageRefused);
 }
 
-TEST(PrintRx, CancelledDialogLeavesNoPrinterAndNoFonts)
+TEST(PrintRx, APrinterThatRefusesTheDocumentIsReported)
 {
-    ScriptedPrompts prompts;
-    prompts.printerAnswer = false;
-    CPrintRX engine;
-    EXPECT_EQ(engine.startPrinting(std::nullopt, 1), -1);
-    EXPECT_EQ(prompts.printDialogs, 1);
-    EXPECT_EQ(engine.lastError(), 0);
-    EXPECT_FALSE(engine.hasPrinter());
-    EXPECT_EQ(engine.font(0, FONT_NORMAL), nullptr);
-    // Nothing to print on: the document and its first page are refused.
-    EXPECT_EQ(engine.beginDocument(), -1);
-    EXPECT_EQ(engine.beginPage(), -1);
-    EXPECT_EQ(engine.lastError(), kPageRefused);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(outputPath("no-such-folder") + "/out.pdf"));
+    CPrintRX engine(printer);
+    engine.drawBoxText("nothing", {0, 0, 100, 20}, 0);
+    EXPECT_EQ(engine.finish(), PrintError::DocumentRefused);
 }
 
-TEST(PrintRx, DialogGivesThePrinterAndItsCopyCount)
+TEST(PrintRx, APdfThatCannotBeCreatedSaysWhy)
 {
-    ScriptedPrompts prompts;
-    prompts.printerAnswer = true;
-    prompts.pdfFile = QString::fromStdString(outputPath("dialog.pdf"));
-    prompts.chosenCopies = 3;
-    CPrintRX engine;
-    ASSERT_EQ(engine.startPrinting(std::nullopt, 1), 0);
-    EXPECT_EQ(engine.copies(), 3);
-    ASSERT_NE(engine.font(0, FONT_NORMAL), nullptr);
-    EXPECT_EQ(engine.font(0, FONT_NORMAL)->pixelSize(), 83);
-}
-
-TEST(PrintRx, EleventhFamilyIsRefusedAndTheFirstStaysUsable)
-{
-    CPrintRX engine;
-    ASSERT_EQ(engine.startPrintingToPdf(QString::fromStdString(outputPath("families.pdf"))), 0);
-    for (int slot = 1; slot < 10; ++slot) {
-        FontDescription d = defaultFontDescription(600);
-        d.faceName = "Courier";
-        d.italic = slot % 2 == 0;
-        ASSERT_EQ(engine.addFontFamily(d), 0) << slot;
-    }
-    EXPECT_EQ(engine.addFontFamily(defaultFontDescription(600)), -1);
-    engine.selectFont(9, FONT_LARGE_HEAVY);
-    EXPECT_EQ(engine.selectedFont().family(), QStringLiteral("Courier"));
-    EXPECT_EQ(engine.selectedFont().pixelSize(), 208);
-    engine.selectFont(0, FONT_NORMAL);
-    EXPECT_EQ(engine.selectedFont(), *engine.font(0, FONT_NORMAL));
+    ResultTable list;
+    ResultSet set{};
+    set.count = 1;
+    fillResultList(list, set);
+    const QString path = QString::fromStdString(outputPath("no-such-folder") + "/out.pdf");
+    const std::optional<PrintFailure> failure = printReportToPdf(path, list, 1, nowSeconds);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->error, PrintError::CannotWriteFile);
+    EXPECT_EQ(printFailedCliMessage(*failure), "Cannot write " + path.toStdString() + ": No such file or directory");
+    EXPECT_EQ(printFailedMessage(*failure),
+              QStringLiteral("\n     Print failed!     \n     %1: No such file or directory     \n").arg(path));
 }
 
 // Where boxed texts land on a real page, read back from the PDF's word boxes.
 TEST(PrintRx, BoxedTextsLandWhereThePlacementSays)
 {
     const std::string pdf = outputPath("placement.pdf");
-    CPrintRX engine;
-    ASSERT_EQ(engine.startPrintingToPdf(QString::fromStdString(pdf)), 0);
-    ASSERT_EQ(engine.beginDocument(), 0);
-    engine.beginPage();
-    engine.drawBoxText("Lefty", {100, 100, 300, 140}, 0);
-    engine.drawBoxText("Righty", {100, 200, 300, 240}, TEXT_RIGHT);
-    engine.drawBoxText("Centry", {100, 300, 300, 340}, TEXT_HCENTER | TEXT_VCENTER);
-    engine.drawBoxText("Wideeeeeeeeeeeeeeeeeeeeeeee", {100, 400, 110, 440}, TEXT_HCENTER);
-    engine.drawLine(20, 70, 551, 70, LinePen{3, 0});
-    engine.finishPage();
-    engine.finishDocument();
+    {
+        QPdfWriter writer(QString::fromStdString(pdf));
+        setUpCliPdf(writer);
+        CPrintRX engine(writer);
+        engine.drawBoxText("Lefty", {100, 100, 300, 140}, 0);
+        engine.drawBoxText("Righty", {100, 200, 300, 240}, TEXT_RIGHT);
+        engine.drawBoxText("Centry", {100, 300, 300, 340}, TEXT_HCENTER | TEXT_VCENTER);
+        engine.drawBoxText("Wideeeeeeeeeeeeeeeeeeeeeeee", {100, 400, 110, 440}, TEXT_HCENTER);
+        engine.drawLine(20, 70, 551, 70, LinePen{3, 0});
+        ASSERT_EQ(engine.finish(), std::nullopt);
+    }
 
     std::map<std::string, test::WordBox> words;
     for (const auto& [text, box] : test::pdfWords(pdf, 1))
@@ -279,9 +274,7 @@ void printSixResults(const std::string& pdf)
     }
     ResultTable list;
     fillResultList(list, set);
-    CPrintRX engine;
-    ASSERT_EQ(engine.startPrintingToPdf(QString::fromStdString(pdf)), 0);
-    ASSERT_EQ(printReportPages(engine, list, set.count, nowSeconds), 0);
+    ASSERT_EQ(printReportToPdf(QString::fromStdString(pdf), list, set.count, nowSeconds), std::nullopt);
 }
 
 TEST_F(PrintRxReport, SixResultsMakeTwoPagesOfPdf)

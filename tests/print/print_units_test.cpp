@@ -1,8 +1,6 @@
-// The print engine's arithmetic: unit conversions, text placement in a box,
-// and the font table's slots and styles.
+// The print engine's arithmetic: unit conversions and text placement in a box.
 
 #include "print/box_text.h"
-#include "print/font_table.h"
 #include "print/print_units.h"
 
 #include <gtest/gtest.h>
@@ -88,76 +86,6 @@ TEST(BoxTextPlacement, FollowsTheFlagsAndClampsToTheBoxStart)
     };
     for (const auto& c : cases)
         EXPECT_EQ(placeBoxText(c.box, c.flags, c.cx, c.cy, c.dpi), c.expected) << c.name;
-}
-
-TEST(FontTable, DefaultFamilyIsArialTenPointsFixedPitch)
-{
-    const FontDescription d = defaultFontDescription(600);
-    EXPECT_EQ(d.height, -83);
-    EXPECT_EQ(d.weight, 400);
-    EXPECT_EQ(d.pitchAndFamily, 1);
-    EXPECT_EQ(d.faceName, "Arial");
-    EXPECT_FALSE(d.italic || d.underline || d.strikeOut);
-}
-
-TEST(FontTable, LargeStylesAreAlwaysTwentyFivePoints)
-{
-    struct Case {
-        int height;
-        int weight;
-    };
-    for (const Case c : {Case{-83, 400}, Case{-500, 900}, Case{0, 100}, Case{30, 700}}) {
-        FontDescription d;
-        d.height = c.height;
-        d.weight = c.weight;
-        d.italic = true;
-        d.faceName = "Courier";
-        const auto styles = fontStyles(d, 600);
-        const std::string name = "height " + std::to_string(c.height) + " weight " + std::to_string(c.weight);
-        EXPECT_EQ(styles[FONT_NORMAL], d) << name;
-        EXPECT_EQ(styles[FONT_HEAVY].height, c.height) << name;
-        EXPECT_EQ(styles[FONT_HEAVY].weight, 900) << name;
-        EXPECT_EQ(styles[FONT_LARGE].height, -208) << name;
-        EXPECT_EQ(styles[FONT_LARGE].weight, 400) << name;
-        EXPECT_EQ(styles[FONT_LARGE_HEAVY].height, -208) << name;
-        EXPECT_EQ(styles[FONT_LARGE_HEAVY].weight, 900) << name;
-        for (const auto& style : styles)
-            EXPECT_TRUE(style.italic && style.faceName == "Courier") << name;
-    }
-}
-
-TEST(FontTable, EleventhFamilyIsRefusedAndEarlierFontsStayUsable)
-{
-    FontTable table;
-    for (int slot = 0; slot < 10; ++slot) {
-        FontDescription d;
-        d.faceName = "Face" + std::to_string(slot);
-        ASSERT_EQ(table.addFamily(d, 600), 0) << slot;
-    }
-    ASSERT_NE(table.select(3, FONT_HEAVY), nullptr);
-
-    FontDescription extra;
-    extra.faceName = "Eleventh";
-    EXPECT_EQ(table.addFamily(extra, 600), -1);
-    EXPECT_EQ(table.familyCount(), 10);
-
-    const FontDescription* selected = table.select(9, FONT_LARGE);
-    ASSERT_NE(selected, nullptr);
-    EXPECT_EQ(selected->faceName, "Face9");
-    EXPECT_EQ(table.select(3, FONT_HEAVY)->faceName, "Face3");
-    EXPECT_EQ(table.slotStyle(9), FONT_LARGE);
-}
-
-TEST(FontTable, SelectingAnEmptySlotGivesNoFont)
-{
-    FontTable table;
-    table.addFamily(defaultFontDescription(600), 600);
-    EXPECT_EQ(table.select(5, FONT_HEAVY), nullptr);
-    EXPECT_EQ(table.currentSlot(), 5);
-    EXPECT_EQ(table.select(10, 0), nullptr);   // out of range: nothing recorded
-    EXPECT_EQ(table.currentSlot(), 5);
-    ASSERT_NE(table.select(0, FONT_NORMAL), nullptr);
-    EXPECT_EQ(table.select(0, FONT_NORMAL)->height, -83);
 }
 
 }  // namespace

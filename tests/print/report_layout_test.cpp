@@ -117,16 +117,10 @@ TEST_F(ReportLayout, PagesAndRowsFollowTheCount)
         const std::string name = "count " + std::to_string(c.count);
         RecordingEngine engine;
         NamedCells cells;
-        ASSERT_EQ(printReport(engine, cells, c.count, nowSeconds), PrintOutcome::Printed) << name;
+        printReportPages(engine, cells, c.count, nowSeconds);
 
         const int pages = int(c.rowsPerPage.size());
         EXPECT_EQ(reportPageCount(c.count), pages) << name;
-        std::vector<std::string> outline = {"startPrinting", "beginDocument", "beginPage"};
-        outline.insert(outline.end(), std::size_t(pages - 1), "nextPage");
-        outline.insert(outline.end(), {"finishPage", "finishDocument"});
-        EXPECT_EQ(engine.calls, outline) << name;
-        EXPECT_EQ(engine.deviceName, std::nullopt) << name;
-        EXPECT_EQ(engine.copies, 1) << name;
         EXPECT_EQ(cells.highestRow, c.count - 1) << name;
 
         ASSERT_EQ(int(engine.pages.size()), pages) << name;
@@ -154,7 +148,7 @@ TEST_F(ReportLayout, FixedTextsOfEveryPage)
 {
     RecordingEngine engine;
     NamedCells cells;
-    printReport(engine, cells, 6, nowSeconds);
+    printReportPages(engine, cells, 6, nowSeconds);
     for (const RecordedPage& page : engine.pages) {
         expectBox(findText(page, "ID"), {23, kY[3], 60, kY[4]}, 3, "ID heading");
         expectBox(findText(page, "Pin"), {63, kY[3], 110, kY[4]}, 3, "Pin heading");
@@ -164,15 +158,14 @@ TEST_F(ReportLayout, FixedTextsOfEveryPage)
         expectBox(findText(page, "DevID:"), {kM + 5, kY[1], kR, kY[2]}, 2, "DevID");
         expectBox(findText(page, "Note: "), {23, kY[2], kR, kY[3]}, 2, "Note");
 
-        // Only the title is large; every other text is slot 0's normal style.
+        // Only the title is large; every other text is in the normal font.
         const RecordedText* title = findText(page, "ZEPA-k Series Report");
         expectBox(title, {20, 20, kR, 60}, 3, "title");
         ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->fontStyle, FONT_LARGE);
+        EXPECT_EQ(title->font, FONT_LARGE);
         for (const RecordedText& t : page.texts) {
-            EXPECT_EQ(t.fontSlot, 0) << t.text;
             if (&t != title)
-                EXPECT_EQ(t.fontStyle, FONT_NORMAL) << t.text;
+                EXPECT_EQ(t.font, FONT_NORMAL) << t.text;
         }
         // The title is drawn last, and the normal style is back for the next page.
         EXPECT_EQ(&page.texts.back(), title);
@@ -183,7 +176,7 @@ TEST_F(ReportLayout, RecordsTakeSixRowsEachInListOrder)
 {
     RecordingEngine engine;
     NamedCells cells;
-    printReport(engine, cells, 7, nowSeconds);
+    printReportPages(engine, cells, 7, nowSeconds);
     ASSERT_EQ(engine.pages.size(), 2u);
     for (int r = 0; r < 7; ++r) {
         const RecordedPage& page = engine.pages[std::size_t(r / 5)];
@@ -212,7 +205,7 @@ TEST_F(ReportLayout, TwoResultsOfTheExportExample)
     fillResultList(list, set);
 
     RecordingEngine engine;
-    printReport(engine, list, set.count, nowSeconds);
+    printReportPages(engine, list, set.count, nowSeconds);
     ASSERT_EQ(engine.pages.size(), 1u);
     const RecordedPage& page = engine.pages[0];
     EXPECT_EQ(page.lines, rulesFor(12));
@@ -244,7 +237,7 @@ TEST_F(ReportLayout, TheClockIsReadForEveryPage)
     std::int64_t now = k20261214_100942;
     engine.onPageEnd = [&now] { setFixedTime(++now); };
     NamedCells cells;
-    printReport(engine, cells, 6, nowSeconds);
+    printReportPages(engine, cells, 6, nowSeconds);
     ASSERT_EQ(engine.pages.size(), 2u);
     EXPECT_NE(findText(engine.pages[0], "             2026-12-14  10:09:42"), nullptr);
     EXPECT_NE(findText(engine.pages[1], "             2026-12-14  10:09:43"), nullptr);
@@ -260,7 +253,7 @@ TEST_F(ReportLayout, LongCellsAreCutToTheirBuffers)
         }
     } cells;
     RecordingEngine engine;
-    printReport(engine, cells, 1, nowSeconds);
+    printReportPages(engine, cells, 1, nowSeconds);
     ASSERT_EQ(engine.pages.size(), 1u);
     const RecordedPage& page = engine.pages[0];
     EXPECT_NE(findText(page, std::string(15, 'a')), nullptr);
@@ -269,27 +262,25 @@ TEST_F(ReportLayout, LongCellsAreCutToTheirBuffers)
         EXPECT_NE(findText(page, std::string(100, char('a' + column))), nullptr) << column;
 }
 
-TEST_F(ReportLayout, NoPrinterMeansNothingPrinted)
+// Copies the printer cannot make are drawn by the report: whole reports one
+// after the other, or each page that many times in a row.
+TEST_F(ReportLayout, CopiesAreDrawnInTheOrderAsked)
 {
-    RecordingEngine engine;
-    engine.startAnswer = -1;
+    const auto footers = [](const RecordingEngine& engine) {
+        std::vector<std::string> found;
+        for (const RecordedPage& page : engine.pages)
+            for (const RecordedText& t : page.texts)
+                if (t.text.rfind("Page ", 0) == 0)
+                    found.push_back(t.text);
+        return found;
+    };
     NamedCells cells;
-    EXPECT_EQ(printReport(engine, cells, 3, nowSeconds), PrintOutcome::Cancelled);
-    EXPECT_EQ(engine.calls, std::vector<std::string>{"startPrinting"});
-    EXPECT_TRUE(engine.pages.empty());
-}
-
-TEST_F(ReportLayout, RefusedDocumentIsStillDrawnButReported)
-{
-    RecordingEngine engine;
-    engine.documentAnswer = -1;
-    NamedCells cells;
-    EXPECT_EQ(printReportPages(engine, cells, 6, nowSeconds), -1);
-    EXPECT_EQ(engine.pages.size(), 2u);
-    EXPECT_EQ(engine.calls.back(), "finishDocument");
-
-    RecordingEngine accepting;
-    EXPECT_EQ(printReportPages(accepting, cells, 6, nowSeconds), 0);
+    RecordingEngine collated;
+    printReportPages(collated, cells, 6, nowSeconds, {2, true});
+    EXPECT_EQ(footers(collated), (std::vector<std::string>{"Page 1/2    ", "Page 2/2    ", "Page 1/2    ", "Page 2/2    "}));
+    RecordingEngine uncollated;
+    printReportPages(uncollated, cells, 6, nowSeconds, {2, false});
+    EXPECT_EQ(footers(uncollated), (std::vector<std::string>{"Page 1/2    ", "Page 1/2    ", "Page 2/2    ", "Page 2/2    "}));
 }
 
 }  // namespace
