@@ -113,17 +113,21 @@ TEST_P(ZepaCliFailures, ExitWithTheMessageOrTheUsage)
     const CliRun run = zepaCli(args);
     EXPECT_EQ(run.status, GetParam().status);
     EXPECT_EQ(run.out, "");
+    std::string err = GetParam().err;
+    for (std::size_t at = err.find('@'); at != std::string::npos; at = err.find('@'))
+        err.replace(at, 1, folder.path().string());
     if (GetParam().status == 1)
-        EXPECT_EQ(run.err, GetParam().err);
+        EXPECT_EQ(run.err, err);
     else
         EXPECT_EQ(run.err.rfind(GetParam().err, 0), 0u) << run.err;
     EXPECT_EQ(readBytes(folder / "notes"), "keep");
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ZepaCliFailures, testing::Values(
-    Failure{"ShowMissingFile", {"show", "@/missing.tsi"}, 1, "Open file failed!\n"},
+    Failure{"ShowMissingFile", {"show", "@/missing.tsi"}, 1, "Open file failed!\n@/missing.tsi does not exist.\n"},
     Failure{"ShowMalformedFile", {"show", "@/bad.tsi"}, 1, "File format error!\n"},
-    Failure{"ExportMissingFile", {"export", "@/missing.tsi", "@/out.csv"}, 1, "Open file failed!\n"},
+    Failure{"ExportMissingFile", {"export", "@/missing.tsi", "@/out.csv"}, 1,
+            "Open file failed!\n@/missing.tsi does not exist.\n"},
     Failure{"ExportIntoMissingFolder", {"export", kWorkedExample, "@/missing/out.csv"}, 1, "Save file failed!\n"},
     Failure{"ExportBelowARegularFile", {"export", kWorkedExample, "@/notes/out.tsi"}, 1, "Save file failed!\n"},
     Failure{"NoCommand", {}, 2, "usage: "},
