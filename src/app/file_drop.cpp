@@ -1,5 +1,7 @@
 #include "app/file_drop.h"
 
+#include "files/file_name_bytes.h"
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -13,7 +15,15 @@ std::optional<QString> droppedResultFile(const QMimeData& data)
     // The window shows one file at a time: of several, none is a better choice.
     if (urls.size() != 1 || !urls.constFirst().isLocalFile())
         return std::nullopt;
-    const QString path = urls.constFirst().toLocalFile();
+    const QUrl& url = urls.constFirst();
+    QString path = url.toLocalFile();
+#ifndef Q_OS_WIN
+    // The address carries the name's bytes percent-encoded; they need not be
+    // UTF-8, so they are taken as bytes, not as decoded text.
+    if (url.host().isEmpty())
+        path = QString::fromStdU16String(
+            zepa::fileNameFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString()));
+#endif
     if (path.isEmpty())
         return std::nullopt;
     return path;

@@ -8,10 +8,20 @@
 int main(int argc, char* argv[])
 {
     // Answered before the application object exists: no display is needed.
-    if (zepa::asksForVersion(std::vector<std::string>(argv + 1, argv + argc))) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (zepa::asksForVersion(args)) {
         std::cout << "zepa " ZEPA_VERSION "\n";
         return 0;
     }
+    if (zepa::asksForHelp(args)) {
+        std::cout << zepa::kZepaUsage;
+        return 0;
+    }
+    if (!zepa::parseZepaArguments(args) && !zepa::mayHoldToolkitOptions(args)) {
+        std::cerr << zepa::kZepaUsage;
+        return 2;
+    }
     CZepaApp app(argc, argv);
-    return app.run();
+    // The arguments the toolkit left, as the bytes they are.
+    return app.run(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -24,14 +24,17 @@ void CZepaDlg::openResultFile(const QString& path)
 {
     UserPrompts& prompts = UserPrompts::current();
     // The reader touches the set only when it accepts the file: a failed Open changes nothing.
-    switch (zepa::readResultFile(toFileSystemPath(path), resultSet_)) {
+    // Never waits on the file (a FIFO, a device): a regular file or a message.
+    zepa::FileReadFailure failure = zepa::FileReadFailure::None;
+    switch (zepa::readResultFile(toFileSystemPath(path), resultSet_, &failure)) {
     case zepa::ReadOutcome::Opened:
         setCurrentPath(path);
         refreshResultList();
         emit fileOpened(path);
         return;
     case zepa::ReadOutcome::OpenFailed:
-        prompts.message(this, QString::fromLatin1(zepa::kOpenFileFailedMessage));
+        prompts.message(this, QString::fromStdString(zepa::messageWithReason(
+                                   zepa::kOpenFileFailedMessage, zepa::fileReadFailureReason(failure, path.toStdString()))));
         return;
     case zepa::ReadOutcome::FormatError:
         prompts.message(this, QString::fromLatin1(zepa::kFileFormatErrorMessage));

@@ -1,6 +1,7 @@
 #include "app/single_instance.h"
 
 #include "app/hand_over.h"
+#include "files/file_name_bytes.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -13,14 +14,13 @@
 #ifdef Q_OS_WIN
 #include "app/windows_foreground.h"
 #else
+#include "app/private_folder.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
 
 namespace {
-
-// A later start of an older kind says nothing and waits for us to hang up.
-constexpr int kSilentRequestMs = 1000;
 
 #ifdef Q_OS_WIN
 // The user's own temporary folder (the runtime location there is the home
@@ -28,26 +28,35 @@ constexpr int kSilentRequestMs = 1000;
 constexpr bool kNamesIgnoreCase = true;
 QString instanceFolder() { return QDir::tempPath(); }
 QString userTag() { return {}; }
+QString folderProblem(const QString&) { return {}; }
 #else
-// The user's private runtime folder; the user id in the names keeps users
-// apart even where only the shared temporary folder is left.
+// The user's private runtime folder, else a folder of the user's own made in
+// the shared temporary folder (never the shared folder itself, where anyone
+// can plant a lock and a socket under the names we would use).
 constexpr bool kNamesIgnoreCase = false;
+QString userTag() { return QString::number(::getuid()); }
 QString instanceFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return folder.isEmpty() ? QDir::tempPath() : folder;
+    return folder.isEmpty() ? QDir(QDir::tempPath()).filePath(QStringLiteral("zepa-") + userTag()) : folder;
 }
-QString userTag() { return QString::number(::getuid()); }
+// Empty when `folder` is the user's own (made so when missing), else why not.
+QString folderProblem(const QString& folder)
+{
+    const std::string path = QFile::encodeName(folder).toStdString();
+    return QString::fromStdString(zepa::privateFolderProblem(zepa::ensurePrivateFolder(path), path));
+}
 #endif
 
-QString instancePath(const QString& name, const char* suffix)
+QString instancePath(const QString& folder, const QString& name, const char* suffix)
 {
-    return QDir(instanceFolder()).filePath(instanceFileName(name, userTag(), kNamesIgnoreCase, suffix));
+    return QDir(folder).filePath(instanceFileName(name, userTag(), kNamesIgnoreCase, suffix));
 }
 
-// Whether the far end of a connection runs as this user. The socket is made
-// for this user alone (and lives in a private folder), so this only guards
-// against a folder that is not as private as it should be.
+// Whether the far end of a connection runs as this user: the client of the
+// running instance's server, or the server a later start reached. The socket
+// is made for this user alone in a private folder, so this guards against a
+// folder that is not as private as it should be.
 bool fromThisUser(const QLocalSocket& socket)
 {
 #ifdef Q_OS_LINUX
@@ -71,8 +80,12 @@ QString instanceFileName(const QString& name, const QString& user, bool namesIgn
     return tagged + QLatin1Char('.') + QLatin1String(suffix);
 }
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent)
-    : QObject(parent), serverPath_(instancePath(name, "socket")), lock_(instancePath(name, "lock"))
+SingleInstance::SingleInstance(const QString& name, QObject* parent, std::chrono::milliseconds silentRequestWait)
+    : QObject(parent),
+      folder_(instanceFolder()),
+      silentRequestWait_(silentRequestWait),
+      serverPath_(instancePath(folder_, name, "socket")),
+      lock_(instancePath(folder_, name, "lock"))
 {
     // A lock left behind by a crashed instance is taken over: its process is gone.
     lock_.setStaleLockTime(0);
@@ -80,6 +93,10 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent)
 
 bool SingleInstance::claim()
 {
+    // Another user's lock and socket are never trusted: run alone, unreachable.
+    unguardedReason_ = folderProblem(folder_);
+    if (!unguardedReason_.isEmpty())
+        return true;
     if (!lock_.tryLock(0) && lock_.error() == QLockFile::LockFailedError)
         return false;
     // Any other failure to lock (no folder, no permission) lets this process run
@@ -103,7 +120,7 @@ void SingleInstance::answerLaterStarts()
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             // Silence: a later start that only asks us to come forward. Half a
             // line in that time is no request at all.
-            QTimer::singleShot(kSilentRequestMs, socket, [this, socket] {
+            QTimer::singleShot(silentRequestWait_, socket, [this, socket] {
                 if (socket->state() != QLocalSocket::ConnectedState)
                     return;   // answered already
                 if (socket->bytesAvailable() == 0)
@@ -133,21 +150,35 @@ void SingleInstance::readRequest(QLocalSocket& socket)
     socket.disconnectFromServer();
     switch (request.kind) {
     case zepa::HandOverRequest::Kind::Open:
-        emit openRequested(QFile::decodeName(QByteArray::fromStdString(request.path)));
+        emit openRequested(QString::fromStdU16String(zepa::fileNameFromBytes(request.path)));
         emit comeForwardRequested();
         break;
     case zepa::HandOverRequest::Kind::Forward:
         emit comeForwardRequested();
         break;
     case zepa::HandOverRequest::Kind::UsePort:
-        emit portRequested(QFile::decodeName(QByteArray::fromStdString(request.device)));
+        emit portRequested(QString::fromStdU16String(zepa::fileNameFromBytes(request.device)));
         break;
     case zepa::HandOverRequest::Kind::Invalid:
         break;
     }
 }
 
-bool SingleInstance::askRunningInstanceForward(int timeoutMs, const QString& filePath, const QString& port)
+namespace {
+
+// The bytes of a name as the file system has them (see file_name_bytes.h).
+std::string nameBytes(const QString& name)
+{
+#ifdef Q_OS_WIN
+    return name.toStdString();
+#else
+    return zepa::fileNameToBytes(name.toStdU16String()).value_or(std::string());
+#endif
+}
+
+}  // namespace
+
+HandOverOutcome SingleInstance::askRunningInstanceForward(int timeoutMs, const QString& filePath, const QString& port)
 {
     const QDeadlineTimer deadline(timeoutMs);
 #ifdef Q_OS_WIN
@@ -158,12 +189,15 @@ bool SingleInstance::askRunningInstanceForward(int timeoutMs, const QString& fil
         zepa::allowForegroundTo(DWORD(runningProcess));
 #endif
     // The port first: the instance has taken it before it comes forward.
-    if (!port.isEmpty() && !sendRequest(zepa::portHandOverLine(QFile::encodeName(port).toStdString()), deadline))
-        return false;
-    return sendRequest(zepa::handOverLine(QFile::encodeName(filePath).toStdString()), deadline);
+    if (!port.isEmpty()) {
+        const HandOverOutcome outcome = sendRequest(zepa::portHandOverLine(nameBytes(port)), deadline);
+        if (outcome != HandOverOutcome::Taken)
+            return outcome;
+    }
+    return sendRequest(zepa::handOverLine(nameBytes(filePath)), deadline);
 }
 
-bool SingleInstance::sendRequest(const std::string& line, const QDeadlineTimer& deadline)
+HandOverOutcome SingleInstance::sendRequest(const std::string& line, const QDeadlineTimer& deadline)
 {
     QLocalSocket socket;
     // The running instance may be between taking the lock and listening.
@@ -172,13 +206,19 @@ bool SingleInstance::sendRequest(const std::string& line, const QDeadlineTimer& 
         if (socket.waitForConnected(int(deadline.remainingTime())))
             break;
         if (deadline.hasExpired())
-            return false;
+            return HandOverOutcome::NoAnswer;
         QThread::msleep(50);
+    }
+    // A file's path and a port are for this user's own window only.
+    if (!fromThisUser(socket)) {
+        socket.abort();
+        return HandOverOutcome::NotThisUsers;
     }
     if (socket.state() == QLocalSocket::ConnectedState) {
         socket.write(line.data(), qint64(line.size()));
         socket.waitForBytesWritten(int(deadline.remainingTime()));
     }
-    return socket.state() == QLocalSocket::UnconnectedState
+    const bool hungUp = socket.state() == QLocalSocket::UnconnectedState
         || socket.waitForDisconnected(int(deadline.remainingTime()));
+    return hungUp ? HandOverOutcome::Taken : HandOverOutcome::NoAnswer;
 }

@@ -6,8 +6,10 @@
 #include "app/zepa_dlg.h"
 #include "app/zepa_style.h"
 #include "device/qt_port_finder.h"
+#include "files/file_name_bytes.h"
 #include "res/icons.h"
 #include "ui/dialog_units.h"
+#include "ui/user_prompts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,8 +24,8 @@ constexpr int kAskForwardTimeoutMs = 3000;
 // Test and measuring hooks, off unless their environment variable is set:
 // ZEPA_TEST_LOG names a file that gets a line when the main window is first
 // shown, each time a later start brings the program forward, each time a
-// result file opens ("opened <rows> <path>"), and each time a later start
-// names a port ("port <device Upload now finds>");
+// result file opens ("opened <rows> <path>"), each time a later start
+// names a port ("port <device Upload now finds>") and each message shown;
 // ZEPA_EXIT_WHEN_SHOWN closes the main window as soon as it is first painted.
 void testLog(const QString& line)
 {
@@ -34,6 +36,29 @@ void testLog(const QString& line)
     if (log.open(QIODevice::Append | QIODevice::Text))
         log.write((line + QLatin1Char('\n')).toUtf8());
 }
+
+// The real dialogs, and a log line for each message shown ("message <text on one line>").
+class LoggedPrompts final : public UserPrompts {
+public:
+    QString openFileName(QWidget* parent, const QString& qtFilter, const QString& startFolder) override
+    {
+        return real_.openFileName(parent, qtFilter, startFolder);
+    }
+    QString saveFileName(QWidget* parent, const QString& defaultName, const QString& qtFilter,
+                         const QString& startFolder) override
+    {
+        return real_.saveFileName(parent, defaultName, qtFilter, startFolder);
+    }
+    void message(QWidget* parent, const QString& text) override
+    {
+        testLog(QStringLiteral("message ") + text.simplified());
+        real_.message(parent, text);
+    }
+    bool choosePrinter(QWidget* parent, QPrinter& printer) override { return real_.choosePrinter(parent, printer); }
+
+private:
+    QtUserPrompts real_;
+};
 
 // Watches the main window for its first paint: the moment it is shown.
 class FirstPaintWatch final : public QObject {
@@ -55,6 +80,27 @@ protected:
 private:
     QDialog& window_;
 };
+
+// A later start: the running instance takes the file and port, or this start
+// says why they went nowhere and fails.
+int handOver(SingleInstance& instance, const QString& file, const QString& port)
+{
+    switch (instance.askRunningInstanceForward(kAskForwardTimeoutMs, file, port)) {
+    case HandOverOutcome::Taken:
+        return 0;
+    case HandOverOutcome::NoAnswer:
+        std::cerr << "zepa: the running zepa did not answer";
+        break;
+    case HandOverOutcome::NotThisUsers:
+        std::cerr << "zepa: " << instance.serverPath().toStdString()
+                  << " is another user's; nothing was handed over";
+        break;
+    }
+    if (!file.isEmpty())
+        std::cerr << "; " << file.toStdString() << " was not opened";
+    std::cerr << '\n';
+    return 1;
+}
 
 }  // namespace
 
@@ -91,25 +137,34 @@ QWidget* CZepaApp::bringForward(QWidget& mainWindow)
     return front;
 }
 
-int CZepaApp::run()
+int CZepaApp::run(const std::vector<std::string>& rawArgs)
 {
+#ifdef Q_OS_WIN
+    // The system's own command line, not the code page's bytes.
+    Q_UNUSED(rawArgs);
     std::vector<std::string> args;
     for (const QString& arg : arguments().mid(1))   // Qt has taken its own options
         args.push_back(arg.toStdString());
+    const auto nameOf = [](const std::string& arg) { return QString::fromStdString(arg); };
+#else
+    const std::vector<std::string>& args = rawArgs;
+    // A file name is bytes, which need not be UTF-8.
+    const auto nameOf = [](const std::string& arg) { return QString::fromStdU16String(zepa::fileNameFromBytes(arg)); };
+#endif
     const std::optional<zepa::ZepaArguments> parsed = zepa::parseZepaArguments(args);
     if (!parsed) {
         std::cerr << zepa::kZepaUsage;
         return 2;
     }
     // The path box shows full paths, as the open dialog gives them.
-    const QString file =
-        parsed->file.empty() ? QString() : QFileInfo(QString::fromStdString(parsed->file)).absoluteFilePath();
+    const QString file = parsed->file.empty() ? QString() : QFileInfo(nameOf(parsed->file)).absoluteFilePath();
 
     SingleInstance instance(executableName());
-    if (!instance.claim()) {
-        instance.askRunningInstanceForward(kAskForwardTimeoutMs, file, QString::fromStdString(parsed->port));
-        return 0;
-    }
+    if (!instance.claim())
+        return handOver(instance, file, nameOf(parsed->port));
+    if (!instance.unguardedReason().isEmpty())
+        std::cerr << "zepa: " << instance.unguardedReason().toStdString()
+                  << "; running on its own, without taking over later starts\n";
 
     // Upload uses the device the user named instead of discovery, from the
     // start or since a later start named it. An open upload dialog keeps the
@@ -144,7 +199,11 @@ int CZepaApp::run()
     std::optional<FirstPaintWatch> watch;
     if (qEnvironmentVariableIsSet("ZEPA_TEST_LOG") || qEnvironmentVariableIsSet("ZEPA_EXIT_WHEN_SHOWN"))
         watch.emplace(window);
+    LoggedPrompts loggedPrompts;
+    if (qEnvironmentVariableIsSet("ZEPA_TEST_LOG"))
+        UserPrompts::install(&loggedPrompts);
     window.exec();
+    UserPrompts::install(nullptr);
     installPortFinder(nullptr);
     return 0;
 }

@@ -6,14 +6,19 @@
 #include <QApplication>
 #include <QString>
 
+#include <string>
+#include <vector>
+
 class CZepaApp final : public QApplication {
     Q_OBJECT
 public:
     CZepaApp(int& argc, char** argv);
 
-    // Runs the program and returns its exit status, which carries no meaning.
-    // A later start only brings the running instance forward and returns.
-    int run();
+    // Runs the program with `args` (the command line after the program's name
+    // and the toolkit's own options, as bytes) and returns its exit status: 0,
+    // 2 for wrong usage, 1 for a later start whose requests the running
+    // instance did not take. A later start only hands over and returns.
+    int run(const std::vector<std::string>& args);
 
     // The program file's name without folder and extension: the name of the
     // single running instance, so a copy under another name runs beside it.

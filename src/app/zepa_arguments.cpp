@@ -5,6 +5,7 @@ namespace zepa {
 namespace {
 
 const std::string kVersionOption = "--version";
+const std::string kHelpOption = "--help";
 const std::string kPortOption = "--port";
 const std::string kEndOfOptions = "--";
 
@@ -13,14 +14,35 @@ bool isOption(const std::string& arg)
     return arg.size() > 1 && arg[0] == '-';   // "-" alone is a file name
 }
 
-}  // namespace
-
-bool asksForVersion(const std::vector<std::string>& args)
+bool asksFor(const std::vector<std::string>& args, const std::string& option)
 {
     for (const std::string& arg : args) {
         if (arg == kEndOfOptions)
             return false;
-        if (arg == kVersionOption)
+        if (arg == option)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool asksForVersion(const std::vector<std::string>& args)
+{
+    return asksFor(args, kVersionOption);
+}
+
+bool asksForHelp(const std::vector<std::string>& args)
+{
+    return asksFor(args, kHelpOption);
+}
+
+bool mayHoldToolkitOptions(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args) {
+        if (arg == kEndOfOptions)
+            return false;
+        if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-')
             return true;
     }
     return false;

@@ -16,7 +16,7 @@ struct ZepaArguments {
 
 // `args` without the program's own name (and without Qt's options). Gives
 // nullopt for wrong usage: an unknown option, --port without a value or twice,
-// more than one file. "--version" anywhere wins; after "--" every argument is
+// more than one file, --help (asked for before this). "--version" anywhere wins; after "--" every argument is
 // a file, so a file may begin with a dash.
 std::optional<ZepaArguments> parseZepaArguments(const std::vector<std::string>& args);
 
@@ -24,8 +24,17 @@ std::optional<ZepaArguments> parseZepaArguments(const std::vector<std::string>& 
 // application object exists, so that no display is needed.
 bool asksForVersion(const std::vector<std::string>& args);
 
+// Whether "--help" is asked for (before "--"), in the same way.
+bool asksForHelp(const std::vector<std::string>& args);
+
+// Whether `args` (before "--") hold a word with a single dash, such as Qt's own
+// "-platform offscreen", which only the application object takes away. Without
+// one, wrong usage is known before there is an application (and a display).
+bool mayHoldToolkitOptions(const std::vector<std::string>& args);
+
 inline constexpr const char* kZepaUsage =
     "usage: zepa [FILE] [--port DEVICE]\n"
-    "       zepa --version\n";
+    "       zepa --version\n"
+    "       zepa --help\n";
 
 }  // namespace zepa

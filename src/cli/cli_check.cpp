@@ -34,6 +34,5 @@ int runCheckCommand(const QStringList& args, CliStreams streams)
         anyFailed = anyFailed || check.failed();
     }
     streams.out << lines;
-    streams.out.flush();
-    return anyFailed ? kCliFailed : 0;
+    return finishCliOutput(streams, anyFailed ? kCliFailed : 0);
 }

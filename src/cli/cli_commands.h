@@ -40,6 +40,10 @@ inline constexpr int kCliUsage = 2;
 // Prints a program message, each of its lines without the line breaks and
 // blanks that frame it, and returns `status`.
 int reportCliFailure(CliStreams streams, const std::string& message, int status = kCliFailed);
+// Flushes stdout: `status` when every byte went out, else kCliFailed with a
+// message, since a script relies on all the lines or none (a full disk, a
+// reader that went away).
+int finishCliOutput(CliStreams streams, int status);
 // Prints the usage text to stderr and returns kCliUsage.
 int reportCliUsage(CliStreams streams);
 // Prints what every sub-command does to stdout and returns 0.

@@ -1,9 +1,11 @@
 // zepa-cli: the desktop program's commands for batches and scripts.
 
 #include "cli/cli_commands.h"
+#include "files/file_name_bytes.h"
 
 #include <QGuiApplication>
 
+#include <csignal>
 #include <iostream>
 #include <string_view>
 
@@ -31,9 +33,22 @@ int main(int argc, char* argv[])
     qInstallMessageHandler(keepOnlyQtErrors);
     QGuiApplication app(argc, argv);
 
+    // A reader that went away is a failed write, told by the exit status, not a
+    // silent death by signal.
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+
     CliStreams streams{std::cout, std::cerr};
+#ifdef Q_OS_WIN
     QStringList args = app.arguments();
     args.removeFirst();
+#else
+    // The arguments Qt left, as the bytes they are: a file name need not be UTF-8.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromStdU16String(zepa::fileNameFromBytes(argv[i])));
+#endif
     if (args.isEmpty())
         return reportCliUsage(streams);
     const QString command = args.takeFirst();

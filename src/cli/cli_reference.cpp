@@ -2,6 +2,7 @@
 // known-good test of the checked file or of another result file.
 
 #include "cli/cli_commands.h"
+#include "files/file_name_bytes.h"
 #include "results/reference_argument.h"
 #include "results/result_record.h"
 #include "results/result_row.h"
@@ -27,7 +28,10 @@ CliReference failure(std::string message)
 CliReference lookUpReference(const std::optional<QString>& text, const zepa::ResultSet& checked)
 {
     using Kind = zepa::ReferenceArgument::Kind;
-    const zepa::ParsedReferenceArgument parsed = zepa::parseReferenceArgument(text ? text->toStdString() : "straight");
+    // PATH:N names its file by the bytes the command line gave (file_name_bytes.h).
+    const std::string bytes =
+        text ? zepa::fileNameToBytes(text->toStdU16String()).value_or(text->toStdString()) : "straight";
+    const zepa::ParsedReferenceArgument parsed = zepa::parseReferenceArgument(bytes);
     if (!parsed.ok)
         return failure(parsed.error);
     const zepa::ReferenceArgument& argument = parsed.argument;
@@ -45,7 +49,7 @@ CliReference lookUpReference(const std::optional<QString>& text, const zepa::Res
         (argument.path.empty() ? std::string() : argument.path + ' ') + "test " + zepa::testNumberText(argument.testNumber);
     zepa::ResultSet other{};
     if (!argument.path.empty()) {
-        if (const std::optional<std::string> error = readResultFileForCli(QString::fromStdString(argument.path), other))
+        if (const std::optional<std::string> error = readResultFileForCli(QString::fromStdU16String(zepa::fileNameFromBytes(argument.path)), other))
             return failure("reference " + argument.path + ": " + trimmedMessage(*error));
     }
     const zepa::ResultSet& set = argument.path.empty() ? checked : other;

@@ -25,6 +25,5 @@ int runShowCommand(const QStringList& args, CliStreams streams)
         }
         streams.out << '\n';
     }
-    streams.out.flush();
-    return 0;
+    return finishCliOutput(streams, 0);
 }

@@ -59,6 +59,8 @@ const char* const kHelp =
     "  checks a whole production lot against its first, known-good sample; its exit\n"
     "  status can stop a script.\n";
 
+const char* const kOutputFailedMessage = "Writing to standard output failed!";
+
 std::string trimmed(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -91,6 +93,14 @@ int reportCliFailure(CliStreams streams, const std::string& message, int status)
 {
     streams.err << trimmedLines(message) << '\n';
     return status;
+}
+
+int finishCliOutput(CliStreams streams, int status)
+{
+    streams.out.flush();
+    if (streams.out)
+        return status;
+    return reportCliFailure(streams, kOutputFailedMessage);
 }
 
 int reportCliUsage(CliStreams streams)
@@ -146,11 +156,13 @@ std::optional<QString> optionValue(const CliArguments& arguments, const QString&
 
 std::optional<std::string> readResultFileForCli(const QString& path, zepa::ResultSet& set)
 {
-    switch (zepa::readResultFile(toFileSystemPath(path), set)) {
+    zepa::FileReadFailure failure = zepa::FileReadFailure::None;
+    switch (zepa::readResultFile(toFileSystemPath(path), set, &failure)) {
     case zepa::ReadOutcome::Opened:
         return std::nullopt;
     case zepa::ReadOutcome::OpenFailed:
-        return zepa::kOpenFileFailedMessage;
+        return zepa::messageWithReason(zepa::kOpenFileFailedMessage,
+                                       zepa::fileReadFailureReason(failure, path.toStdString()));
     case zepa::ReadOutcome::FormatError:
         break;
     }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <system_error>
 
 namespace zepa {
 namespace {
@@ -39,23 +37,17 @@ ReadOutcome parseResultFile(std::span<const std::uint8_t> bytes, ResultSet& set)
     return ReadOutcome::Opened;
 }
 
-ReadOutcome readResultFile(const std::filesystem::path& path, ResultSet& set)
+ReadOutcome readResultFile(const std::filesystem::path& path, ResultSet& set, FileReadFailure* failure)
 {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        return ReadOutcome::OpenFailed;
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open())
-        return ReadOutcome::OpenFailed;
-
     // Nothing after the longest possible body can matter.
-    std::uint8_t bytes[kResultFileMaxSize];
-    file.read(reinterpret_cast<char*>(bytes), std::streamsize(sizeof bytes));
-    if (file.bad())
+    const FileRead read = readRegularFile(path, kResultFileMaxSize);
+    if (failure != nullptr)
+        *failure = read.failure;
+    if (read.failure != FileReadFailure::None)
         return ReadOutcome::OpenFailed;
-    const auto size = std::size_t(file.gcount());
-    file.close();
-    return parseResultFile(std::span<const std::uint8_t>(bytes, size), set);
+    return parseResultFile(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(read.bytes.data()),
+                                                         read.bytes.size()),
+                           set);
 }
 
 std::string writeResultFile(const ResultSet& set)

@@ -2,6 +2,7 @@
 // The ".tsi" result file: the 12 characters "QuorinZEPA-k", a 32-bit little-endian
 // body length, then the body: the set's count byte and the records in use.
 
+#include "files/regular_file.h"
 #include "results/result_record.h"
 
 #include <cstdint>
@@ -25,8 +26,9 @@ enum class ReadOutcome { Opened, OpenFailed, FormatError };
 // the body are ignored; slots the body does not reach keep what `set` held.
 ReadOutcome parseResultFile(std::span<const std::uint8_t> bytes, ResultSet& set);
 
-// Opens the file at `path` and parses it; OpenFailed when it cannot be read.
-ReadOutcome readResultFile(const std::filesystem::path& path, ResultSet& set);
+// Opens the file at `path` and parses it; OpenFailed when it cannot be read or
+// is not a regular file (why in `failure`, when given).
+ReadOutcome readResultFile(const std::filesystem::path& path, ResultSet& set, FileReadFailure* failure = nullptr);
 
 // The bytes of a result file holding `set`: magic, length 249 x count + 1, and
 // the count byte followed by slots 0..count-1.

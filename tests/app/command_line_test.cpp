@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kZepa = QStringLiteral(ZEPA_BUILD_DIR "/src/app/zepa");
@@ -90,17 +92,28 @@ TEST(CommandLine, VersionIsOneLineWithTheProjectsVersionAndNeedsNoDisplay)
     EXPECT_EQ(cli.err, QByteArray());
 }
 
-TEST(CommandLine, WrongUsageExitsWith2AndTheUsageWithoutAWindow)
+const QByteArray kZepaUsage = "usage: zepa [FILE] [--port DEVICE]\n       zepa --version\n       zepa --help\n";
+
+// Wrong usage and --help are answered with no display to reach (X11 asked
+// for, none there), as --version is.
+TEST(CommandLine, WrongUsageExitsWith2AndTheUsageWithoutAWindowOrADisplay)
 {
+    const QStringList noDisplay{QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY"),
+                                QStringLiteral("WAYLAND_DISPLAY")};
     for (const QStringList& args : {QStringList{QStringLiteral("--bogus")}, QStringList{QStringLiteral("--port")},
                                     QStringList{QStringLiteral("a.tsi"), QStringLiteral("b.tsi")}}) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
         Scratch scratch;
-        const ProgramRun run = scratch.run(kZepa, args, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+        const ProgramRun run = scratch.run(kZepa, args, noDisplay);
         EXPECT_EQ(run.status, 2);
-        EXPECT_TRUE(run.err.endsWith("usage: zepa [FILE] [--port DEVICE]\n       zepa --version\n")) << run.err.constData();
+        EXPECT_EQ(run.err, kZepaUsage);
         EXPECT_TRUE(scratch.log().isEmpty());
     }
+    Scratch scratch;
+    const ProgramRun help = scratch.run(kZepa, {QStringLiteral("--help")}, noDisplay);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, kZepaUsage);
+    EXPECT_EQ(help.err, QByteArray());
 }
 
 // The file opens at start; its folder is what the next run's dialogs start in.
@@ -116,6 +129,20 @@ TEST(CommandLine, AFileGivenAtStartOpensAndItsFolderIsRemembered)
     const QSettings kept(scratch.path(QStringLiteral("config/zepak/zepa.conf")), QSettings::IniFormat);
     EXPECT_EQ(kept.value(QStringLiteral("lastFolder")).toString(), QStringLiteral(ZEPA_TEST_DATA_DIR "/files"));
     EXPECT_EQ(kept.allKeys(), QStringList{QStringLiteral("lastFolder")});
+}
+
+// The settings file is read with a plain open: a FIFO in its place must not
+// hold the start for ever. The file still opens; its folder is not kept.
+TEST(CommandLine, ASettingsFileThatIsAFifoDoesNotHoldTheStart)
+{
+    Scratch scratch;
+    QDir().mkpath(scratch.path(QStringLiteral("config/zepak")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(scratch.path(QStringLiteral("config/zepak/zepa.conf"))).constData(), 0600), 0);
+    const ProgramRun run = scratch.run(kZepa, {QStringLiteral("files/worked_example.tsi")},
+                                       {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("ZEPA_EXIT_WHEN_SHOWN=1")});
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_TRUE(scratch.log().contains(QStringLiteral("opened 2 " ZEPA_TEST_DATA_DIR "/files/worked_example.tsi")))
+        << scratch.log().join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace

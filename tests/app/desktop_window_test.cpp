@@ -9,6 +9,7 @@
 #include "device/discovery.h"
 #include "device/qt_port_finder.h"
 #include "files/file_messages.h"
+#include "files/file_name_bytes.h"
 #include "print/printed_report.h"
 #include "ui/frozen_columns.h"
 #include "ui/result_list_widget.h"
@@ -33,6 +34,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include <functional>
 
 namespace {
@@ -43,7 +48,11 @@ using zepa::test::withModalDialog;
 const QString kWorkedExample = QStringLiteral(ZEPA_TEST_DATA_DIR "/files/worked_example.tsi");   // 2 rows
 const QString kChecksums = QStringLiteral(ZEPA_TEST_DATA_DIR "/files/checksums.tsi");
 
-QString openFileFailed() { return QString::fromLatin1(zepa::kOpenFileFailedMessage); }
+// "Open file failed!" and the line under it: the file, and why.
+QString openFileFailed(const QString& why)
+{
+    return QString::fromStdString(zepa::messageWithReason(zepa::kOpenFileFailedMessage, why.toStdString()));
+}
 QString formatError() { return QString::fromLatin1(zepa::kFileFormatErrorMessage); }
 
 class DesktopWindowTest : public ::testing::Test {
@@ -72,6 +81,25 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("not a result file");
         return path;
+    }
+
+    // A FIFO with no writer: a plain open of it would wait for ever.
+    QString fifo()
+    {
+        const QString path = scratch.filePath(QStringLiteral("pipe.tsi"));
+        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        return path;
+    }
+
+    // A copy of a fixture under a name that is not UTF-8 ("Kabel-\xFC.tsi", as
+    // a Latin-1 system wrote it), and that name as the window holds it.
+    QString copyUnderALatin1Name(const QString& fixture)
+    {
+        const QByteArray bytes = QFile::encodeName(scratch.path()) + "/Kabel-\xFC.tsi";
+        EXPECT_TRUE(QFile::copy(fixture, scratch.filePath(QStringLiteral("plain.tsi"))));
+        EXPECT_EQ(::rename(QFile::encodeName(scratch.filePath(QStringLiteral("plain.tsi"))).constData(), bytes.constData()),
+                  0);
+        return QString::fromStdU16String(zepa::fileNameFromBytes(bytes.toStdString()));
     }
 
     bool shows(const QString& path, int rows)
@@ -106,8 +134,11 @@ TEST_F(DesktopWindowTest, AFileFromOutsideThatFailsGetsOpensMessageAndChangesNot
         QString path;
         QString message;
     } cases[] = {
-        {"missing", scratch.filePath(QStringLiteral("no-such.tsi")), openFileFailed()},
-        {"a folder", scratch.path(), openFileFailed()},
+        {"missing", scratch.filePath(QStringLiteral("no-such.tsi")),
+         openFileFailed(scratch.filePath(QStringLiteral("no-such.tsi")) + QStringLiteral(" does not exist."))},
+        {"a folder", scratch.path(), openFileFailed(scratch.path() + QStringLiteral(" is a folder, not a file."))},
+        {"a FIFO", fifo(), openFileFailed(scratch.filePath(QStringLiteral("pipe.tsi")) + QStringLiteral(" is a FIFO (named pipe), not a file."))},
+        {"a device", QStringLiteral("/dev/null"), openFileFailed(QStringLiteral("/dev/null is a device, not a file."))},
         {"not a result file", badFile(), formatError()},
     };
     for (const auto& c : cases) {
@@ -245,6 +276,33 @@ TEST_F(DesktopWindowTest, ADroppedFileOpensAfterTheDropAndABadOneGetsOpensMessag
     ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.messages.isEmpty(); }));
     EXPECT_EQ(prompts.messages, QStringList{formatError()});
     EXPECT_TRUE(shows(kWorkedExample, 2));
+}
+
+// Linux names are bytes: a file whose name is not UTF-8 opens when dropped (its
+// address carries the bytes percent-encoded); a dropped FIFO gets Open's
+// message at once instead of freezing the window.
+TEST_F(DesktopWindowTest, ADroppedFileOpensWhateverItsNameAndAFifoIsRefused)
+{
+    const QString latin1 = copyUnderALatin1Name(kWorkedExample);
+    const QString pipe = fifo();
+    const auto drop = [&](const QUrl& url) {
+        QMimeData data;
+        data.setUrls({url});
+        QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        QDropEvent event(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &event);
+    };
+    drop(QUrl::fromEncoded("file://" + QFile::encodeName(scratch.path()).toPercentEncoding("/") + "/Kabel-%FC.tsi"));
+    EXPECT_TRUE(shows(latin1, 2));
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(QLatin1Char('|')).toStdString();
+
+    drop(QUrl::fromLocalFile(pipe));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.messages.isEmpty(); }));
+    EXPECT_EQ(prompts.messages, QStringList{openFileFailed(pipe + QStringLiteral(" is a FIFO (named pipe), not a file."))});
+    EXPECT_TRUE(shows(latin1, 2));
+    // The scratch folder's own clean-up cannot see a name that is not UTF-8.
+    ::unlink((QFile::encodeName(scratch.path()) + "/Kabel-\xFC.tsi").constData());
 }
 
 TEST_F(DesktopWindowTest, TheWindowTakesADropAnywhereEvenOnThePathBox)

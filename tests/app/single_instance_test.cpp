@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -182,6 +184,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(running.claim());
+        ASSERT_EQ(running.unguardedReason(), QString());
         QObject::connect(&running, &SingleInstance::openRequested,
                          [this](const QString& path) { events << QStringLiteral("open ") + path; });
         QObject::connect(&running, &SingleInstance::comeForwardRequested,
@@ -196,7 +199,9 @@ protected:
         std::atomic<int> answered{-1};
         std::unique_ptr<QThread> later(QThread::create([&] {
             SingleInstance second(name);
-            answered = second.claim() ? 2 : int(second.askRunningInstanceForward(kWaitMs, filePath, port));
+            answered = second.claim() ? 2
+                                      : int(second.askRunningInstanceForward(kWaitMs, filePath, port)
+                                            == HandOverOutcome::Taken);
         }));
         later->start();
         const bool ended = QTest::qWaitFor([&] { return later->isFinished(); }, kWaitMs);
@@ -279,6 +284,26 @@ TEST_F(HandOver, AnythingButARequestIsLeftAlone)
     }
 }
 
+// Bytes without a line end are dropped as soon as they pass the bound, not
+// left to the wait for a silent start (here longer than the test waits).
+TEST(HandOverBound, EndlessBytesWithoutALineEndAreDroppedAtOnce)
+{
+    const QString name = QStringLiteral("zepa-hand-over-bound-test");
+    SingleInstance running(name, nullptr, std::chrono::minutes(10));
+    ASSERT_TRUE(running.claim());
+    QStringList events;
+    QObject::connect(&running, &SingleInstance::comeForwardRequested, [&] { events << QStringLiteral("forward"); });
+    QObject::connect(&running, &SingleInstance::openRequested, [&](const QString& path) { events << path; });
+
+    QLocalSocket socket;
+    socket.connectToServer(running.serverPath());
+    ASSERT_TRUE(socket.waitForConnected(kWaitMs));
+    socket.write(QByteArray(int(zepa::kMaxHandOverLine) * 2, 'a'));
+    socket.flush();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, kWaitMs));
+    EXPECT_EQ(events, QStringList());
+}
+
 // An older later start says nothing and waits to be hung up on: it is a request to come forward.
 TEST_F(HandOver, SilenceIsARequestToComeForward)
 {
@@ -336,4 +361,96 @@ TEST(SingleInstance, ALaterStartHandsItsPortToTheRunningOne)
         EXPECT_TRUE(session.waitForLogLine(QStringLiteral("first.log"), QStringLiteral("port ") + device));
     }
     stop(*first);
+}
+
+namespace {
+
+// A FIFO with no writer in the session folder.
+QString makeFifo(const Session& session)
+{
+    const QString path = session.path(QStringLiteral("pipe.tsi"));
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    return path;
+}
+
+QString fifoMessage(const QString& path)
+{
+    return QStringLiteral("message Open file failed! ") + path + QStringLiteral(" is a FIFO (named pipe), not a file.");
+}
+
+}  // namespace
+
+// A FIFO, given at start or handed over, gets Open's message; the window never
+// waits on it, so later starts still reach it.
+TEST(SingleInstance, AFifoGivenAtStartOrHandedOverIsRefusedAndTheWindowStaysAlive)
+{
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "given at start" : "handed over");
+        Session session;
+        const QString fifo = makeFifo(session);
+        auto first = session.start(kProgram, QStringLiteral("first.log"), atStart ? QStringList{fifo} : QStringList());
+        ASSERT_TRUE(session.waitForLogLine(QStringLiteral("first.log"), QStringLiteral("shown")));
+        if (!atStart) {
+            auto handing = session.start(kProgram, QStringLiteral("handing.log"), {fifo});
+            ASSERT_TRUE(handing->waitForFinished(kWaitMs));
+            EXPECT_EQ(handing->exitCode(), 0);
+        }
+        EXPECT_TRUE(session.waitForLogLine(QStringLiteral("first.log"), fifoMessage(fifo)))
+            << session.log(QStringLiteral("first.log")).join(QLatin1Char('|')).toStdString();
+
+        auto later = session.start(kProgram, QStringLiteral("later.log"));
+        ASSERT_TRUE(later->waitForFinished(kWaitMs));
+        EXPECT_EQ(later->exitCode(), 0) << later->readAllStandardError().constData();
+        EXPECT_FALSE(session.log(QStringLiteral("first.log")).filter(QStringLiteral("forward")).isEmpty());
+        stop(*first);
+    }
+}
+
+// A running window that does not answer (here: stopped) loses no file silently.
+TEST(SingleInstance, ALaterStartWhoseHandOverFailsSaysSoAndFails)
+{
+    Session session;
+    auto first = session.start(kProgram, QStringLiteral("first.log"));
+    ASSERT_TRUE(session.waitForLogLine(QStringLiteral("first.log"), QStringLiteral("shown")));
+    ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
+
+    const QString file = session.path(QStringLiteral("cable.tsi"));
+    auto later = session.start(kProgram, QStringLiteral("later.log"), {file});
+    ASSERT_TRUE(later->waitForFinished(kWaitMs));
+    EXPECT_EQ(later->exitCode(), 1);
+    EXPECT_EQ(later->readAllStandardError(),
+              "zepa: the running zepa did not answer; " + QFile::encodeName(file) + " was not opened\n");
+    ::kill(pid_t(first->processId()), SIGCONT);
+    stop(*first);
+}
+
+// Linux names are bytes: a file whose name is not UTF-8 opens when given at
+// start and when handed over. The shell makes the name's bytes.
+TEST(SingleInstance, AFileWhoseNameIsNotUtf8OpensGivenAtStartOrHandedOver)
+{
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "given at start" : "handed over");
+        Session session;
+        const QByteArray name = QFile::encodeName(session.path(QStringLiteral("Kabel-"))) + "\xFC.tsi";
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZEPA_TEST_DATA_DIR "/files/worked_example.tsi"),
+                                session.path(QStringLiteral("plain.tsi"))));
+        ASSERT_EQ(::rename(QFile::encodeName(session.path(QStringLiteral("plain.tsi"))).constData(), name.constData()), 0);
+        const QStringList byShell{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1$(printf '\\374').tsi\""), kProgram,
+                                  session.path(QStringLiteral("Kabel-"))};
+
+        auto first = session.start(atStart ? QStringLiteral("/bin/sh") : kProgram, QStringLiteral("first.log"),
+                                   atStart ? byShell : QStringList());
+        ASSERT_TRUE(session.waitForLogLine(QStringLiteral("first.log"), QStringLiteral("shown")));
+        if (!atStart) {
+            auto handing = session.start(QStringLiteral("/bin/sh"), QStringLiteral("handing.log"), byShell);
+            ASSERT_TRUE(handing->waitForFinished(kWaitMs));
+            EXPECT_EQ(handing->exitCode(), 0);
+        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !session.log(QStringLiteral("first.log")).filter(QStringLiteral("opened 2 ")).isEmpty(); }, kWaitMs))
+            << session.log(QStringLiteral("first.log")).join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(session.log(QStringLiteral("first.log")).filter(QStringLiteral("message")).isEmpty());
+        stop(*first);
+        ::unlink(name.constData());   // the session folder's clean-up cannot see it
+    }
 }

@@ -27,7 +27,7 @@ const ArgumentCase kArgumentCases[] = {
     {"VersionWinsOverAnythingElse", {"a.tsi", "--bogus", "--version"}, true, true, "", ""},
     {"AfterDoubleDashADashedNameIsAFile", {"--", "--version"}, true, false, "--version", ""},
     {"DashAloneIsAFile", {"-"}, true, false, "-", ""},
-    {"UnknownOption", {"--help"}, false, false, "", ""},
+    {"UnknownOption", {"--bogus"}, false, false, "", ""},
     {"ShortOption", {"-p", "x"}, false, false, "", ""},
     {"PortWithoutValue", {"--port"}, false, false, "", ""},
     {"PortWithEmptyValue", {"--port", ""}, false, false, "", ""},
@@ -54,6 +54,30 @@ TEST_P(ZepaArgumentsTest, ParseAsTheUsageSays)
 INSTANTIATE_TEST_SUITE_P(Cases, ZepaArgumentsTest, ::testing::ValuesIn(kArgumentCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --help, and wrong usage, are answered before there is a display; only a
+// single-dash word may be the toolkit's own option, which it takes first.
+TEST(ZepaArguments, HelpAndToolkitOptionsAreSeenBeforeTheApplicationStarts)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool help;
+        bool toolkitOptions;
+    } cases[] = {
+        {{"--help"}, true, false},
+        {{"a.tsi", "--help"}, true, false},
+        {{"--", "--help"}, false, false},
+        {{"--bogus"}, false, false},
+        {{"-platform", "offscreen", "a.tsi"}, false, true},
+        {{"a.tsi", "-style", "fusion"}, false, true},
+        {{"-"}, false, false},
+        {{"--", "-platform"}, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(asksForHelp(c.args), c.help) << c.args.front();
+        EXPECT_EQ(mayHoldToolkitOptions(c.args), c.toolkitOptions) << c.args.front();
+    }
+}
+
 struct LineCase {
     const char* name;
     std::string line;
@@ -70,6 +94,9 @@ const LineCase kLineCases[] = {
     {"LowerCaseEscapes", "open /tmp/a%0ab\n", HandOverRequest::Kind::Open, "/tmp/a\nb"},
     {"Utf8StaysAsItIs", "open /tmp/Kabel-\xC3\xBC.tsi\n", HandOverRequest::Kind::Open, "/tmp/Kabel-\xC3\xBC.tsi"},
     {"RelativePath", "open cable.tsi\n", HandOverRequest::Kind::Invalid, ""},
+    {"DriveRelativeWindowsPath", "open C:cable.tsi\n", HandOverRequest::Kind::Invalid, ""},
+    {"DriveAlone", "open C:\n", HandOverRequest::Kind::Invalid, ""},
+    {"RootOfTheCurrentDrive", "open \\cable.tsi\n", HandOverRequest::Kind::Invalid, ""},
     {"EmptyPath", "open \n", HandOverRequest::Kind::Invalid, ""},
     {"NoLineEnd", "open /tmp/a.tsi", HandOverRequest::Kind::Invalid, ""},
     {"UnknownWord", "run /bin/sh\n", HandOverRequest::Kind::Invalid, ""},

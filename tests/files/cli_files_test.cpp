@@ -125,7 +125,7 @@ TEST_P(ZepaCliFailures, ExitWithTheMessageOrTheUsage)
     EXPECT_EQ(run.status, GetParam().status);
     EXPECT_EQ(run.out, "");
     std::string err = GetParam().err;
-    if (const auto at = err.find('@'); at != std::string::npos)
+    for (std::size_t at = err.find('@'); at != std::string::npos; at = err.find('@'))
         err.replace(at, 1, utf8(folder.path()));
     if (GetParam().status == 1)
         EXPECT_EQ(run.err, err);
@@ -135,9 +135,10 @@ TEST_P(ZepaCliFailures, ExitWithTheMessageOrTheUsage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ZepaCliFailures, testing::Values(
-    Failure{"ShowMissingFile", {"show", "@/missing.tsi"}, 1, "Open file failed!\n"},
+    Failure{"ShowMissingFile", {"show", "@/missing.tsi"}, 1, "Open file failed!\n@/missing.tsi does not exist.\n"},
     Failure{"ShowMalformedFile", {"show", "@/bad.tsi"}, 1, "File format error!\n"},
-    Failure{"ExportMissingFile", {"export", "@/missing.tsi", "@/out.csv"}, 1, "Open file failed!\n"},
+    Failure{"ExportMissingFile", {"export", "@/missing.tsi", "@/out.csv"}, 1,
+            "Open file failed!\n@/missing.tsi does not exist.\n"},
     Failure{"ExportIntoMissingFolder", {"export", kWorkedExample, "@/missing/out.csv"}, 1,
             "Save file failed!\n@/missing/out.csv: No such file or directory\n"},
     Failure{"ExportBelowARegularFile", {"export", kWorkedExample, "@/notes/out.tsi"}, 1,

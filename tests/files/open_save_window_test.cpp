@@ -175,7 +175,7 @@ TEST_F(OpenSave, ANonAsciiNameOpensAndSaves)
 struct FailedOpen {
     const char* name;
     std::string fileBytes;   // empty: no file at all
-    QString message;
+    QString message;         // "@" stands for the file's path
 };
 
 void PrintTo(const FailedOpen& c, std::ostream* out) { *out << c.name; }
@@ -193,13 +193,15 @@ TEST_P(OpenFailures, ShowTheMessageAndChangeNothing)
     prompts.openAnswer = q(path);
     window.onOpen();
 
-    EXPECT_EQ(prompts.messages, QStringList{GetParam().message});
+    QString message = GetParam().message;
+    message.replace(QStringLiteral("@"), q(path));
+    EXPECT_EQ(prompts.messages, QStringList{message});
     EXPECT_EQ(prompts.messageOwners.value(0), &window);
     EXPECT_TRUE(stateOf(window) == before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, OpenFailures, testing::Values(
-    FailedOpen{"MissingFile", "", kOpenFailed},
+    FailedOpen{"MissingFile", "", kOpenFailed + QStringLiteral("     @ does not exist.     \n")},
     FailedOpen{"OtherMagic", "QuorinZEPA-K" + resultFileWith(1).substr(12), kFormatError},
     FailedOpen{"Count101", std::string("QuorinZEPA-k\x01\x00\x00\x00\x65", 17), kFormatError},
     FailedOpen{"Length0", std::string("QuorinZEPA-k\x00\x00\x00\x00", 16), kFormatError},

@@ -92,7 +92,8 @@ TEST(CliPrint, FailuresAndUsage)
         std::string message;
     };
     const Case cases[] = {
-        {"missing file", shellQuoted(missing) + " --pdf " + shellQuoted(pdf), 1, "Open file failed!\n"},
+        {"missing file", shellQuoted(missing) + " --pdf " + shellQuoted(pdf), 1,
+         "Open file failed!\n" + missing + " does not exist.\n"},
         {"format error", shellQuoted(badMagic) + " --pdf " + shellQuoted(pdf), 1, "File format error!\n"},
         {"no results", shellQuoted(empty) + " --pdf " + shellQuoted(pdf), 1, "No data to print!\n"},
         {"PDF cannot be written", shellQuoted(good) + " --pdf /no-such-folder/out.pdf", 1,
