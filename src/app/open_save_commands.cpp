@@ -23,10 +23,18 @@ void CZepaDlg::onOpen()
 void CZepaDlg::openResultFile(const QString& path)
 {
     UserPrompts& prompts = UserPrompts::current();
-    // The reader touches the set only when it accepts the file: a failed Open changes nothing.
-    switch (zepa::readResultFile(toFileSystemPath(path), resultSet_)) {
+    // A failed Open changes nothing; a good file replaces the shown results
+    // only once they may go. The reader writes the count and the slots it
+    // reads; the slots beyond keep what they held, as Save writes them.
+    zepa::ResultSet read = resultSet_;
+    switch (zepa::readResultFile(toFileSystemPath(path), read)) {
     case zepa::ReadOutcome::Opened:
+        if (!mayDiscardShownResults())
+            return;
+        resultSet_ = read;
         setCurrentPath(path);
+        unsaved_.markOpened();
+        showOrigin();
         refreshResultList();
         emit fileOpened(path);
         return;
@@ -41,6 +49,11 @@ void CZepaDlg::openResultFile(const QString& path)
 
 void CZepaDlg::onSave()
 {
+    saveShownResults();
+}
+
+bool CZepaDlg::saveShownResults()
+{
     // One clock reading for the default name and the reports' time line,
     // however long the dialog stays open.
     const std::int64_t saveTime = zepa::nowSeconds();
@@ -52,14 +65,17 @@ void CZepaDlg::onSave()
         prompts.saveFileName(this, defaultName, QString::fromStdString(zepa::toQtFilterString(zepa::kSaveFilterList)),
                              rememberedStartFolder());
     if (chosen.isEmpty())
-        return;
+        return false;
 
     const zepa::SaveTarget target = zepa::chooseSaveTarget(toFileSystemPath(chosen));
-    if (!saveResults(target, resultSet_, resultTable_, saveTime)) {
+    if (!saveResults(target, resultSet_, resultTable(), saveTime)) {
         // Nothing changed: the path row still shows the last good file.
         prompts.message(this, QString::fromLatin1(zepa::kSaveFileFailedMessage));
-        return;
+        return false;
     }
     const QString written = fromFileSystemPath(target.path);
     setCurrentPath(written);
+    unsaved_.markSaved();
+    showOrigin();
+    return true;
 }

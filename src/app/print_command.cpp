@@ -16,6 +16,6 @@ void CZepaDlg::onPrint()
     // A cancelled dialog ends the command silently; a printer that refuses the
     // job (none installed, a file that cannot be written) must not pass for printed.
     CPrintRX engine(this);
-    if (zepa::printReport(engine, resultTable_, count, zepa::nowSeconds) == zepa::PrintOutcome::Failed)
+    if (zepa::printReport(engine, resultTable(), count, zepa::nowSeconds) == zepa::PrintOutcome::Failed)
         UserPrompts::current().message(this, QString::fromLatin1(zepa::kPrintFailedMessage));
 }
