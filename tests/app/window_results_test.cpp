@@ -463,6 +463,9 @@ TEST(MessageBoxes, AreWideEnoughForTheirCaption)
         withModalDialog(c.show, [&](QDialog& box) {
             width = box.width();
             title = box.windowTitle();
+            const QString shot = qEnvironmentVariable("ZEPA_SCREENSHOT_DIR");
+            if (!shot.isEmpty())
+                box.grab().save(QDir(shot).filePath(QStringLiteral("message-box-%1.png").arg(c.name).replace(' ', '-')));
         });
         EXPECT_EQ(title, kProgramCaption);
         // The caption, the title bar's icon and three boxes of about 30 pixels each.
