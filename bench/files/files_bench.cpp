@@ -5,6 +5,7 @@
 #include "files/result_saving.h"
 #include "results/result_list.h"
 #include "ui/result_list_widget.h"
+#include "ui/result_table_model.h"
 
 #include "record_builder.h"
 
@@ -72,16 +73,17 @@ void BM_OpenFileIntoTable(benchmark::State& state)
 }
 BENCHMARK(BM_OpenFileIntoTable)->Unit(benchmark::kMicrosecond);
 
-// What the Open command does to the window's real list widget.
+// What the Open command does to the window's real list: its model refilled, the list told.
 void BM_OpenFileIntoListWidget(benchmark::State& state)
 {
     Fixture& f = fixture();
     zepa::ResultSet set{};
-    ResultListWidget widget;
+    ResultTableModel model;
+    ResultListWidget widget(model);
     for (auto _ : state) {
         if (zepa::readResultFile(f.path, set) != zepa::ReadOutcome::Opened)
             state.SkipWithError("open failed");
-        zepa::fillResultList(widget, set);
+        model.showResults(set);
         benchmark::DoNotOptimize(widget.rowCount());
     }
 }
@@ -103,15 +105,15 @@ void BM_TextReportBytes(benchmark::State& state)
 }
 BENCHMARK(BM_TextReportBytes)->Unit(benchmark::kMicrosecond);
 
-// Reading the cells from the real list widget and saving through a temporary file, as Save does.
+// Reading the cells from the list's model and saving through a temporary file, as Save does.
 void saveReportFromWidget(benchmark::State& state, zepa::SaveFormat format, const char* name)
 {
     Fixture& f = fixture();
-    ResultListWidget widget;
-    zepa::fillResultList(widget, f.set);
+    ResultTableModel model;
+    model.showResults(f.set);
     const zepa::SaveTarget target{f.folder.filePath(QString::fromLatin1(name)).toStdString(), format};
     for (auto _ : state) {
-        if (!saveResults(target, f.set, widget, 1797239382))
+        if (!saveResults(target, f.set, model.table(), 1797239382))
             state.SkipWithError("save failed");
     }
 }

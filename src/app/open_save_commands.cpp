@@ -23,12 +23,20 @@ void CZepaDlg::onOpen()
 void CZepaDlg::openResultFile(const QString& path)
 {
     UserPrompts& prompts = UserPrompts::current();
-    // The reader touches the set only when it accepts the file: a failed Open changes nothing.
-    // Never waits on the file (a FIFO, a device): a regular file or a message.
+    // A failed Open changes nothing; a good file replaces the shown results
+    // only once they may go. The reader writes the count and the slots it
+    // reads; the slots beyond keep what they held, as Save writes them.
+    // It never waits on the file (a FIFO, a device): a regular file or a message.
+    zepa::ResultSet read = resultSet_;
     zepa::FileReadFailure failure = zepa::FileReadFailure::None;
-    switch (zepa::readResultFile(toFileSystemPath(path), resultSet_, &failure)) {
+    switch (zepa::readResultFile(toFileSystemPath(path), read, &failure)) {
     case zepa::ReadOutcome::Opened:
+        if (!mayDiscardShownResults())
+            return;
+        resultSet_ = read;
         setCurrentPath(path);
+        unsaved_.markOpened();
+        showOrigin();
         refreshResultList();
         emit fileOpened(path);
         return;
@@ -44,6 +52,11 @@ void CZepaDlg::openResultFile(const QString& path)
 
 void CZepaDlg::onSave()
 {
+    saveShownResults();
+}
+
+bool CZepaDlg::saveShownResults()
+{
     // One clock reading for the default name and the reports' time line,
     // however long the dialog stays open.
     const std::int64_t saveTime = zepa::nowSeconds();
@@ -55,14 +68,17 @@ void CZepaDlg::onSave()
         prompts.saveFileName(this, defaultName, QString::fromStdString(zepa::toQtFilterString(zepa::kSaveFilterList)),
                              rememberedStartFolder());
     if (chosen.isEmpty())
-        return;
+        return false;
 
     const zepa::SaveTarget target = zepa::chooseSaveTarget(toFileSystemPath(chosen));
-    if (const SaveOutcome saved = saveResults(target, resultSet_, resultTable_, saveTime); !saved) {
+    if (const SaveOutcome saved = saveResults(target, resultSet_, resultTable(), saveTime); !saved) {
         // Nothing changed: the path row still shows the last good file.
         prompts.message(this, QString::fromStdString(saveFailedMessage(target, *saved.failure)));
-        return;
+        return false;
     }
     const QString written = fromFileSystemPath(target.path);
     setCurrentPath(written);
+    unsaved_.markSaved();
+    showOrigin();
+    return true;
 }

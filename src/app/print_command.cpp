@@ -15,7 +15,7 @@ void CZepaDlg::onPrint()
     }
     // A cancelled dialog ends the command silently; a printer that refuses the
     // job (none installed, a file that cannot be written) must not pass for printed.
-    const PrintResult printed = printReportWithDialog(this, resultTable_, count, zepa::nowSeconds);
+    const PrintResult printed = printReportWithDialog(this, resultTable(), count, zepa::nowSeconds);
     if (printed.failure)
         UserPrompts::current().message(this, printFailedMessage(*printed.failure));
 }

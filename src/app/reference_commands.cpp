@@ -6,11 +6,15 @@
 #include "inspect/test_inspection.h"
 #include "inspect/wiring_inspector.h"
 #include "results/reference_tally.h"
+#include "results/result_row.h"
 #include "ui/result_list_widget.h"
+#include "ui/result_table_model.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,9 +47,9 @@ void CZepaDlg::connectReferenceCommands()
 
     connect(resultList_, &ResultListWidget::rowOpened, this, &CZepaDlg::openInspector);
     connect(resultList_, &ResultListWidget::rowMenuRequested, this, &CZepaDlg::showListMenu);
-    connect(resultList_, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (inspector_ && inspector_->isVisible() && row >= 0)
-            showRowInInspector(row);
+    connect(resultList_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (inspector_ && inspector_->isVisible() && current.row() >= 0)
+            showRowInInspector(current.row());
     });
 }
 
@@ -58,7 +62,7 @@ void CZepaDlg::chooseReference(const zepa::ReferenceChoice& choice)
 void CZepaDlg::applyReference()
 {
     const zepa::ReferenceTally tally = zepa::tallyAgainst(resultSet_, reference_);
-    resultList_->setRowMarks(tally.marks);
+    resultModel_->setRowMarks(tally.marks);
     referenceSummary_->setText(QString::fromStdString(zepa::tallyText(tally, reference_)));
 
     if (!inspector_ || !inspector_->isVisible())
@@ -103,7 +107,7 @@ void CZepaDlg::stepCurrentRow(int step)
         resultList_->setCurrentCell(row, resultList_->currentColumn() < 0 ? 0 : resultList_->currentColumn());
 }
 
-void CZepaDlg::showListMenu(int row, const QPoint& globalPos)
+void CZepaDlg::showListMenu(int row, const QPoint& globalPos, bool byKeyboard)
 {
     const bool onRow = row >= 0 && row < resultList_->rowCount();
     const int testNumber = onRow ? row + 1 : 0;
@@ -112,7 +116,8 @@ void CZepaDlg::showListMenu(int row, const QPoint& globalPos)
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("resultListMenu"));
     if (onRow) {
-        QAction* inspect = menu.addAction(QStringLiteral("&Inspect wiring of test %1").arg(testNumber, 3, 10, QLatin1Char('0')));
+        QAction* inspect = menu.addAction(
+            QStringLiteral("&Inspect wiring of test %1").arg(QString::fromStdString(zepa::testNumberText(testNumber))));
         inspect->setObjectName(QStringLiteral("inspectAction"));
         connect(inspect, &QAction::triggered, this, [this, row] { openInspector(row); });
         menu.setDefaultAction(inspect);
@@ -126,6 +131,15 @@ void CZepaDlg::showListMenu(int row, const QPoint& globalPos)
         action->setChecked(option.enabled && option.choice == reference_);
         const zepa::ReferenceChoice choice = option.choice;
         connect(action, &QAction::triggered, this, [this, choice] { chooseReference(choice); });
+    }
+    // From the keyboard the first entry is active at once, so that Enter takes it.
+    if (byKeyboard) {
+        const QList<QAction*> entries = menu.actions();
+        const auto first = std::find_if(entries.begin(), entries.end(),
+                                        [](QAction* a) { return !a->isSeparator() && a->isEnabled(); });
+        if (first != entries.end())
+            QMetaObject::invokeMethod(&menu, [&menu, action = *first] { menu.setActiveAction(action); },
+                                      Qt::QueuedConnection);
     }
     menu.exec(globalPos);
 }

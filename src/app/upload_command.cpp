@@ -1,5 +1,6 @@
 // The Upload command: the upload dialog, modal on the main window. A completed
-// upload hands its results back; the dialog's own result is not used.
+// upload hands its results back; the dialog's own result is not used. An
+// earlier upload that would be lost needs the user's word first.
 
 #include "app/zepa_dlg.h"
 #include "device/comm_dlg.h"
@@ -10,9 +11,11 @@
 
 void CZepaDlg::onUpload()
 {
+    if (!mayDiscardShownResults())
+        return;
     CCommDlg dialog(this, currentPortFinder());
-    connect(&dialog, &CCommDlg::resultsReceived, this, [this](const zepa::ResultSet& received) {
-        showResults(received);
+    connect(&dialog, &CCommDlg::resultsReceived, this, [this, &dialog](const zepa::ResultSet& received) {
+        showUploadedResults(received, QString::fromStdString(dialog.link().port().deviceName));
         // The damaged records are kept as they came; the status bar says when they are most of the reply.
         if (const std::string warning = zepa::damagedReplyWarning(received); !warning.empty())
             statusBar_->showMessage(QString::fromStdString(warning));

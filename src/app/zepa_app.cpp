@@ -180,10 +180,11 @@ int CZepaApp::run(const std::vector<std::string>& rawArgs)
         usePort(parsed->port);
 
     CZepaDlg window;
-    connect(&instance, &SingleInstance::portRequested, &window, [&usePort](const QString& device) {
+    connect(&instance, &SingleInstance::portRequested, &window, [&usePort, &window](const QString& device) {
         usePort(device.toStdString());
         zepa::PortId found;
         currentPortFinder().findDevice(found);
+        window.showUploadPort(QString::fromStdString(found.deviceName));
         testLog(QStringLiteral("port %1").arg(QString::fromStdString(found.deviceName)));
     });
     connect(&instance, &SingleInstance::openRequested, &window, &CZepaDlg::openWhenFree);

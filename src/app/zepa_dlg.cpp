@@ -9,9 +9,11 @@
 #include "res/icons.h"
 #include "ui/dialog_units.h"
 #include "ui/result_list_widget.h"
+#include "ui/result_table_model.h"
 
 #include <QAction>
 #include <QFrame>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -77,11 +79,16 @@ CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
     buildToolBar();
     buildPathRow();
 
-    resultList_ = new ResultListWidget(this);
+    resultModel_ = new ResultTableModel(this);
+    resultList_ = new ResultListWidget(*resultModel_, this);
     resultList_->setObjectName(QStringLiteral("resultList"));
 
     statusBar_ = new RuledStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("statusBar"));
+    // Where the results came from, at the right: it stays in view beside a passing notice.
+    resultsOrigin_ = new QLabel(statusBar_);
+    resultsOrigin_->setObjectName(QStringLiteral("resultsOrigin"));
+    statusBar_->addPermanentWidget(resultsOrigin_);
     connectReferenceCommands();
 
     // Files from outside: the path box must not take a dropped file as text.
@@ -163,10 +170,17 @@ void CZepaDlg::showResults(const zepa::ResultSet& set)
     statusBar_->clearMessage();   // a warning about earlier results no longer holds
 }
 
+const zepa::ResultTable& CZepaDlg::resultTable() const
+{
+    return resultModel_->table();
+}
+
 void CZepaDlg::refreshResultList()
 {
-    zepa::fillResultList(resultTable_, resultSet_);
-    resultList_->showTable(resultTable_);
+    resultModel_->showResults(resultSet_);
+    // New results start at their first test and their first column: a list
+    // left scrolled sideways would show the last one's wiring columns empty.
+    resultList_->scrollToStart();
     reference_ = reference_.afterResultsReplaced(resultSet_);
     applyReference();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The main window: tool bar, path row, result list and status bar. It owns the
-// one displayed result set, the table of its texts and the current path; its
-// commands (Open, Save, Print, Upload, About) read and change them and call
-// into the features.
+// one displayed result set, the model holding the table of its texts (which the
+// list shows, and Save and Print read) and the current path; its commands (Open,
+// Save, Print, Upload, About) read and change them and call into the features.
 
+#include "app/unsaved_results.h"
 #include "results/reference_choice.h"
 #include "results/result_list.h"
 #include "results/result_record.h"
@@ -20,6 +21,7 @@ class QStatusBar;
 class QToolBar;
 class PendingFiles;
 class ResultListWidget;
+class ResultTableModel;
 class WiringInspector;
 enum class ZepaIcon;
 
@@ -31,11 +33,12 @@ public:
 
     // What the window shows, for reading.
     const zepa::ResultSet& resultSet() const { return resultSet_; }
-    const zepa::ResultTable& resultTable() const { return resultTable_; }
+    const zepa::ResultTable& resultTable() const;
     const ResultListWidget& resultList() const { return *resultList_; }
     const QLineEdit& pathEdit() const { return *pathEdit_; }
     const QString& currentPath() const { return currentPath_; }
     const zepa::ReferenceChoice& reference() const { return reference_; }
+    const zepa::UnsavedResults& unsavedResults() const { return unsaved_; }
 
     // Commands, one file each in src/app.
     void onOpen();     // open_save_commands.cpp
@@ -58,6 +61,15 @@ public:
     // Shows test row + 1 in the inspector, opening it if needed.
     void openInspector(int row);
 
+    // Uploaded results and what may replace them, results_origin.cpp.
+    // True when the shown results may go: nothing would be lost, or the user
+    // saved them or chose to discard them when asked.
+    bool mayDiscardShownResults();
+    // The shown upload is kept in the archive: replacing it asks nothing more.
+    void markShownResultsArchived();
+    // A later start named the port Upload now uses; the status bar says so.
+    void showUploadPort(const QString& device);
+
 signals:
     // The window now shows the result file at `path`.
     void fileOpened(const QString& path);
@@ -66,7 +78,11 @@ public slots:
     // Takes `set` as the displayed results (the count and all 100 slots) and
     // rebuilds the list from it; what an upload hands back.
     void showResults(const zepa::ResultSet& set);
+    // Shows `set` as results just uploaded from `device`, which exist nowhere else yet.
+    void showUploadedResults(const zepa::ResultSet& set, const QString& device);
     void accept() override;   // Enter does nothing
+    // Escape, Exit (Ctrl+Q) and the close box: asks first when an upload would be lost.
+    void reject() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -80,15 +96,19 @@ private:
     void refreshResultList();
     // The file the window now shows or was last saved to.
     void setCurrentPath(const QString& path);
+    // Save's dialog and writing; true when the results were written.
+    bool saveShownResults();
+    // The status bar's word on where the shown results came from.
+    void showOrigin();
     // reference_commands.cpp
     void connectReferenceCommands();
-    void showListMenu(int row, const QPoint& globalPos);
+    void showListMenu(int row, const QPoint& globalPos, bool byKeyboard);
     void applyReference();
     void showRowInInspector(int row);
     void stepCurrentRow(int step);
 
     zepa::ResultSet resultSet_{};
-    zepa::ResultTable resultTable_;
+    ResultTableModel* resultModel_ = nullptr;
     QString currentPath_;
     QToolBar* toolBar_ = nullptr;
     QLineEdit* pathEdit_ = nullptr;
@@ -98,6 +118,8 @@ private:
     QStatusBar* statusBar_ = nullptr;
     PendingFiles* pendingFiles_ = nullptr;
     QLabel* referenceSummary_ = nullptr;
+    QLabel* resultsOrigin_ = nullptr;
+    zepa::UnsavedResults unsaved_;
     zepa::ReferenceChoice reference_;
     QPointer<WiringInspector> inspector_;
 };

@@ -6,7 +6,7 @@
 
 namespace zepa {
 
-void fillResultList(ResultListSink& list, const ResultSet& set)
+void fillResultList(ResultTable& list, const ResultSet& set)
 {
     list.deleteAllRows();
     list.prepareRows(kRecordSlots + 1);

@@ -4,12 +4,39 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QTableView>
+
+namespace {
+
+// The frozen headings: their last one ("Pin") is no end of the list's headings,
+// so it gets the rule that ends every other heading. Styles leave it off the
+// last one, and "Pin" then ran on into the scrolled heading beside it.
+class FrozenHeadings final : public QHeaderView {
+public:
+    explicit FrozenHeadings(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        setSectionsClickable(true);   // as a table view's own headings are
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (option->position == QStyleOptionHeader::End)
+            option->position = QStyleOptionHeader::Middle;
+        else if (option->position == QStyleOptionHeader::OnlyOneSection)
+            option->position = QStyleOptionHeader::Beginning;
+    }
+};
+
+}  // namespace
 
 FrozenColumns::FrozenColumns(QTableView& table, int columns)
     : QObject(&table), table_(table), overlay_(new QTableView(&table)), columns_(columns)
 {
     overlay_->setObjectName(QStringLiteral("frozenColumns"));
+    overlay_->setHorizontalHeader(new FrozenHeadings(overlay_));
     overlay_->setModel(table.model());
     overlay_->setSelectionModel(table.selectionModel());
     overlay_->setFocusPolicy(Qt::NoFocus);   // the keys stay with the table

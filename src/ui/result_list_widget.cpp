@@ -2,41 +2,24 @@
 
 #include "ui/dialog_units.h"
 #include "ui/frozen_columns.h"
+#include "ui/result_table_model.h"
 #include "ui/row_mark_delegate.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-
-#include <utility>
+#include <QScrollBar>
 
 namespace {
 
 constexpr int kRowHeight = 20;
 constexpr int kFrozenColumns = 2;
 
-// A cell whose tool tip is its whole text, whatever the column's width. The ID
-// cell describes its row's mark in a word to assistive tools.
-class ResultCell final : public QTableWidgetItem {
-public:
-    explicit ResultCell(const std::string& text) : QTableWidgetItem(QString::fromStdString(text)) {}
-    QVariant data(int role) const override
-    {
-        if (role == Qt::AccessibleDescriptionRole && column() == 0) {
-            const auto* list = static_cast<const ResultListWidget*>(tableWidget());
-            return list ? QString::fromStdString(zepa::rowMarkWord(list->rowMark(row()))) : QString();
-        }
-        return QTableWidgetItem::data(role == Qt::ToolTipRole ? Qt::DisplayRole : role);
-    }
-};
-
 }  // namespace
 
-ResultListWidget::ResultListWidget(QWidget* parent) : QTableWidget(0, zepa::kResultColumns, parent)
+ResultListWidget::ResultListWidget(ResultTableModel& model, QWidget* parent) : QTableView(parent), model_(model)
 {
-    setHorizontalHeaderLabels({QStringLiteral("ID "), QStringLiteral("Pin"), QStringLiteral("Pin State"),
-                               QStringLiteral("Pin State"), QStringLiteral("Pin State"), QStringLiteral("Pin State"),
-                               QStringLiteral("Pin State"), QStringLiteral("Pin State")});
+    setModel(&model_);
     // The cells in the narrow face, the headings in the windows' font.
     setFont(resultCellFont());
     horizontalHeader()->setFont(dialogFont());
@@ -50,74 +33,51 @@ ResultListWidget::ResultListWidget(QWidget* parent) : QTableWidget(0, zepa::kRes
     setWordWrap(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab moves between the window's controls; the arrows move within the list.
+    setTabKeyNavigation(false);
     const int widths[zepa::kResultColumns] = {45, 50, 360, 360, 360, 360, 360, 360};
     for (int column = 0; column < zepa::kResultColumns; ++column)
         setColumnWidth(column, widths[column]);
 
-    setItemDelegate(new RowMarkDelegate([this](int row) { return rowMark(row); }, this));
+    setItemDelegate(new RowMarkDelegate(this));
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             emit rowOpened(index.row());
     });
     // ID and Pin stay in view while the wiring columns scroll sideways, marks included.
     frozen_ = new FrozenColumns(*this, kFrozenColumns);
-    frozen_->setOverlayDelegate(new RowMarkDelegate([this](int row) { return rowMark(row); }, frozen_));
+    frozen_->setOverlayDelegate(new RowMarkDelegate(frozen_));
 }
 
-void ResultListWidget::showTable(const zepa::ResultTable& table)
+int ResultListWidget::rowCount() const
 {
-    deleteAllRows();
-    prepareRows(table.rowCount());
-    for (int row = 0; row < table.rowCount(); ++row) {
-        insertRow(row, table.cellText(row, 0));
-        // A wiring column the row has no text for stays without a cell, as the row filling leaves it.
-        for (int column = 1; column < zepa::kResultColumns; ++column) {
-            std::string text = table.cellText(row, column);
-            if (column == 1 || !text.empty())
-                setCellText(row, column, text);
-        }
-    }
+    return model_.rowCount();
 }
 
-void ResultListWidget::deleteAllRows()
+int ResultListWidget::columnCount() const
 {
-    setRowCount(0);
-}
-
-void ResultListWidget::prepareRows(int)
-{
-    // QTableWidget needs no room set aside.
-}
-
-void ResultListWidget::insertRow(int row, const std::string& column0Text)
-{
-    QTableWidget::insertRow(row);
-    setItem(row, 0, new ResultCell(column0Text));
-}
-
-void ResultListWidget::setCellText(int row, int column, const std::string& text)
-{
-    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
-        return;
-    setItem(row, column, new ResultCell(text));
+    return model_.columnCount();
 }
 
 std::string ResultListWidget::cellText(int row, int column) const
 {
-    const QTableWidgetItem* cell = item(row, column);
-    return cell ? cell->text().toStdString() : std::string();
-}
-
-void ResultListWidget::setRowMarks(std::vector<zepa::RowMark> marks)
-{
-    rowMarks_ = std::move(marks);
-    viewport()->update();
-    frozen_->updateCells();
+    return model_.table().cellText(row, column);
 }
 
 zepa::RowMark ResultListWidget::rowMark(int row) const
 {
-    return row >= 0 && row < int(rowMarks_.size()) ? rowMarks_[std::size_t(row)] : zepa::RowMark::None;
+    return model_.rowMark(row);
+}
+
+void ResultListWidget::setCurrentCell(int row, int column)
+{
+    setCurrentIndex(model_.index(row, column));
+}
+
+void ResultListWidget::scrollToStart()
+{
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
 }
 
 void ResultListWidget::contextMenuEvent(QContextMenuEvent* event)
@@ -126,7 +86,7 @@ void ResultListWidget::contextMenuEvent(QContextMenuEvent* event)
         requestMenuForCurrentRow();
     } else {
         const int row = rowAt(viewport()->mapFromGlobal(event->globalPos()).y());
-        emit rowMenuRequested(row, event->globalPos());
+        emit rowMenuRequested(row, event->globalPos(), false);
     }
     event->accept();
 }
@@ -139,11 +99,21 @@ void ResultListWidget::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Ctrl+Tab leaves the list as Tab does (Ctrl+Shift+Tab as Shift+Tab); the
+    // window has no tabs of its own for it to switch.
+    const bool ctrlTab = (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+                         && (event->modifiers() & Qt::ControlModifier);
+    if (ctrlTab) {
+        const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        focusNextPrevChild(!back);
+        event->accept();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && currentRow() >= 0)
         emit rowOpened(currentRow());
     // Enter goes on to the window, whose OK action does nothing.
-    QTableWidget::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }
 
 void ResultListWidget::requestMenuForCurrentRow()
@@ -151,8 +121,8 @@ void ResultListWidget::requestMenuForCurrentRow()
     const int row = currentRow();
     QPoint at(0, 0);
     if (row >= 0) {
-        const QRect cell = visualRect(model()->index(row, 0));
+        const QRect cell = visualRect(model_.index(row, 0));
         at = cell.bottomLeft() + QPoint(cell.width() / 2, 0);
     }
-    emit rowMenuRequested(row, viewport()->mapToGlobal(at));
+    emit rowMenuRequested(row, viewport()->mapToGlobal(at), true);
 }

@@ -1,42 +1,46 @@
 #pragma once
 // The result list control: eight left-aligned columns with grid lines and rows
-// 20 pixels high. It shows the window's result table (filled by the shared row
-// filling); the row filling may also write it directly. With a reference
-// chosen, rows carry pass and fail marks that leave every cell's text alone.
-// Double-click, Enter, the context-menu key and Shift+F10 are reported per row.
+// 20 pixels high, showing a result table model; ID and Pin stay in view while
+// the wiring columns scroll sideways. With a reference chosen, rows carry the
+// model's pass and fail marks, which leave every cell's text alone.
+// Double-click, Enter, the context-menu key and Shift+F10 are reported per row;
+// Tab leaves the list, the arrows move within it.
 
 #include "results/reference_tally.h"
-#include "results/result_list.h"
 
-#include <QTableWidget>
+#include <QTableView>
 
-#include <vector>
+#include <string>
 
 class FrozenColumns;
+class ResultTableModel;
 
-class ResultListWidget final : public QTableWidget, public zepa::ResultListSink, public zepa::ResultCells {
+class ResultListWidget final : public QTableView {
     Q_OBJECT
 public:
-    explicit ResultListWidget(QWidget* parent = nullptr);
+    // Shows `model`, which must outlive the list.
+    explicit ResultListWidget(ResultTableModel& model, QWidget* parent = nullptr);
 
-    // Rebuilds the rows from `table`, cell by cell.
-    void showTable(const zepa::ResultTable& table);
-
-    void deleteAllRows() override;
-    void prepareRows(int rowCount) override;
-    void insertRow(int row, const std::string& column0Text) override;
-    void setCellText(int row, int column, const std::string& text) override;
-    std::string cellText(int row, int column) const override;
-
-    // One mark per row (missing rows: none); drawn, never written into the cells.
-    void setRowMarks(std::vector<zepa::RowMark> marks);
+    const ResultTableModel& resultModel() const { return model_; }
+    // What the list shows, read from its model.
+    int rowCount() const;
+    int columnCount() const;
+    std::string cellText(int row, int column) const;
     zepa::RowMark rowMark(int row) const;
+
+    int currentRow() const { return currentIndex().row(); }
+    int currentColumn() const { return currentIndex().column(); }
+    void setCurrentCell(int row, int column);
+
+    // New results start at the left and the top.
+    void scrollToStart();
 
 signals:
     // The user asked to open row `row`: double-click or Enter.
     void rowOpened(int row);
-    // The user asked for the context menu of row `row` (-1: below the rows) at `globalPos`.
-    void rowMenuRequested(int row, const QPoint& globalPos);
+    // The user asked for the context menu of row `row` (-1: below the rows) at
+    // `globalPos`, from the keyboard or with the mouse.
+    void rowMenuRequested(int row, const QPoint& globalPos, bool byKeyboard);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -46,6 +50,6 @@ private:
     // The context menu from the keyboard: for the current row, just below its ID cell.
     void requestMenuForCurrentRow();
 
-    std::vector<zepa::RowMark> rowMarks_;
+    ResultTableModel& model_;
     FrozenColumns* frozen_ = nullptr;   // a child: ID and Pin over the scrolling columns
 };

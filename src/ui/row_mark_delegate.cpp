@@ -1,9 +1,9 @@
 #include "ui/row_mark_delegate.h"
 
+#include "ui/result_table_model.h"
+
 #include <QPainter>
 #include <QPainterPath>
-
-#include <utility>
 
 namespace {
 
@@ -47,14 +47,9 @@ QRect rowMarkRect(const QRect& cell)
     return {cell.right() - kMarkRightGap - kMarkSize + 1, cell.center().y() - kMarkSize / 2 + 1, kMarkSize, kMarkSize};
 }
 
-RowMarkDelegate::RowMarkDelegate(MarkOfRow markOfRow, QObject* parent)
-    : QStyledItemDelegate(parent), markOfRow_(std::move(markOfRow))
-{
-}
-
 void RowMarkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const zepa::RowMark mark = markOfRow_(index.row());
+    const auto mark = zepa::RowMark(index.data(ResultTableModel::kRowMarkRole).toInt());
     if (mark != zepa::RowMark::None)
         painter->fillRect(option.rect, tintOf(mark));
     QStyledItemDelegate::paint(painter, option, index);

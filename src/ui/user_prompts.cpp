@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 namespace {
 UserPrompts* installedPrompts = nullptr;
@@ -24,6 +26,24 @@ QString defaultSuffixOf(const QString& filter)
     }
     return QStringLiteral("tsi");
 }
+// Message boxes size themselves by their text; the window manager then cuts a
+// caption wider than that ("ZE…es"). Room for the caption, the title bar's icon
+// and its buttons keeps it whole.
+void makeRoomForCaption(QMessageBox& box)
+{
+    constexpr int kTitleBarFurniture = 150;   // icon, close and other boxes, margins
+    // Title bars often set their caption in bold.
+    QFont captionFont = box.font();
+    captionFont.setBold(true);
+    const int wanted = QFontMetrics(captionFont).horizontalAdvance(box.windowTitle()) + kTitleBarFurniture;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr)
+        return;
+    // A message box keeps no minimum width of its own: a spacer along its last row sets one.
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 }  // namespace
 
 UserPrompts& UserPrompts::current()
@@ -69,7 +89,30 @@ QString QtUserPrompts::saveFileName(QWidget* parent, const QString& defaultName,
 void QtUserPrompts::message(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, kProgramCaption, text, QMessageBox::Ok, parent);
+    makeRoomForCaption(box);
     box.exec();
+}
+
+DiscardAnswer QtUserPrompts::askToDiscard(QWidget* parent, const QString& question)
+{
+    QMessageBox box(QMessageBox::Question, kProgramCaption, question,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    // The same words on every desktop (some would say "Close without Saving"),
+    // with keys for the two that act.
+    box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancel"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    makeRoomForCaption(box);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return DiscardAnswer::Save;
+    case QMessageBox::Discard:
+        return DiscardAnswer::Discard;
+    default:
+        return DiscardAnswer::Cancel;
+    }
 }
 
 void setUpPrintDialog(QPrintDialog& dialog)

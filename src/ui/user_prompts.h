@@ -8,6 +8,9 @@ class QWidget;
 class QPrintDialog;
 class QPrinter;
 
+// The answer to a question about results that would be lost.
+enum class DiscardAnswer { Save, Discard, Cancel };
+
 class UserPrompts {
 public:
     virtual ~UserPrompts() = default;
@@ -24,6 +27,10 @@ public:
     // The print dialog; true when the user chose a printer (set up in `printer`).
     virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
 
+    // A modal question with caption "ZEPA-k Series" and the buttons Save (the
+    // default, Alt+S), Discard (Alt+D) and Cancel; Escape and the close box answer Cancel.
+    virtual DiscardAnswer askToDiscard(QWidget* parent, const QString& question) = 0;
+
     // The prompts in use: the real dialogs unless a test installed its own.
     static UserPrompts& current();
     // Installs `prompts` (not owned); nullptr brings back the real dialogs.
@@ -38,6 +45,7 @@ public:
                          const QString& startFolder) override;
     void message(QWidget* parent, const QString& text) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
+    DiscardAnswer askToDiscard(QWidget* parent, const QString& question) override;
 };
 
 // The print dialog's choices: printing to a PDF file is offered (many desktops

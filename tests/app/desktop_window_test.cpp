@@ -14,6 +14,7 @@
 #include "ui/frozen_columns.h"
 #include "ui/result_list_widget.h"
 #include "modal_dialog.h"
+#include "record_builder.h"
 #include "scripted_prompts.h"
 
 #include <QApplication>
@@ -483,7 +484,18 @@ TEST_F(FrozenColumnsTest, DrawTheCellsAsTheListDrawsThem)
 {
     const QRect cells(0, list->horizontalHeader()->height() + 1, 1 + 45 + 50, 3 * 20);
     const auto cellPicture = [&] { return list->grab(cells).toImage(); };
-    list->setRowMarks({zepa::RowMark::Pass, zepa::RowMark::Fail});
+    // A straight cable and a crossed one: each passes against itself and fails against the other.
+    zepa::ResultSet two{};
+    two.count = 2;
+    two.records[0] = zepa::test::RecordBuilder().pins(8).straight().sealed().build();
+    two.records[1] = zepa::test::RecordBuilder().pins(8).link(1, 2).link(2, 1).sealed().build();
+    window.showResults(two);
+    const auto referenceTest = [&](int number) {
+        window.chooseReference(*zepa::ReferenceChoice::ofTest(number, window.resultSet().records[number - 1]));
+    };
+    referenceTest(1);
+    ASSERT_EQ(list->rowMark(0), zepa::RowMark::Pass);
+    ASSERT_EQ(list->rowMark(1), zepa::RowMark::Fail);
     list->selectRow(1);
     QApplication::processEvents();
     const QImage frozen = cellPicture();
@@ -491,7 +503,8 @@ TEST_F(FrozenColumnsTest, DrawTheCellsAsTheListDrawsThem)
     const QImage own = cellPicture();
     overlay->show();
     EXPECT_EQ(frozen, own);
-    list->setRowMarks({zepa::RowMark::Fail, zepa::RowMark::Pass});   // the marks change: the frozen cells follow
+    referenceTest(2);   // the marks change: the frozen cells follow
+    ASSERT_EQ(list->rowMark(0), zepa::RowMark::Fail);
     const QImage changedFrozen = cellPicture();
     overlay->hide();
     EXPECT_EQ(changedFrozen, cellPicture());

@@ -41,6 +41,7 @@ public:
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { ++calls; return {}; }
     void message(QWidget*, const QString&) override { ++calls; }
     bool choosePrinter(QWidget*, QPrinter&) override { ++calls; return false; }
+    DiscardAnswer askToDiscard(QWidget*, const QString&) override { ++calls; return DiscardAnswer::Cancel; }
     int calls = 0;
 };
 
@@ -173,7 +174,7 @@ TEST_F(MainWindowTest, ListHasEightLeftAlignedColumnsWithGridLines)
     ASSERT_EQ(list.columnCount(), 8);
     for (int column = 0; column < 8; ++column) {
         SCOPED_TRACE(column);
-        EXPECT_EQ(list.horizontalHeaderItem(column)->text(), headers[column]);
+        EXPECT_EQ(list.model()->headerData(column, Qt::Horizontal).toString(), headers[column]);
         EXPECT_EQ(list.columnWidth(column), widths[column]);
         EXPECT_EQ(list.horizontalHeader()->defaultAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     }
@@ -193,7 +194,6 @@ TEST_F(MainWindowTest, WidestWiringTextFitsItsCell)
     set.count = 1;
     set.records[0] = zepa::test::RecordBuilder().pins(8).straight().build();
     window.showResults(set);
-    list.setCellText(0, 2, text.toStdString());
 
     const QModelIndex cell = list.model()->index(0, 2);
     QStyleOptionViewItem option;

@@ -148,9 +148,9 @@ TEST_F(ReferenceWindowTest, MenuReferenceMarksRowsWithoutChangingAnyCell)
     EXPECT_EQ(summary(), QStringLiteral("Reference: test 001 - 2 pass, 2 fail, 1 damaged"));
     EXPECT_EQ(allCells(), before);
     // The mark in a word too, for readers that see neither colour nor shape.
-    EXPECT_EQ(list().item(0, 0)->data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("PASS"));
-    EXPECT_EQ(list().item(4, 0)->data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("FAIL"));
-    EXPECT_EQ(list().item(2, 0)->data(Qt::AccessibleDescriptionRole).toString(), QString());
+    EXPECT_EQ(list().model()->index(0, 0).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("PASS"));
+    EXPECT_EQ(list().model()->index(4, 0).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("FAIL"));
+    EXPECT_EQ(list().model()->index(2, 0).data(Qt::AccessibleDescriptionRole).toString(), QString());
 
     chooseFromMenu(3, "straightReferenceAction");
     EXPECT_EQ(marks(), (std::vector<RowMark>{F, F, N, N, F, F}));

@@ -3,7 +3,8 @@
 # Ctrl+U opens the upload dialog on the named device (the tester emulator's
 # pseudo-terminal, which discovery could never find), Return dismisses the
 # connection message, Tab and Space press "Upload Data", and the emulator
-# counts the request and sends its results.
+# counts the request and sends its results; Ctrl+Q then asks before the
+# upload, saved nowhere, is thrown away.
 # Usage: xvfb_port_test.sh PROGRAM EMULATOR SCREENSHOT_FOLDER
 set -euo pipefail
 program=$1 emulator_program=$2 shots=$3
@@ -75,7 +76,20 @@ xdotool key Escape
 wait_gone "$zepa" '^Upload Data$' || fail "Escape did not close the upload dialog"
 focus "$main" || fail "the main window did not get the focus back"
 sleep 0.3
+# The upload exists nowhere else: Ctrl+Q asks first, Escape keeps it, Alt+D lets it go.
 xdotool key ctrl+q
+message_box "$zepa" "$main" >/dev/null || fail "Ctrl+Q did not ask about the upload"
+sleep 0.3
+import -window root "$shots/app-discard-question.png"
+xdotool key Escape
+wait_gone "$zepa" '^ZEPA-k Series$' "$main" || fail "Escape did not cancel the question"
+kill -0 "$zepa" 2>/dev/null || fail "Cancel ended the program"
+focus "$main" || fail "the main window did not get the focus back"
+sleep 0.3
+xdotool key ctrl+q
+message_box "$zepa" "$main" >/dev/null || fail "Ctrl+Q did not ask again"
+sleep 0.3
+xdotool key alt+d
 for _ in $(seq 200); do kill -0 "$zepa" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$zepa" 2>/dev/null && fail "Ctrl+Q did not end the program"
+kill -0 "$zepa" 2>/dev/null && fail "Discard did not end the program"
 echo "PASS; screenshot in $shots"

@@ -43,6 +43,7 @@ public:
     QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     bool choosePrinter(QWidget*, QPrinter&) override { return false; }
+    DiscardAnswer askToDiscard(QWidget*, const QString&) override { return DiscardAnswer::Cancel; }
     void message(QWidget*, const QString& text) override
     {
         messages.push_back(text.toStdString());

@@ -10,6 +10,7 @@
 #include "device/qt_port_finder.h"
 #include "device/upload_protocol.h"
 #include "ui/result_list_widget.h"
+#include "ui/result_table_model.h"
 #include "ui/user_prompts.h"
 #include "device_test_support.h"
 #include "results/result_list.h"
@@ -75,7 +76,7 @@ Rows listRows(const ResultCells& cells, int rowCount)
 
 Rows listRows(CZepaDlg& window)
 {
-    return listRows(window.resultList(), window.resultList().rowCount());
+    return listRows(window.resultList().resultModel().table(), window.resultList().rowCount());
 }
 
 Rows rowsOf(const ResultSet& set)

@@ -1,4 +1,4 @@
-// Filling the result list from a set: rows by slot, room announced, eight columns.
+// Filling the result table from a set: rows by slot, eight columns, nothing beyond.
 
 #include "results/result_list.h"
 #include "results/result_row.h"
@@ -33,22 +33,6 @@ ResultRecord tenColumnRecord()
     return builder;
 }
 
-// Records every call the filling makes of its list.
-class CallLog final : public ResultListSink {
-public:
-    void deleteAllRows() override { calls.push_back("delete"); }
-    void prepareRows(int rowCount) override { calls.push_back("prepare " + std::to_string(rowCount)); }
-    void insertRow(int row, const std::string& text) override
-    {
-        calls.push_back("insert " + std::to_string(row) + " '" + text + "'");
-    }
-    void setCellText(int row, int column, const std::string&) override
-    {
-        calls.push_back("set " + std::to_string(row) + "," + std::to_string(column));
-    }
-    std::vector<std::string> calls;
-};
-
 TEST(FillResultList, IdsFollowTheSlotNotThePositionAmongFullSlots)
 {
     ResultSet set{};
@@ -76,16 +60,16 @@ TEST(FillResultList, WiringBeyondTheEighthColumnIsDropped)
     set.records[0] = tenColumnRecord();
     ASSERT_EQ(buildResultRow(set.records[0], 0).wiringTexts.size(), 9u);
 
-    CallLog log;
-    fillResultList(log, set);
-    const std::vector<std::string> expected{"delete", "prepare 101", "insert 0 ''", "set 0,0", "set 0,1",
-                                            "set 0,2", "set 0,3", "set 0,4", "set 0,5", "set 0,6", "set 0,7"};
-    EXPECT_EQ(log.calls, expected);
-
     ResultTable table;
     fillResultList(table, set);
     EXPECT_EQ(table.cellText(0, 2), "  A01-B01-BGD  A02-B02-BGD  A03-B03-BGD  A04-B04-BGD  A05-B05");
     EXPECT_EQ(table.cellText(0, 7), "-B24-BGD  A25-B25-BGD  A26-B26-BGD  A27-B27-BGD  A28-B28-BGD");
+    // The six wiring columns hold the first six texts in their order; the rest is gone.
+    const ResultRow row = buildResultRow(set.records[0], 0);
+    for (int column = 2; column < kResultColumns; ++column)
+        EXPECT_EQ(table.cellText(0, column), row.wiringTexts[std::size_t(column - 2)]) << column;
+    EXPECT_EQ(table.cellText(0, kResultColumns), "");
+    EXPECT_EQ(table.rowCount(), 1);
 }
 
 TEST(FillResultList, CountZeroLeavesTheListEmptyAfterEarlierRows)

@@ -29,6 +29,10 @@ public:
     int chosenCopies = 1;
     bool collateCopies = true;
 
+    DiscardAnswer discardAnswer = DiscardAnswer::Cancel;
+    QStringList questions;                // what askToDiscard was asked, in order
+    std::function<void()> whileQuestionIsShown;
+
     QString openFilter, saveFilter, saveDefaultName;
     QString openStartFolder, saveStartFolder;
     int openDialogs = 0, saveDialogs = 0, printDialogs = 0;
@@ -61,6 +65,13 @@ public:
         messageOwners << parent;
         if (whileMessageIsShown)
             whileMessageIsShown(parent, text);
+    }
+    DiscardAnswer askToDiscard(QWidget*, const QString& question) override
+    {
+        questions << question;
+        if (whileQuestionIsShown)
+            whileQuestionIsShown();
+        return discardAnswer;
     }
     bool choosePrinter(QWidget*, QPrinter& printer) override
     {

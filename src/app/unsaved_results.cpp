@@ -1,0 +1,70 @@
+#include "app/unsaved_results.h"
+
+#include "results/local_time.h"
+
+#include <utility>
+
+namespace zepa {
+
+void UnsavedResults::markOpened()
+{
+    kept_ = Kept::FromFile;
+    count_ = 0;
+    device_.clear();
+}
+
+void UnsavedResults::markUploaded(int count, std::string device, std::int64_t seconds)
+{
+    kept_ = Kept::NotYet;
+    count_ = count;
+    device_ = std::move(device);
+    uploadedAt_ = seconds;
+}
+
+void UnsavedResults::markSaved()
+{
+    if (kept_ != Kept::FromFile)
+        kept_ = Kept::Saved;
+}
+
+void UnsavedResults::markArchived()
+{
+    if (kept_ == Kept::NotYet)
+        kept_ = Kept::Archived;
+}
+
+bool UnsavedResults::mustAskBeforeDiscarding() const
+{
+    // An upload of no results leaves nothing to lose.
+    return kept_ == Kept::NotYet && count_ > 0;
+}
+
+std::string UnsavedResults::discardQuestion() const
+{
+    return "Discard the " + std::to_string(count_) + (count_ == 1 ? " uploaded result?" : " uploaded results?");
+}
+
+std::string UnsavedResults::originText() const
+{
+    if (kept_ == Kept::FromFile)
+        return {};
+    std::string text = "Uploaded";
+    if (!device_.empty())
+        text += " from " + device_;
+    const std::string time = formatLocalTime(uploadedAt_, "%H:%M");
+    if (!time.empty())
+        text += " at " + time;
+    switch (kept_) {
+    case Kept::NotYet:
+        return text + ", not saved";
+    case Kept::Saved:
+        return text + ", saved";
+    case Kept::Archived:
+        return text + ", archived";
+    case Kept::FromFile:
+        break;
+    }
+    return text;
+}
+
+}  // namespace zepa

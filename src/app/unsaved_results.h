@@ -1,0 +1,39 @@
+#pragma once
+// Whether the shown results exist anywhere but in the window. Results read from
+// a file do; an upload's exist only here until they are saved or archived, and
+// replacing or closing them first needs the user's word.
+
+#include <cstdint>
+#include <string>
+
+namespace zepa {
+
+class UnsavedResults {
+public:
+    // The window now shows results read from a file: nothing to lose.
+    void markOpened();
+    // The window now shows `count` results just uploaded from `device` at `seconds` (since 1970).
+    void markUploaded(int count, std::string device, std::int64_t seconds);
+    // The shown results were written by Save.
+    void markSaved();
+    // The shown results were kept in the archive.
+    void markArchived();
+
+    // True while replacing the shown results would lose an upload.
+    bool mustAskBeforeDiscarding() const;
+    // "Discard the 100 uploaded results?" ("result" for one)
+    std::string discardQuestion() const;
+    // Where the shown results came from, for the status bar: "Uploaded from
+    // /dev/ttyUSB0 at 10:42, not saved"; empty for results from a file.
+    std::string originText() const;
+
+private:
+    enum class Kept { FromFile, NotYet, Saved, Archived };
+
+    Kept kept_ = Kept::FromFile;
+    int count_ = 0;
+    std::string device_;
+    std::int64_t uploadedAt_ = 0;
+};
+
+}  // namespace zepa
