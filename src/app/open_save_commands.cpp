@@ -1,6 +1,6 @@
 // The main window's Open and Save commands.
 
-#include "ui/remembered_folder.h"
+#include "files/remembered_folder.h"
 #include "app/zepa_dlg.h"
 #include "files/file_filters.h"
 #include "files/file_messages.h"

@@ -55,6 +55,11 @@ public:
         real_.message(parent, text);
     }
     bool choosePrinter(QWidget* parent, QPrinter& printer) override { return real_.choosePrinter(parent, printer); }
+    DiscardAnswer askToDiscard(QWidget* parent, const QString& question) override
+    {
+        testLog(QStringLiteral("ask ") + question.simplified());
+        return real_.askToDiscard(parent, question);
+    }
 
 private:
     QtUserPrompts real_;

@@ -5,7 +5,7 @@
 #include "app/file_drop.h"
 #include "app/main_window_layout.h"
 #include "app/pending_files.h"
-#include "ui/remembered_folder.h"
+#include "files/remembered_folder.h"
 #include "res/icons.h"
 #include "ui/dialog_units.h"
 #include "ui/result_list_widget.h"

@@ -4,7 +4,7 @@
 #include "inspect/wiring_picture.h"
 #include "results/result_row.h"
 #include "ui/dialog_units.h"
-#include "ui/remembered_folder.h"
+#include "files/remembered_folder.h"
 #include "ui/user_prompts.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 #include "record_builder.h"
 #include "scripted_prompts.h"
 #include "temp_folder.h"
-#include "ui/remembered_folder.h"
+#include "files/remembered_folder.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/remembered_folder.h"
+#include "files/remembered_folder.h"
 
 #include "files/regular_file.h"
 #include "files/result_saving.h"
