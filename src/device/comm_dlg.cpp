@@ -10,6 +10,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr int kBarMinimum = 1;
@@ -120,6 +123,8 @@ void CCommDlg::refreshDevice()
         return;
     }
     // The port opens on the link's thread; until it reports, the dialog says so.
+    // Disabling the focused button moves the focus on; it comes back once open.
+    refocusRefresh_ = focusWidget() == nullptr || focusWidget() == refreshButton_;
     refreshButton_->setEnabled(false);
     uploadButton_->setEnabled(false);
     statusLine_->setText(QString::fromStdString(zepa::openingStatusText(link_.port())));
@@ -143,6 +148,8 @@ void CCommDlg::finishRefresh(bool connected)
 {
     refreshButton_->setEnabled(true);
     uploadButton_->setEnabled(connected);
+    if (std::exchange(refocusRefresh_, false))
+        refreshButton_->setFocus();
     showMessage(connected ? zepa::kConnectionSuccessText : zepa::kConnectionFailedText);
     statusLine_->setText(QString::fromStdString(connected ? zepa::portStatusText(link_.port()) : zepa::kNoDeviceStatus));
 }

@@ -71,4 +71,5 @@ private:
     QLabel* statusLine_ = nullptr;
     bool initialised_ = false;
     bool closing_ = false;
+    bool refocusRefresh_ = false;   // the refresh button had the focus when the port began to open
 };

@@ -188,7 +188,8 @@ TEST_F(UnsavedUploadTest, SaveKeepsThemFirstAndOnlyThenLetsThemGo)
         prompts.saveAnswer = scratch.filePath(QStringLiteral("missing/folder/kept.tsi"));   // Save fails
         way.act(*this);
         EXPECT_FALSE(way.gone(*this));
-        EXPECT_EQ(prompts.messages.value(prompts.messages.size() - 1), QString::fromLatin1(zepa::kSaveFileFailedMessage));
+        // "Save file failed!", then the file and why on a line of its own.
+        EXPECT_TRUE(prompts.messages.value(prompts.messages.size() - 1).startsWith(QString::fromLatin1(zepa::kSaveFileFailedMessage)));
         EXPECT_EQ(window.resultSet().count, 100);
 
         const QString kept = scratch.filePath(QStringLiteral("kept %1.tsi").arg(way.name));
