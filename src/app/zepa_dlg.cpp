@@ -1,4 +1,5 @@
 #include "app/zepa_dlg.h"
+#include "app/window_archive.h"
 
 #include "app/about_dlg.h"
 #include "app/command_keys.h"
@@ -83,6 +84,10 @@ CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
     statusBar_ = new RuledStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("statusBar"));
     connectReferenceCommands();
+    // Uploads are archived as they arrive; an archived upload opens like a file.
+    windowArchive_ = new WindowArchive(*this, *statusBar_);
+    connect(windowArchive_, &WindowArchive::openUpload, this,
+            [this](const zepa::ResultSet& set, const QString&) { showResults(set); });
 
     // Files from outside: the path box must not take a dropped file as text.
     pendingFiles_ = new PendingFiles(*this, [this](const QString& path) { openResultFile(path); });

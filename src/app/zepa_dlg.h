@@ -21,6 +21,7 @@ class QToolBar;
 class PendingFiles;
 class ResultListWidget;
 class WiringInspector;
+class WindowArchive;
 enum class ZepaIcon;
 
 class CZepaDlg : public QDialog {
@@ -36,6 +37,8 @@ public:
     const QLineEdit& pathEdit() const { return *pathEdit_; }
     const QString& currentPath() const { return currentPath_; }
     const zepa::ReferenceChoice& reference() const { return reference_; }
+    // The results archive's part of the window (window_archive.h).
+    WindowArchive& windowArchive() const { return *windowArchive_; }
 
     // Commands, one file each in src/app.
     void onOpen();     // open_save_commands.cpp
@@ -100,4 +103,5 @@ private:
     QLabel* referenceSummary_ = nullptr;
     zepa::ReferenceChoice reference_;
     QPointer<WiringInspector> inspector_;
+    WindowArchive* windowArchive_ = nullptr;
 };
