@@ -193,8 +193,14 @@ void ArchiveWindow::showStatus(const QString& error)
     }
     const int total = model_->total();
     status_->setText(total == 1 ? QStringLiteral("1 upload") : QStringLiteral("%1 uploads").arg(total));
-    if (!view_->currentIndex().isValid() && model_->rowCount() > 0)
+    if (!view_->currentIndex().isValid() && model_->rowCount() > 0) {
         view_->setCurrentIndex(model_->index(0, 0));
+        // The first page sets the columns' widths; the source takes what is left.
+        for (int column = 0; column < UploadTableModel::Source; ++column)
+            view_->resizeColumnToContents(column);
+        for (int column = UploadTableModel::Tests; column < UploadTableModel::ColumnCount; ++column)
+            view_->resizeColumnToContents(column);
+    }
 }
 
 void ArchiveWindow::openCurrent()
