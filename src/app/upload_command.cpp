@@ -3,6 +3,7 @@
 // earlier upload that would be lost needs the user's word first.
 
 #include "app/zepa_dlg.h"
+#include "app/window_archive.h"
 #include "device/comm_dlg.h"
 #include "device/qt_port_finder.h"
 #include "device/reply_damage.h"
@@ -19,6 +20,8 @@ void CZepaDlg::onUpload()
         // The damaged records are kept as they came; the status bar says when they are most of the reply.
         if (const std::string warning = zepa::damagedReplyWarning(received); !warning.empty())
             statusBar_->showMessage(QString::fromStdString(warning));
+        // After showResults: the reference is the one the shown upload is checked against.
+        windowArchive_->archiveUpload(received, reference_);
     });
     dialog.exec();
 }

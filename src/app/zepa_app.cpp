@@ -2,6 +2,7 @@
 
 #include "app/single_instance.h"
 #include "app/window_activation.h"
+#include "app/window_archive.h"
 #include "app/zepa_arguments.h"
 #include "app/zepa_dlg.h"
 #include "app/zepa_style.h"
@@ -192,6 +193,8 @@ int CZepaApp::run(const std::vector<std::string>& rawArgs)
         window.showUploadPort(QString::fromStdString(found.deviceName));
         testLog(QStringLiteral("port %1").arg(QString::fromStdString(found.deviceName)));
     });
+    if (parsed->lot)
+        window.windowArchive().setLot(QString::fromStdString(*parsed->lot));
     connect(&instance, &SingleInstance::openRequested, &window, &CZepaDlg::openWhenFree);
     connect(&instance, &SingleInstance::comeForwardRequested, &window, [&window] {
         const QWidget* front = bringForward(window);

@@ -7,6 +7,7 @@ namespace {
 const std::string kVersionOption = "--version";
 const std::string kHelpOption = "--help";
 const std::string kPortOption = "--port";
+const std::string kLotOption = "--lot";
 const std::string kEndOfOptions = "--";
 
 bool isOption(const std::string& arg)
@@ -61,6 +62,12 @@ std::optional<ZepaArguments> parseZepaArguments(const std::vector<std::string>& 
         const std::string& arg = args[i];
         if (!optionsEnded && arg == kEndOfOptions) {
             optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && arg == kLotOption) {
+            if (parsed.lot || i + 1 >= args.size())   // an empty lot is a lot: none
+                return std::nullopt;
+            parsed.lot = args[++i];
             continue;
         }
         if (!optionsEnded && isOption(arg)) {

@@ -1,10 +1,12 @@
 #include "app/zepa_dlg.h"
+#include "app/window_archive.h"
 
 #include "app/about_dlg.h"
 #include "app/command_keys.h"
 #include "app/file_drop.h"
 #include "app/main_window_layout.h"
 #include "app/pending_files.h"
+#include "archive/archive_upload.h"
 #include "files/remembered_folder.h"
 #include "res/icons.h"
 #include "ui/dialog_units.h"
@@ -90,6 +92,20 @@ CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
     resultsOrigin_->setObjectName(QStringLiteral("resultsOrigin"));
     statusBar_->addPermanentWidget(resultsOrigin_);
     connectReferenceCommands();
+    // Uploads are archived as they arrive; an archived upload opens like a file.
+    windowArchive_ = new WindowArchive(*this, *statusBar_);
+    connect(windowArchive_, &WindowArchive::openUpload, this, [this](const zepa::ResultSet& set, const QString&) {
+        if (!mayDiscardShownResults())
+            return;
+        unsaved_.markOpened();   // kept in the archive: nothing to lose
+        showOrigin();
+        showResults(set);
+    });
+    // An upload the archive has stored exists somewhere else now: no question before it goes.
+    connect(windowArchive_, &WindowArchive::uploadKept, this, [this](const zepa::Sha256Digest& contentHash) {
+        if (unsaved_.mustAskBeforeDiscarding() && zepa::contentHashOf(resultSet_) == contentHash)
+            markShownResultsArchived();
+    });
 
     // Files from outside: the path box must not take a dropped file as text.
     pendingFiles_ = new PendingFiles(*this, [this](const QString& path) { openResultFile(path); });

@@ -23,6 +23,7 @@ class PendingFiles;
 class ResultListWidget;
 class ResultTableModel;
 class WiringInspector;
+class WindowArchive;
 enum class ZepaIcon;
 
 class CZepaDlg : public QDialog {
@@ -39,6 +40,8 @@ public:
     const QString& currentPath() const { return currentPath_; }
     const zepa::ReferenceChoice& reference() const { return reference_; }
     const zepa::UnsavedResults& unsavedResults() const { return unsaved_; }
+    // The results archive's part of the window (window_archive.h).
+    WindowArchive& windowArchive() const { return *windowArchive_; }
 
     // Commands, one file each in src/app.
     void onOpen();     // open_save_commands.cpp
@@ -122,4 +125,5 @@ private:
     zepa::UnsavedResults unsaved_;
     zepa::ReferenceChoice reference_;
     QPointer<WiringInspector> inspector_;
+    WindowArchive* windowArchive_ = nullptr;
 };

@@ -33,6 +33,7 @@ int runUploadCommand(const QStringList& args, CliStreams streams, int watchdogMs
 int runPrintCommand(const QStringList& args, CliStreams streams);   // cli_print.cpp
 int runCheckCommand(const QStringList& args, CliStreams streams);   // cli_check.cpp
 int runDrawCommand(const QStringList& args, CliStreams streams);    // cli_draw.cpp
+int runArchiveCommand(const QStringList& args, CliStreams streams); // cli_archive.cpp
 
 inline constexpr int kCliFailed = 1;
 inline constexpr int kCliUsage = 2;
@@ -71,6 +72,9 @@ std::optional<std::string> readResultFileForCli(const QString& path, zepa::Resul
 // On failure prints the message and gives the exit status; nullopt when opened.
 std::optional<int> openResultFileIntoList(const QString& path, zepa::ResultSet& set, zepa::ResultTable& list,
                                           CliStreams streams);   // cli_support.cpp
+
+// Prints the result list as `show` does: one TAB-separated line a row.
+void printResultList(const zepa::ResultTable& list, CliStreams streams);   // cli_support.cpp
 
 // The option's value, if it was given.
 std::optional<QString> optionValue(const CliArguments& arguments, const QString& option);

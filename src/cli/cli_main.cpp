@@ -66,5 +66,7 @@ int main(int argc, char* argv[])
         return runCheckCommand(args, streams);
     if (command == QLatin1String("draw"))
         return runDrawCommand(args, streams);
+    if (command == QLatin1String("archive"))
+        return runArchiveCommand(args, streams);
     return reportCliUsage(streams);
 }

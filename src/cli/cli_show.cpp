@@ -17,13 +17,6 @@ int runShowCommand(const QStringList& args, CliStreams streams)
     if (const std::optional<int> failed = openResultFileIntoList(parsed->paths[0], set, list, streams))
         return *failed;
 
-    for (int row = 0; row < list.rowCount(); ++row) {
-        for (int column = 0; column < zepa::kResultColumns; ++column) {
-            if (column > 0)
-                streams.out << '\t';
-            streams.out << list.cellText(row, column);
-        }
-        streams.out << '\n';
-    }
+    printResultList(list, streams);
     return finishCliOutput(streams, 0);
 }

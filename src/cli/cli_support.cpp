@@ -15,10 +15,14 @@ namespace {
 const char* const kUsage =
     "usage: zepa-cli show FILE\n"
     "       zepa-cli export FILE OUTPUT [--time SECONDS]\n"
-    "       zepa-cli upload [--port PORT] OUTPUT [--time SECONDS]\n"
+    "       zepa-cli upload [--port PORT] OUTPUT [--time SECONDS] [--lot L] [--no-archive]\n"
     "       zepa-cli print FILE --pdf OUTPUT.pdf [--time SECONDS]\n"
     "       zepa-cli check FILE [--reference REF]\n"
     "       zepa-cli draw FILE --test N [--reference REF] OUTPUT.png|OUTPUT.svg|OUTPUT.pdf\n"
+    "       zepa-cli archive import FILE... [--lot L] [--operator O] [--station S] [--reference REF]\n"
+    "       zepa-cli archive list [--lot L] [--since DATE] [--until DATE] [--operator O] [--failed]\n"
+    "       zepa-cli archive show ID\n"
+    "       zepa-cli archive export ID OUTPUT [--time SECONDS]\n"
     "       zepa-cli --help\n"
     "       zepa-cli --version\n";
 
@@ -38,6 +42,10 @@ const char* const kHelp =
     "             NNN FAIL pins PP, reference RR          the pin counts differ\n"
     "             NNN FAIL[ missing L ...][ extra L ...]  the links differ\n"
     "           a link L is written A05-B05, A12-BGD, AGD-BGD (GD: the ground line)\n"
+    "  archive  the results archive: import result files into it (\"imported N\" or\n"
+    "           \"already archived as N\" per file), list its uploads newest first\n"
+    "           (TAB-separated, a header line first), show or export upload ID;\n"
+    "           upload archives what it received under --lot unless --no-archive\n"
     "  draw     the wiring picture of test N of FILE, as PNG, SVG or PDF by OUTPUT's\n"
     "           name; with --reference, each link marked as matching (solid), missing\n"
     "           (dashed) or extra (thick, dash-dot); an empty or damaged test gives a\n"
@@ -50,6 +58,8 @@ const char* const kHelp =
     "  --time SECONDS   the time written into reports and file names, in seconds since\n"
     "                   1970 (shown in local time); without it the clock is read\n"
     "  --port PORT      the tester's serial device, such as /dev/ttyUSB0\n"
+    "  --archive PATH   the archive file (also ZEPA_ARCHIVE); without it\n"
+    "                   $XDG_DATA_HOME/zepak/archive.sqlite\n"
     "\n"
     "Exit status: 0 done; 1 failed, the message on stderr (check: a test is FAIL or\n"
     "ERROR); 2 wrong usage (check and draw: also a file they cannot read, or a\n"
@@ -176,4 +186,17 @@ std::optional<int> openResultFileIntoList(const QString& path, zepa::ResultSet& 
         return reportCliFailure(streams, *error);
     zepa::fillResultList(list, set);
     return std::nullopt;
+}
+
+void printResultList(const zepa::ResultTable& list, CliStreams streams)
+{
+    for (int row = 0; row < list.rowCount(); ++row) {
+        for (int column = 0; column < zepa::kResultColumns; ++column) {
+            if (column > 0)
+                streams.out << '\t';
+            streams.out << list.cellText(row, column);
+        }
+        streams.out << '\n';
+    }
+    streams.out.flush();
 }

@@ -1,9 +1,12 @@
 // zepa-cli upload: the upload dialog's exchange without the window, saving the
 // received results as Save does.
 
+#include "archive/archive_arguments.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_upload_archive.h"
 #include "device/comm_link.h"
 #include "device/device_texts.h"
+#include "device/port_id.h"
 #include "device/qt_port_finder.h"
 #include "device/reply_damage.h"
 #include "device/upload_protocol.h"
@@ -32,12 +35,18 @@ void waitForLink(Step step, QEventLoop& loop, bool& ended)
 
 }  // namespace
 
-int runUploadCommand(const QStringList& args, CliStreams streams, int watchdogMs)
+int runUploadCommand(const QStringList& arguments, CliStreams streams, int watchdogMs)
 {
+    QStringList args = arguments;
+    const std::optional<CliArchiveOptions> archive = takeCliArchiveOptions(args, true);
     const QString portOption = QStringLiteral("--port");
-    const std::optional<CliArguments> parsed = parseCliArguments(args, {portOption}, 1);
-    if (!parsed)
+    const QString lotOption = QStringLiteral("--lot");
+    const std::optional<CliArguments> parsed = parseCliArguments(args, {portOption, lotOption}, 1);
+    if (!parsed || !archive)
         return reportCliUsage(streams);
+    const QString lot = optionValue(*parsed, lotOption).value_or(QString());
+    if (const std::optional<std::string> problem = zepa::nameProblem("lot", lot.toStdString()))
+        return reportCliFailure(streams, *problem, kCliUsage);
     const auto port = parsed->options.find(portOption);
 
     CCommLink link;
@@ -96,5 +105,10 @@ int runUploadCommand(const QStringList& args, CliStreams streams, int watchdogMs
         streams.err << warning << std::endl;
     streams.out << pathText(target.path) << '\n';
     streams.out.flush();
-    return 0;
+    if (archive->noArchive)
+        return 0;
+    const zepa::PortId& usedPort = link.port();
+    const QString source = QString::fromStdString(usedPort.deviceName.empty() ? "COM" + zepa::portLabel(usedPort)
+                                                                              : usedPort.deviceName);
+    return archiveCliUpload(*owner.received, {archive->choice, lot, source, saveTime}, streams);
 }

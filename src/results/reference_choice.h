@@ -31,6 +31,9 @@ public:
     // Whether this is test `testNumber` of the results now shown.
     bool isShownTest(int testNumber) const;
 
+    // The reference cable's record, for a test reference.
+    const ResultRecord& record() const { return record_; }
+
     // What to check against; nothing when no reference is chosen.
     std::optional<WiringReference> reference() const;
 

@@ -1,0 +1,187 @@
+#include "app/window_archive.h"
+
+#include "archive/archive_environment.h"
+#include "archive/archive_window.h"
+#include "archive/station_form.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace {
+
+zepa::QueuedReference queuedReference(const zepa::ReferenceChoice& choice)
+{
+    zepa::QueuedReference queued;
+    switch (choice.kind()) {
+    case zepa::ReferenceChoice::Kind::None: break;
+    case zepa::ReferenceChoice::Kind::Straight: queued.kind = zepa::QueuedReference::Kind::Straight; break;
+    case zepa::ReferenceChoice::Kind::StraightWithGround:
+        queued.kind = zepa::QueuedReference::Kind::StraightWithGround;
+        break;
+    case zepa::ReferenceChoice::Kind::Test:
+        queued.kind = zepa::QueuedReference::Kind::Test;
+        queued.record = choice.record();
+        break;
+    }
+    return queued;
+}
+
+}  // namespace
+
+QString archivedText(const ArchiveReport& report)
+{
+    QString where = report.lot.isEmpty() ? QStringLiteral("without a lot") : QStringLiteral("in lot ") + report.lot;
+    QString counts = report.checked ? QStringLiteral("%1 pass, %2 fail").arg(report.counts.pass).arg(report.counts.fail)
+                                    : QStringLiteral("%1 tests").arg(report.tests);
+    return (report.alreadyArchived ? QStringLiteral("Already archived ") : QStringLiteral("Archived ")) + where +
+           QStringLiteral(": ") + counts;
+}
+
+WindowArchive::WindowArchive(QDialog& window, QStatusBar& statusBar)
+    : QObject(&window), window_(window), archive_(chooseArchive(std::nullopt), archiveQueueFolder())
+{
+    identity_ = rememberedStationIdentity();
+
+    summary_ = new QLabel(&statusBar);
+    summary_->setObjectName(QStringLiteral("archiveSummary"));
+    statusBar.addWidget(summary_);
+
+    lotItem_ = new QToolButton(&statusBar);
+    lotItem_->setObjectName(QStringLiteral("lotItem"));
+    lotItem_->setAutoRaise(true);
+    lotItem_->setPopupMode(QToolButton::MenuButtonPopup);
+    lotItem_->setToolTip(QStringLiteral("The lot, operator and station uploads are archived under; "
+                                        "the menu opens the results archive (Ctrl+H)"));
+    auto* menu = new QMenu(lotItem_);
+    QAction* editAction = menu->addAction(QStringLiteral("&Lot, operator and station..."));
+    // The key is the window's own action below; the menu only shows it (a second
+    // action with the same key would make the key ambiguous).
+    QAction* archiveAction = menu->addAction(
+        QStringLiteral("Results &archive...\t") + QKeySequence(Qt::CTRL | Qt::Key_H).toString(QKeySequence::NativeText));
+    lotItem_->setMenu(menu);
+    connect(lotItem_, &QToolButton::clicked, this, &WindowArchive::editStationIdentity);
+    connect(editAction, &QAction::triggered, this, &WindowArchive::editStationIdentity);
+    connect(archiveAction, &QAction::triggered, this, &WindowArchive::showArchiveWindow);
+    statusBar.addPermanentWidget(lotItem_);
+
+    // Ctrl+H from anywhere in the window.
+    auto* archiveKey = new QAction(&window);
+    archiveKey->setObjectName(QStringLiteral("archiveAction"));
+    archiveKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    archiveKey->setShortcutContext(Qt::WindowShortcut);
+    connect(archiveKey, &QAction::triggered, this, &WindowArchive::showArchiveWindow);
+    window.addAction(archiveKey);
+
+    setStationIdentity(identity_);
+    connect(&archive_, &BackgroundArchive::uploadArchived, this, &WindowArchive::report);
+    connect(&archive_, &BackgroundArchive::queueDrained, this, &WindowArchive::reportDrain);
+    // Uploads an earlier run could not archive go in now.
+    archive_.drainQueue();
+}
+
+WindowArchive::~WindowArchive() = default;
+
+void WindowArchive::setLot(const QString& lot)
+{
+    StationIdentity identity = identity_;
+    identity.lot = lot;
+    setStationIdentity(identity);
+    rememberStationIdentity(identity_);
+}
+
+void WindowArchive::setStationIdentity(const StationIdentity& identity)
+{
+    identity_ = identity;
+    lotItem_->setText(lotItemText(identity.lot));
+    if (archiveWindow_)
+        archiveWindow_->setStationIdentity(identity);
+}
+
+void WindowArchive::editStationIdentity()
+{
+    StationForm form(identity_, archiveWindow_ && archiveWindow_->isActiveWindow() ? static_cast<QWidget*>(archiveWindow_)
+                                                                                   : &window_);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    setStationIdentity(form.identity());
+    rememberStationIdentity(identity_);
+}
+
+void WindowArchive::showArchiveWindow()
+{
+    if (!archiveWindow_) {
+        archiveWindow_ = new ArchiveWindow(archive_, &window_);
+        archiveWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        archiveWindow_->setStationIdentity(identity_);
+        connect(archiveWindow_, &ArchiveWindow::openUpload, this, &WindowArchive::openUpload);
+        connect(archiveWindow_, &ArchiveWindow::stationFormRequested, this, &WindowArchive::editStationIdentity);
+    }
+    archiveWindow_->show();
+    archiveWindow_->raise();
+    archiveWindow_->activateWindow();
+}
+
+void WindowArchive::archiveUpload(const zepa::ResultSet& set, const zepa::ReferenceChoice& reference)
+{
+    if (!identity_.archiveUploads)
+        return;
+    zepa::QueuedUpload upload;
+    upload.identity.lot = identity_.lot.toStdString();
+    upload.identity.operatorName = identity_.operatorName.toStdString();
+    upload.identity.station = identity_.station.toStdString();
+    upload.identity.source = "tester";
+    upload.identity.takenAt = QDateTime::currentSecsSinceEpoch();
+    upload.identity.programVersion = archivingProgramVersion();
+    upload.identity.reference = reference.title();
+    upload.reference = queuedReference(reference);
+    upload.set = set;
+    say(QStringLiteral("Archiving..."));
+    archive_.archive(upload);
+}
+
+bool WindowArchive::isArchived(const zepa::ResultSet& set) const
+{
+    return kept_.count(zepa::contentHashOf(set)) > 0;
+}
+
+void WindowArchive::report(const ArchiveReport& report)
+{
+    if (report.stored) {
+        kept_.insert(report.contentHash);
+        emit uploadKept(report.contentHash);
+        say(archivedText(report));
+        if (archiveWindow_ && archiveWindow_->isVisible())
+            archiveWindow_->refresh();
+        return;
+    }
+    say(QStringLiteral("Not archived, kept in the local queue (%1 waiting)").arg(report.waiting), report.error);
+}
+
+void WindowArchive::reportDrain(int stored, int waiting, const QString& error)
+{
+    if (!error.isEmpty()) {
+        // Said once: the program works on without the archive.
+        if (!saidUnavailable_)
+            say(waiting > 0 ? QStringLiteral("Archive unavailable: %1 uploads waiting").arg(waiting)
+                            : QStringLiteral("Archive unavailable"),
+                error);
+        saidUnavailable_ = true;
+        return;
+    }
+    if (stored > 0)
+        say(stored == 1 ? QStringLiteral("Archived 1 waiting upload")
+                        : QStringLiteral("Archived %1 waiting uploads").arg(stored));
+}
+
+void WindowArchive::say(const QString& text, const QString& details)
+{
+    summary_->setText(text);
+    summary_->setToolTip(details);
+    if (!details.isEmpty())
+        summary_->setText(text + QStringLiteral(": ") + details.section(QLatin1Char('\n'), 0, 0));
+}

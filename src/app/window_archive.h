@@ -1,0 +1,70 @@
+#pragma once
+// The window's side of the results archive: every upload archived at once
+// under the current lot (off the window's thread), the "Lot: ..." item in the
+// status bar with its form and its menu, the archive window (Ctrl+H), and what
+// the status bar says about it.
+
+#include "archive/background_archive.h"
+#include "archive/station_identity.h"
+#include "results/reference_choice.h"
+#include "results/result_record.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+#include <set>
+
+class ArchiveWindow;
+class QDialog;
+class QLabel;
+class QStatusBar;
+class QToolButton;
+
+class WindowArchive : public QObject {
+    Q_OBJECT
+public:
+    WindowArchive(QDialog& window, QStatusBar& statusBar);
+    ~WindowArchive() override;
+
+    // Archives a completed upload under the current lot, checked against `reference`.
+    void archiveUpload(const zepa::ResultSet& set, const zepa::ReferenceChoice& reference);
+    // Whether `set` is stored in the archive by now (this run's uploads): an
+    // upload kept there is not lost when the window shows other results, so
+    // the question before discarding an unsaved upload is not asked for it
+    // (the window's discard rule asks windowArchive().isArchived(resultSet());
+    // uploadKept tells it the moment the archive has it).
+    bool isArchived(const zepa::ResultSet& set) const;
+
+    void showArchiveWindow();
+    void editStationIdentity();
+    const StationIdentity& stationIdentity() const { return identity_; }
+    void setStationIdentity(const StationIdentity& identity);
+    // The lot from now on, remembered (zepa --lot L).
+    void setLot(const QString& lot);
+    BackgroundArchive& background() { return archive_; }
+
+signals:
+    // An upload of the archive window, to be shown as Open shows a file.
+    void openUpload(const zepa::ResultSet& set, const QString& title);
+    // `set`'s upload is stored in the archive now.
+    void uploadKept(const zepa::Sha256Digest& contentHash);
+
+private:
+    void report(const ArchiveReport& report);
+    void reportDrain(int stored, int waiting, const QString& error);
+    void say(const QString& text, const QString& details = {});
+
+    QDialog& window_;
+    BackgroundArchive archive_;
+    StationIdentity identity_;
+    QToolButton* lotItem_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QPointer<ArchiveWindow> archiveWindow_;
+    std::set<zepa::Sha256Digest> kept_;
+    bool saidUnavailable_ = false;
+};
+
+// "Archived in lot WO-4711: 98 pass, 2 fail", "Archived in lot WO-4711: 100 tests",
+// "Archived without a lot: ...", or "Already archived ..." for a repeat.
+QString archivedText(const ArchiveReport& report);

@@ -1,0 +1,26 @@
+#pragma once
+// The archive this user's programs use, and who and where an upload is taken
+// in when nothing else is said.
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+struct ArchiveChoice {
+    QString location;         // empty: none could be named
+    bool isDefault = false;   // the data folder's archive, whose folder is made when missing
+};
+
+// `--archive PATH` when given, else ZEPA_ARCHIVE, else $XDG_DATA_HOME/zepak/archive.sqlite.
+ArchiveChoice chooseArchive(const std::optional<QString>& option);
+
+// The folder of uploads waiting for their archive, in the user's data folder.
+QString archiveQueueFolder();
+
+// This program's version, stored with each upload.
+std::string archivingProgramVersion();
+
+// The login name and the host name.
+QString defaultOperatorName();
+QString defaultStationName();

@@ -1,0 +1,26 @@
+#pragma once
+// Where the archive and its local queue live: `--archive PATH`, else the
+// ZEPA_ARCHIVE variable, else the user's data folder
+// ($XDG_DATA_HOME/zepak/archive.sqlite, ~/.local/share/zepak/... without it).
+
+#include <optional>
+#include <string>
+
+namespace zepa {
+
+struct ArchiveEnvironment {
+    std::optional<std::string> archiveVariable;   // ZEPA_ARCHIVE
+    std::optional<std::string> dataHome;          // XDG_DATA_HOME
+    std::optional<std::string> home;              // HOME (or the user's profile folder)
+};
+
+// The program's data folder ("<data home>/zepak"); empty when no home is known.
+std::string dataFolder(const ArchiveEnvironment& environment);
+
+// The archive's location; empty when neither an option, the variable nor a home names one.
+std::string archiveLocation(const std::optional<std::string>& option, const ArchiveEnvironment& environment);
+
+// The folder of uploads waiting for an archive that could not take them.
+std::string queueFolder(const ArchiveEnvironment& environment);
+
+}  // namespace zepa

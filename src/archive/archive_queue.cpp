@@ -1,0 +1,86 @@
+#include "archive/archive_queue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+std::optional<QString> enqueueUpload(const QString& folder, const zepa::QueuedUpload& upload, QString& error)
+{
+    if (!QDir().mkpath(folder)) {
+        error = QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(folder));
+        return std::nullopt;
+    }
+    const QString path = QDir(folder).filePath(QString::fromStdString(zepa::queueEntryName(upload)));
+    const std::string bytes = zepa::encodeQueuedUpload(upload);
+    // QSaveFile writes beside the entry, flushes to the disk and renames: an
+    // entry is whole or absent.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
+        !file.commit()) {
+        error = file.errorString();
+        return std::nullopt;
+    }
+    return path;
+}
+
+void removeQueuedUpload(const QString& entryPath)
+{
+    QFile::remove(entryPath);
+}
+
+namespace {
+
+std::optional<zepa::QueuedUpload> readEntry(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 1 << 20)
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    return zepa::decodeQueuedUpload(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
+}  // namespace
+
+QStringList queuedUploadsFor(const QString& folder, const QString& location)
+{
+    QStringList entries;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.upload")}, QDir::Files, QDir::Name)) {
+        const QString path = dir.filePath(name);
+        const std::optional<zepa::QueuedUpload> upload = readEntry(path);
+        if (upload && QString::fromStdString(upload->archive) == location)
+            entries << path;
+    }
+    return entries;
+}
+
+StoreOutcome storeQueuedUpload(ResultsArchive& archive, const zepa::QueuedUpload& upload)
+{
+    const std::optional<zepa::WiringReference> reference =
+        zepa::wiringReferenceOf(upload.reference, upload.identity.reference);
+    return archive.store(upload.identity, zepa::contentOf(upload.set, reference));
+}
+
+DrainOutcome drainArchiveQueue(ResultsArchive& archive, const QString& folder)
+{
+    DrainOutcome outcome;
+    const QStringList entries = queuedUploadsFor(folder, archive.location());
+    for (const QString& path : entries) {
+        if (outcome.error) {
+            ++outcome.waiting;
+            continue;
+        }
+        const std::optional<zepa::QueuedUpload> upload = readEntry(path);
+        if (!upload)
+            continue;   // taken by another program meanwhile
+        const StoreOutcome stored = storeQueuedUpload(archive, *upload);
+        if (stored.error) {
+            outcome.error = stored.error;
+            ++outcome.waiting;
+            continue;
+        }
+        removeQueuedUpload(path);
+        ++outcome.stored;
+    }
+    return outcome;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The local queue: uploads written to a folder before they are archived and
+// removed once stored, so that an archive that cannot be written, or a program
+// that ends in the middle, loses nothing. Each entry is one file, written
+// whole or not at all.
+
+#include "archive/archive_queue_entry.h"
+#include "archive/results_archive.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Writes `upload` into `folder` (made when missing); the entry's path, or nullopt
+// and `error` saying why.
+std::optional<QString> enqueueUpload(const QString& folder, const zepa::QueuedUpload& upload, QString& error);
+void removeQueuedUpload(const QString& entryPath);
+
+// The entries waiting for the archive at `location`, oldest first.
+QStringList queuedUploadsFor(const QString& folder, const QString& location);
+
+// Stores one queued upload in `archive`; the outcome of the store.
+StoreOutcome storeQueuedUpload(ResultsArchive& archive, const zepa::QueuedUpload& upload);
+
+struct DrainOutcome {
+    int stored = 0;        // newly stored or found already archived, and removed from the queue
+    int waiting = 0;       // still in the queue
+    ArchiveError error;    // why the first that failed did
+};
+// Stores every entry waiting for `archive`, oldest first, until one fails.
+DrainOutcome drainArchiveQueue(ResultsArchive& archive, const QString& folder);

@@ -1,0 +1,143 @@
+#include "archive/archive_queue_entry.h"
+
+#include "files/result_file.h"
+
+#include <charconv>
+#include <cstring>
+#include <utility>
+#include <cstdio>
+#include <vector>
+
+namespace zepa {
+namespace {
+
+constexpr std::string_view kHeader = "ZEPA-k archive queue 1\n";
+
+void putField(std::string& out, std::string_view name, std::string_view value)
+{
+    out += name;
+    out += ' ';
+    out += std::to_string(value.size());
+    out += '\n';
+    out += value;
+    out += '\n';
+}
+
+// Reads the field `name` at the front of `rest`, moving past it.
+std::optional<std::string> takeField(std::string_view& rest, std::string_view name)
+{
+    if (rest.size() <= name.size() || rest.substr(0, name.size()) != name || rest[name.size()] != ' ')
+        return std::nullopt;
+    rest.remove_prefix(name.size() + 1);
+    const std::size_t lineEnd = rest.find('\n');
+    if (lineEnd == std::string_view::npos || lineEnd == 0 || lineEnd > 12)
+        return std::nullopt;
+    std::size_t size = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + lineEnd, size);
+    if (error != std::errc() || end != rest.data() + lineEnd)
+        return std::nullopt;
+    rest.remove_prefix(lineEnd + 1);
+    if (rest.size() < size + 1 || rest[size] != '\n')
+        return std::nullopt;
+    std::string value(rest.substr(0, size));
+    rest.remove_prefix(size + 1);
+    return value;
+}
+
+}  // namespace
+
+std::string encodeQueuedUpload(const QueuedUpload& upload)
+{
+    std::string out(kHeader);
+    putField(out, "archive", upload.archive);
+    putField(out, "lot", upload.identity.lot);
+    putField(out, "operator", upload.identity.operatorName);
+    putField(out, "station", upload.identity.station);
+    putField(out, "source", upload.identity.source);
+    putField(out, "taken-at", std::to_string(upload.identity.takenAt));
+    putField(out, "version", upload.identity.programVersion);
+    putField(out, "reference", upload.identity.reference);
+    static constexpr std::string_view kKinds[] = {"none", "straight", "straight-gd", "test"};
+    putField(out, "reference-rule", kKinds[int(upload.reference.kind)]);
+    const auto record = bytesOf(upload.reference.record);
+    putField(out, "reference-record",
+             upload.reference.kind == QueuedReference::Kind::Test
+                 ? std::string_view(reinterpret_cast<const char*>(record.data()), record.size())
+                 : std::string_view());
+    putField(out, "results", writeResultFile(upload.set));
+    return out;
+}
+
+std::optional<QueuedUpload> decodeQueuedUpload(std::string_view bytes)
+{
+    if (bytes.substr(0, kHeader.size()) != kHeader)
+        return std::nullopt;
+    std::string_view rest = bytes.substr(kHeader.size());
+    QueuedUpload upload;
+    const auto archive = takeField(rest, "archive");
+    const auto lot = takeField(rest, "lot");
+    const auto operatorName = takeField(rest, "operator");
+    const auto station = takeField(rest, "station");
+    const auto source = takeField(rest, "source");
+    const auto takenAt = takeField(rest, "taken-at");
+    const auto version = takeField(rest, "version");
+    const auto reference = takeField(rest, "reference");
+    const auto rule = takeField(rest, "reference-rule");
+    const auto referenceRecord = takeField(rest, "reference-record");
+    const auto results = takeField(rest, "results");
+    if (!results || !rest.empty())   // every field before it was read, or it was not reached
+        return std::nullopt;
+    std::int64_t seconds = 0;
+    const auto [end, error] = std::from_chars(takenAt->data(), takenAt->data() + takenAt->size(), seconds);
+    if (error != std::errc() || end != takenAt->data() + takenAt->size())
+        return std::nullopt;
+    const std::vector<std::uint8_t> fileBytes(results->begin(), results->end());
+    if (parseResultFile(fileBytes, upload.set) != ReadOutcome::Opened)
+        return std::nullopt;
+    static const std::pair<std::string_view, QueuedReference::Kind> kKinds[] = {
+        {"none", QueuedReference::Kind::None},
+        {"straight", QueuedReference::Kind::Straight},
+        {"straight-gd", QueuedReference::Kind::StraightWithGround},
+        {"test", QueuedReference::Kind::Test}};
+    bool knownRule = false;
+    for (const auto& [name, kind] : kKinds)
+        if (*rule == name) {
+            upload.reference.kind = kind;
+            knownRule = true;
+        }
+    const bool isTest = upload.reference.kind == QueuedReference::Kind::Test;
+    if (!knownRule || referenceRecord->size() != (isTest ? kRecordSize : 0))
+        return std::nullopt;
+    if (isTest)
+        std::memcpy(&upload.reference.record, referenceRecord->data(), kRecordSize);
+    upload.archive = *archive;
+    upload.identity = {*lot, *operatorName, *station, *source, seconds, *version, *reference};
+    return upload;
+}
+
+std::optional<WiringReference> wiringReferenceOf(const QueuedReference& queued, const std::string& label)
+{
+    switch (queued.kind) {
+    case QueuedReference::Kind::None: break;
+    case QueuedReference::Kind::Straight: return WiringReference::straight();
+    case QueuedReference::Kind::StraightWithGround: return WiringReference::straightWithGround();
+    case QueuedReference::Kind::Test: return WiringReference::ofTest(queued.record, label);
+    }
+    return std::nullopt;
+}
+
+std::string queueEntryName(const QueuedUpload& upload)
+{
+    char time[32];
+    std::snprintf(time, sizeof time, "%012lld", static_cast<long long>(upload.identity.takenAt));
+    // The lot is part of the key: the same set in two lots is two uploads.
+    std::string key = upload.identity.lot;
+    key += '\n';
+    key += upload.archive;
+    key += '\n';
+    key += hexText(contentHashOf(upload.set));
+    const std::vector<std::uint8_t> keyBytes(key.begin(), key.end());
+    return std::string(time) + '-' + hexText(sha256(keyBytes)).substr(0, 24) + ".upload";
+}
+
+}  // namespace zepa

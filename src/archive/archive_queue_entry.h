@@ -1,0 +1,45 @@
+#pragma once
+// One upload waiting in the local queue for its archive: where it is headed,
+// who took it and when, and the result set as a result file's bytes. Written
+// before the upload is stored and removed after, so a crash in between leaves
+// it to be stored at the next start (a repeat is harmless: lot and content
+// hash make it one upload).
+//
+// The file: the line "ZEPA-k archive queue 1", then fields each written as
+// "<name> <byte count>\n<bytes>\n", in the order below. Any byte may appear in
+// a value; a file that does not follow this exactly is not an entry.
+
+#include "archive/archive_upload.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zepa {
+
+// The reference of the moment, kept so that the verdicts come out the same
+// when the upload is stored later.
+struct QueuedReference {
+    enum class Kind { None, Straight, StraightWithGround, Test };
+    Kind kind = Kind::None;
+    ResultRecord record{};   // Test: the reference cable's record
+};
+
+struct QueuedUpload {
+    std::string archive;    // the archive it is headed for, as its location was given
+    UploadIdentity identity;
+    QueuedReference reference;
+    ResultSet set{};
+};
+
+// The reference `queued` describes, named `label` when it is a test; nullopt for None.
+std::optional<WiringReference> wiringReferenceOf(const QueuedReference& queued, const std::string& label);
+
+std::string encodeQueuedUpload(const QueuedUpload& upload);
+std::optional<QueuedUpload> decodeQueuedUpload(std::string_view bytes);
+
+// The entry's file name: its time and content hash, so names sort oldest first
+// and the same upload queued twice is one file.
+std::string queueEntryName(const QueuedUpload& upload);
+
+}  // namespace zepa

@@ -1,0 +1,67 @@
+#pragma once
+// What the archive keeps of one result set taken in: who, where, when and from
+// what, and each test with its verdict and the kinds of its findings. A stored
+// record carries none of that identity, so it is added here.
+
+#include "archive/sha256.h"
+#include "results/result_record.h"
+#include "results/wiring_reference.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zepa {
+
+struct UploadIdentity {
+    std::string lot;              // free text, may be empty
+    std::string operatorName;     // defaults to the login name
+    std::string station;          // defaults to the host name
+    std::string source;           // the port, or the result file's path
+    std::int64_t takenAt = 0;     // seconds since 1970, UTC
+    std::string programVersion;
+    std::string reference;        // the reference chosen then, as named to people; empty for none
+};
+
+// A test's verdict against the reference of the moment. Empty and damaged
+// tests need no reference; without one the others get no verdict.
+enum class TestVerdict { None, Pass, Fail, Empty, Error };
+
+struct ArchivedTest {
+    int slot = 0;                                 // 1..100
+    std::array<std::uint8_t, kRecordSize> record; // the 249 bytes as received
+    int pinCount = 0;
+    TestVerdict verdict = TestVerdict::None;
+    std::vector<std::string> findingKinds;        // "open", "short", ...; one entry per finding
+};
+
+struct VerdictCounts {
+    int pass = 0;
+    int fail = 0;
+    int empty = 0;
+    int error = 0;
+};
+
+struct UploadContent {
+    Sha256Digest contentHash{};   // of the set's count byte and the records in use
+    std::vector<ArchivedTest> tests;
+    VerdictCounts counts;
+};
+
+// The tests of `set` checked against `reference` (none: no PASS/FAIL verdicts).
+UploadContent contentOf(const ResultSet& set, const std::optional<WiringReference>& reference);
+
+// The content hash alone: two sets with the same count and records in use are one.
+Sha256Digest contentHashOf(const ResultSet& set);
+
+// The names stored and shown for verdicts: "PASS", "FAIL", "EMPTY", "ERROR"; empty for None.
+const char* verdictName(TestVerdict verdict);
+// The stored name of a finding's kind: "open", "short", "miswire", ...
+const char* findingKindName(int kind);
+
+// The result set the archived tests make again (slots in order, count = the last slot).
+ResultSet resultSetOf(const std::vector<ArchivedTest>& tests);
+
+}  // namespace zepa

@@ -1,0 +1,280 @@
+#include "archive/archive_window.h"
+
+#include "archive/archive_environment.h"
+
+#include "archive/upload_table_model.h"
+#include "files/file_filters.h"
+#include "ui/user_prompts.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
+    : QDialog(parent, Qt::Window), archive_(archive)
+{
+    setObjectName(QStringLiteral("archiveWindow"));
+    setWindowTitle(QStringLiteral("Results archive"));
+    setAcceptDrops(true);
+
+    lotItem_ = new QPushButton(this);
+    lotItem_->setObjectName(QStringLiteral("lotItem"));
+    lotItem_->setFlat(true);
+    lotItem_->setToolTip(QStringLiteral("The lot, operator and station new uploads and imports are filed under"));
+    connect(lotItem_, &QPushButton::clicked, this, &ArchiveWindow::stationFormRequested);
+
+    model_ = new UploadTableModel(archive_, this);
+    view_ = new QTableView(this);
+    view_->setObjectName(QStringLiteral("uploads"));
+    view_->setModel(model_);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setAlternatingRowColors(true);
+    view_->verticalHeader()->hide();
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
+    view_->horizontalHeader()->setStretchLastSection(false);
+    view_->horizontalHeader()->setSectionResizeMode(UploadTableModel::Source, QHeaderView::Stretch);
+    view_->setToolTip(QStringLiteral("Enter or a double click opens the upload in the main window"));
+    connect(view_, &QTableView::activated, this, [this] { openCurrent(); });
+
+    auto* importButton = new QPushButton(QStringLiteral("&Import..."), this);
+    importButton->setObjectName(QStringLiteral("importButton"));
+    importButton->setToolTip(QStringLiteral("Take result files into the archive under the current lot "
+                                            "(result files dropped on this window are taken in too)"));
+    connect(importButton, &QPushButton::clicked, this, &ArchiveWindow::chooseFilesToImport);
+    auto* openButton = new QPushButton(QStringLiteral("&Open"), this);
+    openButton->setObjectName(QStringLiteral("openButton"));
+    openButton->setToolTip(QStringLiteral("Show the chosen upload in the main window (Enter)"));
+    connect(openButton, &QPushButton::clicked, this, &ArchiveWindow::openCurrent);
+    auto* refreshButton = new QPushButton(QStringLiteral("&Refresh"), this);
+    refreshButton->setToolTip(QStringLiteral("Read the archive again (F5)"));
+    refreshButton->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(refreshButton, &QPushButton::clicked, model_, &UploadTableModel::refresh);
+    auto* closeButton = new QPushButton(QStringLiteral("Close"), this);
+    closeButton->setToolTip(QStringLiteral("Close the archive window (Escape)"));
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+    // Enter belongs to the list (it opens the upload), never to a button.
+    for (QPushButton* button : {lotItem_, importButton, openButton, refreshButton, closeButton})
+        button->setAutoDefault(false);
+
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("archiveStatus"));
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(lotItem_);
+    top->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(status_, 1);
+    buttons->addWidget(importButton);
+    buttons->addWidget(refreshButton);
+    buttons->addWidget(openButton);
+    buttons->addWidget(closeButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buildFilters());
+    layout->addWidget(view_, 1);
+    layout->addLayout(buttons);
+    resize(900, 520);
+
+    connect(model_, &UploadTableModel::pageArrived, this, &ArchiveWindow::showStatus);
+    connect(&archive_, &BackgroundArchive::uploadRead, this, &ArchiveWindow::takeUpload);
+    connect(&archive_, &BackgroundArchive::filesImported, this, [this](int imported, int already, const QString& error) {
+        if (!error.isEmpty())
+            status_->setText(error);
+        else
+            status_->setText(QStringLiteral("Imported %1, already archived %2.").arg(imported).arg(already));
+        model_->refresh();
+    });
+}
+
+QGridLayout* ArchiveWindow::buildFilters()
+{
+    filterDelay_ = new QTimer(this);
+    auto* grid = new QGridLayout;
+    const auto lineFilter = [this](const char* name, const QString& tip) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setClearButtonEnabled(true);
+        edit->setToolTip(tip);
+        connect(edit, &QLineEdit::textChanged, this, [this] { filterDelay_->start(); });
+        return edit;
+    };
+    lotFilter_ = lineFilter("lotFilter", QStringLiteral("Only this lot (the whole name)"));
+    operatorFilter_ = lineFilter("operatorFilter", QStringLiteral("Only uploads of this operator"));
+    stationFilter_ = lineFilter("stationFilter", QStringLiteral("Only uploads of this station"));
+    const auto dateFilter = [this](const QString& text, const QString& tip, QCheckBox*& on, QDateEdit*& date) {
+        on = new QCheckBox(text, this);
+        on->setToolTip(tip);
+        date = new QDateEdit(QDate::currentDate(), this);
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        date->setEnabled(false);
+        date->setToolTip(tip);
+        connect(on, &QCheckBox::toggled, date, &QWidget::setEnabled);
+        connect(on, &QCheckBox::toggled, this, &ArchiveWindow::applyFilters);
+        connect(date, &QDateEdit::dateChanged, this, [this] { filterDelay_->start(); });
+    };
+    dateFilter(QStringLiteral("S&ince:"), QStringLiteral("Only uploads taken on or after this day"), sinceOn_, since_);
+    dateFilter(QStringLiteral("U&ntil:"), QStringLiteral("Only uploads taken on or before this day"), untilOn_, until_);
+    failedOnly_ = new QCheckBox(QStringLiteral("Has &failures"), this);
+    failedOnly_->setObjectName(QStringLiteral("failedOnly"));
+    failedOnly_->setToolTip(QStringLiteral("Only uploads with a FAIL or ERROR test"));
+    connect(failedOnly_, &QCheckBox::toggled, this, &ArchiveWindow::applyFilters);
+
+    const auto label = [this](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    grid->addWidget(label(QStringLiteral("&Lot:"), lotFilter_), 0, 0);
+    grid->addWidget(lotFilter_, 0, 1);
+    grid->addWidget(label(QStringLiteral("O&perator:"), operatorFilter_), 0, 2);
+    grid->addWidget(operatorFilter_, 0, 3);
+    grid->addWidget(label(QStringLiteral("S&tation:"), stationFilter_), 0, 4);
+    grid->addWidget(stationFilter_, 0, 5);
+    grid->addWidget(sinceOn_, 1, 0);
+    grid->addWidget(since_, 1, 1);
+    grid->addWidget(untilOn_, 1, 2);
+    grid->addWidget(until_, 1, 3);
+    grid->addWidget(failedOnly_, 1, 4, 1, 2);
+
+    // Typing runs the filter once it pauses, not at every key.
+    filterDelay_->setSingleShot(true);
+    filterDelay_->setInterval(250);
+    connect(filterDelay_, &QTimer::timeout, this, &ArchiveWindow::applyFilters);
+    return grid;
+}
+
+void ArchiveWindow::setStationIdentity(const StationIdentity& identity)
+{
+    identity_ = identity;
+    lotItem_->setText(lotItemText(identity.lot));
+}
+
+void ArchiveWindow::applyFilters()
+{
+    filterDelay_->stop();
+    UploadFilter filter;
+    const auto text = [](const QLineEdit* edit) {
+        return edit->text().isEmpty() ? std::optional<QString>() : std::optional<QString>(edit->text());
+    };
+    filter.lot = text(lotFilter_);
+    filter.operatorName = text(operatorFilter_);
+    filter.station = text(stationFilter_);
+    if (sinceOn_->isChecked())
+        filter.since = QDateTime(since_->date(), QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch();
+    if (untilOn_->isChecked())
+        filter.before = QDateTime(until_->date().addDays(1), QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch();
+    filter.failedOnly = failedOnly_->isChecked();
+    model_->setFilter(filter);
+}
+
+void ArchiveWindow::showStatus(const QString& error)
+{
+    if (!error.isEmpty()) {
+        status_->setText(error);
+        return;
+    }
+    const int total = model_->total();
+    status_->setText(total == 1 ? QStringLiteral("1 upload") : QStringLiteral("%1 uploads").arg(total));
+    if (!view_->currentIndex().isValid() && model_->rowCount() > 0) {
+        view_->setCurrentIndex(model_->index(0, 0));
+        // The first page sets the columns' widths; the source takes what is left.
+        for (int column = 0; column < UploadTableModel::Source; ++column)
+            view_->resizeColumnToContents(column);
+        for (int column = UploadTableModel::Tests; column < UploadTableModel::ColumnCount; ++column)
+            view_->resizeColumnToContents(column);
+    }
+}
+
+void ArchiveWindow::openCurrent()
+{
+    const QModelIndex current = view_->currentIndex();
+    if (!current.isValid())
+        return;
+    opening_ = model_->upload(current.row()).id;
+    archive_.requestUpload(opening_);
+}
+
+void ArchiveWindow::takeUpload(const ArchivedUpload& upload, const QString& error)
+{
+    if (opening_ == 0)
+        return;
+    opening_ = 0;
+    if (!error.isEmpty()) {
+        status_->setText(error);
+        return;
+    }
+    const QString lot = upload.summary.lot.isEmpty() ? QString() : QStringLiteral(", lot ") + upload.summary.lot;
+    emit openUpload(upload.set, QStringLiteral("Archived upload %1%2").arg(upload.summary.id).arg(lot));
+}
+
+void ArchiveWindow::refresh()
+{
+    model_->refresh();
+}
+
+void ArchiveWindow::chooseFilesToImport()
+{
+    const QString path = UserPrompts::current().openFileName(
+        this, QString::fromStdString(zepa::toQtFilterString(zepa::kOpenFilterList)));
+    if (!path.isEmpty())
+        importFiles({path});
+}
+
+void ArchiveWindow::importFiles(const QStringList& paths)
+{
+    zepa::UploadIdentity identity;
+    identity.lot = identity_.lot.toStdString();
+    identity.operatorName = identity_.operatorName.toStdString();
+    identity.station = identity_.station.toStdString();
+    identity.takenAt = QDateTime::currentSecsSinceEpoch();
+    identity.programVersion = archivingProgramVersion();
+    status_->setText(QStringLiteral("Importing..."));
+    archive_.importFiles(paths, identity);
+}
+
+void ArchiveWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void ArchiveWindow::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    if (!paths.isEmpty()) {
+        importFiles(paths);
+        event->acceptProposedAction();
+    }
+}
+
+void ArchiveWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        applyFilters();
+    } else {
+        model_->refresh();
+    }
+}

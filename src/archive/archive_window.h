@@ -1,0 +1,74 @@
+#pragma once
+// The archive window: the uploads newest first, filters by lot, date range,
+// operator, station and failures, Import (and result files dropped on it),
+// and Open, which hands an upload to the main window. All archive work runs
+// on the archive's thread.
+
+#include "archive/background_archive.h"
+#include "archive/station_identity.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QDateEdit;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+class UploadTableModel;
+
+class ArchiveWindow : public QDialog {
+    Q_OBJECT
+public:
+    ArchiveWindow(BackgroundArchive& archive, QWidget* parent = nullptr);
+
+    // The lot, operator and station that imports are filed under, and the
+    // item showing the lot.
+    void setStationIdentity(const StationIdentity& identity);
+    const UploadTableModel& model() const { return *model_; }
+    const QTableView& view() const { return *view_; }
+
+    // Opens the current row's upload, as the Open button does.
+    void openCurrent();
+    // Reads the archive again (F5), e.g. after an upload went in.
+    void refresh();
+    // Imports result files, as Import and a drop do.
+    void importFiles(const QStringList& paths);
+
+signals:
+    // Upload `id` read back, to be shown as Open shows a file.
+    void openUpload(const zepa::ResultSet& set, const QString& title);
+    void stationFormRequested();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QGridLayout* buildFilters();
+    void applyFilters();
+    void chooseFilesToImport();
+    void showStatus(const QString& error);
+    void takeUpload(const ArchivedUpload& upload, const QString& error);
+
+    BackgroundArchive& archive_;
+    StationIdentity identity_;
+    UploadTableModel* model_ = nullptr;
+    QTableView* view_ = nullptr;
+    QPushButton* lotItem_ = nullptr;
+    QLineEdit* lotFilter_ = nullptr;
+    QLineEdit* operatorFilter_ = nullptr;
+    QLineEdit* stationFilter_ = nullptr;
+    QCheckBox* sinceOn_ = nullptr;
+    QDateEdit* since_ = nullptr;
+    QCheckBox* untilOn_ = nullptr;
+    QDateEdit* until_ = nullptr;
+    QCheckBox* failedOnly_ = nullptr;
+    QLabel* status_ = nullptr;
+    QTimer* filterDelay_ = nullptr;
+    std::int64_t opening_ = 0;   // the upload asked for, 0 when none
+    bool shownOnce_ = false;
+};

@@ -1,0 +1,80 @@
+#pragma once
+// The archive for a window: every call returns at once and the work runs on a
+// thread of its own, which opens its own connection (a connection cannot move
+// between threads) and keeps it. An upload is written into the local queue
+// first and leaves it once stored; what waits there is stored at start and
+// after each upload that goes in.
+
+#include "archive/archive_environment.h"
+#include "archive/archive_queue_entry.h"
+#include "archive/results_archive.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <cstdint>
+#include <vector>
+
+// What became of one upload, for the status bar.
+struct ArchiveReport {
+    bool stored = false;          // in the archive now (new, or there before)
+    bool alreadyArchived = false;
+    std::int64_t id = 0;
+    QString lot;
+    zepa::VerdictCounts counts;
+    bool checked = false;         // a reference gave PASS/FAIL verdicts
+    int tests = 0;
+    zepa::Sha256Digest contentHash{};
+    QString error;                // why not, in plain words
+    int waiting = 0;              // uploads left in the local queue
+};
+
+// One page of uploads for a view, answered to the request with the same `ticket`.
+struct ArchivePage {
+    int ticket = 0;
+    int offset = 0;
+    std::vector<UploadSummary> uploads;
+    int total = -1;               // the filter's count, when asked for
+    QString error;
+};
+
+class ArchiveWorker;
+
+class BackgroundArchive : public QObject {
+    Q_OBJECT
+public:
+    BackgroundArchive(const ArchiveChoice& choice, const QString& queueFolder, QObject* parent = nullptr);
+    ~BackgroundArchive() override;
+
+    const ArchiveChoice& choice() const { return choice_; }
+
+    // Archives `upload` (its `archive` field is set here).
+    void archive(zepa::QueuedUpload upload);
+    // Stores what waits in the queue for this archive.
+    void drainQueue();
+    // Imports result files under `identity` (its source is each file's path).
+    void importFiles(const QStringList& paths, const zepa::UploadIdentity& identity);
+    // Asks for `limit` uploads from `offset`, and their count when `withTotal`.
+    void requestPage(int ticket, const UploadFilter& filter, int offset, int limit, bool withTotal);
+    // Reads upload `id` back.
+    void requestUpload(std::int64_t id);
+
+    // Waits until the work asked for so far is done (tests, and the end of the program).
+    void waitForIdle();
+
+signals:
+    void uploadArchived(const ArchiveReport& report);
+    void queueDrained(int stored, int waiting, const QString& error);
+    void filesImported(int imported, int already, const QString& error);
+    void pageReady(const ArchivePage& page);
+    void uploadRead(const ArchivedUpload& upload, const QString& error);
+
+private:
+    ArchiveChoice choice_;
+    QThread thread_;
+    ArchiveWorker* worker_ = nullptr;
+};
+
+Q_DECLARE_METATYPE(ArchiveReport)
+Q_DECLARE_METATYPE(ArchivePage)
+Q_DECLARE_METATYPE(ArchivedUpload)

@@ -1,0 +1,103 @@
+#pragma once
+// The archive as the window and the command line see it, whatever engine keeps
+// it: store an upload, list uploads newest first, read one back. An object
+// belongs to the thread that opened it (a database connection cannot move
+// between threads); open another one on each thread that needs it.
+
+#include "archive/archive_upload.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+enum class ArchiveFailure {
+    None,
+    NoLocation,     // no archive named and no home folder to put one in
+    FolderMissing,  // the folder named for the archive does not exist
+    NotAnArchive,   // the file is something else; it is left untouched
+    NewerSchema,    // written by a newer program; it is left untouched
+    CannotOpen,     // the file cannot be opened or created (permissions, ...)
+    ReadOnly,       // the file or its folder cannot be written
+    Busy,           // another program held it longer than the busy timeout
+    DiskFull,
+    Damaged,        // a corrupt or truncated file
+    NotFound,       // no upload with that id
+    Failed,         // anything else the engine reports
+};
+
+struct ArchiveError {
+    ArchiveFailure failure = ArchiveFailure::None;
+    QString detail;   // the engine's own words, for a message's second line
+
+    explicit operator bool() const { return failure != ArchiveFailure::None; }
+};
+
+// The message a user reads, saying why, for the archive at `location`.
+QString archiveErrorText(const ArchiveError& error, const QString& location);
+
+struct StoreOutcome {
+    ArchiveError error;
+    std::int64_t id = 0;          // the upload's id, new or earlier
+    bool alreadyArchived = false; // the same set was in this lot before
+};
+
+struct UploadSummary {
+    std::int64_t id = 0;
+    std::int64_t takenAt = 0;     // seconds since 1970, UTC
+    QString lot, operatorName, station, source, reference, programVersion;
+    int tests = 0;
+    zepa::VerdictCounts counts;
+};
+
+// Conditions that all hold; an empty one is not applied.
+struct UploadFilter {
+    std::optional<QString> lot;          // the whole lot name
+    std::optional<QString> operatorName;
+    std::optional<QString> station;
+    std::optional<std::int64_t> since;   // taken at or after, seconds since 1970
+    std::optional<std::int64_t> before;  // taken before
+    bool failedOnly = false;             // a FAIL or an ERROR among its tests
+};
+
+struct ArchivedUpload {
+    UploadSummary summary;
+    zepa::ResultSet set{};
+};
+
+template <typename T>
+struct ArchiveAnswer {
+    ArchiveError error;
+    T value{};
+};
+
+class ResultsArchive {
+public:
+    virtual ~ResultsArchive() = default;
+
+    virtual QString location() const = 0;
+    // One transaction: the upload and all its tests, or nothing. Storing the same
+    // set in the same lot again gives the earlier id and alreadyArchived.
+    virtual StoreOutcome store(const zepa::UploadIdentity& identity, const zepa::UploadContent& content) = 0;
+    // Newest first; `limit` rows from `offset`.
+    virtual ArchiveAnswer<std::vector<UploadSummary>> uploads(const UploadFilter& filter, int offset, int limit) = 0;
+    virtual ArchiveAnswer<int> uploadCount(const UploadFilter& filter) = 0;
+    virtual ArchiveAnswer<ArchivedUpload> upload(std::int64_t id) = 0;
+};
+
+enum class ArchiveAccess {
+    Write,   // create the file (and the default data folder) when missing
+    Read,    // a missing file is an empty archive: nothing is created
+};
+
+struct OpenedArchive {
+    std::unique_ptr<ResultsArchive> archive;   // null on failure, or for Read of a missing file
+    ArchiveError error;
+};
+
+// Opens the archive at `location` (today a file path: SQLite). `createFolder`
+// makes a missing folder first (the user's data folder); a folder named by the
+// user is not made.
+OpenedArchive openResultsArchive(const QString& location, ArchiveAccess access, bool createFolder = false);

@@ -1,0 +1,62 @@
+#include "archive/station_form.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+StationForm::StationForm(const StationIdentity& identity, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Lot, operator and station"));
+    lot_ = new QLineEdit(identity.lot, this);
+    lot_->setObjectName(QStringLiteral("lot"));
+    lot_->setPlaceholderText(QStringLiteral("work order or lot, e.g. WO-4711"));
+    lot_->setToolTip(QStringLiteral("Every upload is archived under this lot"));
+    operator_ = new QLineEdit(identity.operatorName, this);
+    operator_->setObjectName(QStringLiteral("operator"));
+    operator_->setToolTip(QStringLiteral("Who tests the cables; the login name unless changed"));
+    station_ = new QLineEdit(identity.station, this);
+    station_->setObjectName(QStringLiteral("station"));
+    station_->setToolTip(QStringLiteral("The test bench; the computer's name unless changed"));
+    archiveUploads_ = new QCheckBox(QStringLiteral("&Archive every upload"), this);
+    archiveUploads_->setObjectName(QStringLiteral("archiveUploads"));
+    archiveUploads_->setChecked(identity.archiveUploads);
+    archiveUploads_->setToolTip(QStringLiteral("Keep each upload in the results archive as soon as it arrives"));
+    problem_ = new QLabel(this);
+    problem_->setWordWrap(true);
+    problem_->hide();
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("&Lot:"), lot_);
+    form->addRow(QStringLiteral("&Operator:"), operator_);
+    form->addRow(QStringLiteral("&Station:"), station_);
+    buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(archiveUploads_);
+    layout->addWidget(problem_);
+    layout->addWidget(buttons_);
+    for (QLineEdit* edit : {lot_, operator_, station_})
+        connect(edit, &QLineEdit::textChanged, this, &StationForm::check);
+    lot_->selectAll();
+    lot_->setFocus();
+    check();
+}
+
+StationIdentity StationForm::identity() const
+{
+    return {lot_->text(), operator_->text(), station_->text(), archiveUploads_->isChecked()};
+}
+
+void StationForm::check()
+{
+    const std::optional<QString> problem = stationIdentityProblem(identity());
+    problem_->setText(problem.value_or(QString()));
+    problem_->setVisible(problem.has_value());
+    buttons_->button(QDialogButtonBox::Ok)->setEnabled(!problem);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The small form for the lot, operator and station, and whether uploads are
+// archived. It hands its result back; the caller keeps it.
+
+#include "archive/station_identity.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+
+class StationForm : public QDialog {
+    Q_OBJECT
+public:
+    StationForm(const StationIdentity& identity, QWidget* parent = nullptr);
+
+    StationIdentity identity() const;
+
+private:
+    void check();
+
+    QLineEdit* lot_ = nullptr;
+    QLineEdit* operator_ = nullptr;
+    QLineEdit* station_ = nullptr;
+    QCheckBox* archiveUploads_ = nullptr;
+    QLabel* problem_ = nullptr;
+    QDialogButtonBox* buttons_ = nullptr;
+};

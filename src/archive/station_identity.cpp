@@ -1,0 +1,55 @@
+#include "archive/station_identity.h"
+
+#include "archive/archive_arguments.h"
+#include "archive/archive_environment.h"
+
+#include <QSettings>
+
+namespace {
+
+const QString kLotKey = QStringLiteral("archive/lot");
+const QString kOperatorKey = QStringLiteral("archive/operator");
+const QString kStationKey = QStringLiteral("archive/station");
+const QString kArchiveUploadsKey = QStringLiteral("archive/archiveUploads");
+
+}  // namespace
+
+StationIdentity rememberedStationIdentity()
+{
+    QSettings settings;
+    StationIdentity identity;
+    identity.lot = settings.value(kLotKey).toString();
+    identity.operatorName = settings.value(kOperatorKey).toString();
+    identity.station = settings.value(kStationKey).toString();
+    identity.archiveUploads = settings.value(kArchiveUploadsKey, true).toBool();
+    if (identity.operatorName.isEmpty())
+        identity.operatorName = defaultOperatorName();
+    if (identity.station.isEmpty())
+        identity.station = defaultStationName();
+    return identity;
+}
+
+void rememberStationIdentity(const StationIdentity& identity)
+{
+    QSettings settings;
+    settings.setValue(kLotKey, identity.lot);
+    // The defaults stay defaults: a login or host name that changes is followed.
+    settings.setValue(kOperatorKey, identity.operatorName == defaultOperatorName() ? QString() : identity.operatorName);
+    settings.setValue(kStationKey, identity.station == defaultStationName() ? QString() : identity.station);
+    settings.setValue(kArchiveUploadsKey, identity.archiveUploads);
+}
+
+std::optional<QString> stationIdentityProblem(const StationIdentity& identity)
+{
+    const std::pair<const char*, const QString*> names[] = {
+        {"lot", &identity.lot}, {"operator", &identity.operatorName}, {"station", &identity.station}};
+    for (const auto& [what, name] : names)
+        if (const std::optional<std::string> problem = zepa::nameProblem(what, name->toStdString()))
+            return QString::fromStdString(*problem);
+    return std::nullopt;
+}
+
+QString lotItemText(const QString& lot)
+{
+    return lot.isEmpty() ? QStringLiteral("Lot: none") : QStringLiteral("Lot: ") + lot;
+}

@@ -1,0 +1,254 @@
+// zepa-cli archive import|list|show|export: the results archive from a shell.
+// The lines on stdout are read by scripts: keep them exactly.
+
+#include "archive/archive_arguments.h"
+#include "archive/results_archive.h"
+#include "cli/cli_archive_support.h"
+#include "cli/cli_commands.h"
+#include "files/file_messages.h"
+#include "files/result_saving.h"
+#include "files/save_target.h"
+#include "results/clock.h"
+#include "results/local_time.h"
+#include "results/result_list.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <climits>
+#include <ostream>
+#include <string>
+
+namespace {
+
+int reportArchiveFailure(CliStreams streams, const ArchiveError& error, const QString& location)
+{
+    return reportCliFailure(streams, archiveErrorText(error, location).toStdString());
+}
+
+// The paths of `args` (every option takes a value), for parseCliArguments.
+qsizetype pathCount(const QStringList& args)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i].startsWith(QLatin1Char('-')) && args[i].size() > 1)
+            ++i;
+        else
+            ++count;
+    }
+    return count;
+}
+
+// Takes a flag (an option without a value) out of `args`; false when it is there twice.
+bool takeFlag(QStringList& args, const QString& flag, bool& given)
+{
+    const qsizetype count = args.removeAll(flag);
+    given = count > 0;
+    return count <= 1;
+}
+
+std::optional<std::string> nameProblemOf(const char* what, const std::optional<QString>& name)
+{
+    return name ? zepa::nameProblem(what, name->toStdString()) : std::nullopt;
+}
+
+int runImport(QStringList args, const ArchiveChoice& choice, CliStreams streams)
+{
+    const QString lotOption = QStringLiteral("--lot");
+    const QString operatorOption = QStringLiteral("--operator");
+    const QString stationOption = QStringLiteral("--station");
+    const QString referenceOption = QStringLiteral("--reference");
+    const std::optional<CliArguments> parsed =
+        parseCliArguments(args, {lotOption, operatorOption, stationOption, referenceOption}, pathCount(args));
+    if (!parsed || parsed->paths.isEmpty())
+        return reportCliUsage(streams);
+    const std::optional<QString> lot = optionValue(*parsed, lotOption);
+    const std::optional<QString> operatorName = optionValue(*parsed, operatorOption);
+    const std::optional<QString> station = optionValue(*parsed, stationOption);
+    for (const auto& problem : {nameProblemOf("lot", lot), nameProblemOf("operator", operatorName),
+                                nameProblemOf("station", station)})
+        if (problem)
+            return reportCliFailure(streams, *problem, kCliUsage);
+    const std::optional<QString> referenceText = optionValue(*parsed, referenceOption);
+
+    OpenedArchive opened = openResultsArchive(choice.location, ArchiveAccess::Write, choice.isDefault);
+    if (!opened.archive)
+        return reportArchiveFailure(streams, opened.error, choice.location);
+
+    zepa::UploadIdentity identity;
+    identity.lot = lot.value_or(QString()).toStdString();
+    identity.operatorName = operatorName.value_or(defaultOperatorName()).toStdString();
+    identity.station = station.value_or(defaultStationName()).toStdString();
+    identity.takenAt = parsed->time.value_or(zepa::nowSeconds());
+    identity.programVersion = ZEPA_VERSION;
+
+    int status = 0;
+    for (const QString& path : parsed->paths) {
+        zepa::ResultSet set{};
+        if (const std::optional<std::string> error = readResultFileForCli(path, set)) {
+            status = reportCliFailure(streams, (QFileInfo(path).fileName() + QStringLiteral(": ") +
+                                                QString::fromStdString(*error).trimmed()).toStdString());
+            continue;
+        }
+        std::optional<zepa::WiringReference> reference;
+        if (referenceText) {
+            const CliReference looked = lookUpReference(referenceText, set);
+            if (!looked.reference) {
+                status = reportCliFailure(streams, QFileInfo(path).fileName().toStdString() + ": " + looked.error);
+                continue;
+            }
+            reference = looked.reference;
+        }
+        identity.source = QFileInfo(path).absoluteFilePath().toStdString();
+        identity.reference = referenceText.value_or(QString()).toStdString();
+        const StoreOutcome stored = opened.archive->store(identity, zepa::contentOf(set, reference));
+        if (stored.error) {
+            status = reportArchiveFailure(streams, stored.error, choice.location);
+            continue;
+        }
+        streams.out << (stored.alreadyArchived ? "already archived as " : "imported ") << stored.id << '\n';
+        streams.out.flush();
+    }
+    return status;
+}
+
+// Seconds since 1970 of a local date; `endOfDay` moves a bare date to the next midnight.
+std::int64_t secondsOf(const zepa::ArchiveDate& date, bool endOfDay)
+{
+    QDateTime time(QDate(date.year, date.month, date.day), QTime(date.hour, date.minute, date.second),
+                   Qt::LocalTime);
+    if (endOfDay && date.dateOnly)
+        time = time.addDays(1);
+    return time.toSecsSinceEpoch();
+}
+
+std::string field(const QString& text)
+{
+    return zepa::tabFieldText(text.toStdString());
+}
+
+int runList(QStringList args, const ArchiveChoice& choice, CliStreams streams)
+{
+    bool failedOnly = false;
+    if (!takeFlag(args, QStringLiteral("--failed"), failedOnly))
+        return reportCliUsage(streams);
+    const QString lotOption = QStringLiteral("--lot");
+    const QString sinceOption = QStringLiteral("--since");
+    const QString untilOption = QStringLiteral("--until");
+    const QString operatorOption = QStringLiteral("--operator");
+    const QString stationOption = QStringLiteral("--station");
+    const std::optional<CliArguments> parsed =
+        parseCliArguments(args, {lotOption, sinceOption, untilOption, operatorOption, stationOption}, 0);
+    if (!parsed || parsed->time)
+        return reportCliUsage(streams);
+    UploadFilter filter;
+    filter.lot = optionValue(*parsed, lotOption);
+    filter.operatorName = optionValue(*parsed, operatorOption);
+    filter.station = optionValue(*parsed, stationOption);
+    filter.failedOnly = failedOnly;
+    if (const std::optional<QString> since = optionValue(*parsed, sinceOption)) {
+        const std::optional<zepa::ArchiveDate> date = zepa::parseArchiveDate(since->toStdString());
+        if (!date)
+            return reportCliFailure(streams, "--since takes a date such as 2026-12-14 or 2026-12-14T08:30", kCliUsage);
+        filter.since = secondsOf(*date, false);
+    }
+    if (const std::optional<QString> until = optionValue(*parsed, untilOption)) {
+        const std::optional<zepa::ArchiveDate> date = zepa::parseArchiveDate(until->toStdString());
+        if (!date)
+            return reportCliFailure(streams, "--until takes a date such as 2026-12-14 or 2026-12-14T17:00", kCliUsage);
+        filter.before = secondsOf(*date, true) + (date->dateOnly ? 0 : 1);
+    }
+
+    std::string lines = "id\ttime\tlot\toperator\tstation\tsource\ttests\tpass\tfail\tempty\terror\n";
+    const OpenedArchive opened = openResultsArchive(choice.location, ArchiveAccess::Read);
+    if (opened.error)
+        return reportArchiveFailure(streams, opened.error, choice.location);
+    if (opened.archive) {
+        const ArchiveAnswer<std::vector<UploadSummary>> answer = opened.archive->uploads(filter, 0, INT_MAX);
+        if (answer.error)
+            return reportArchiveFailure(streams, answer.error, choice.location);
+        for (const UploadSummary& upload : answer.value) {
+            lines += std::to_string(upload.id) + '\t' + zepa::formatLocalTime(upload.takenAt, "%Y-%m-%dT%H:%M:%S") +
+                     '\t' + field(upload.lot) + '\t' + field(upload.operatorName) + '\t' + field(upload.station) +
+                     '\t' + field(upload.source) + '\t' + std::to_string(upload.tests) + '\t' +
+                     std::to_string(upload.counts.pass) + '\t' + std::to_string(upload.counts.fail) + '\t' +
+                     std::to_string(upload.counts.empty) + '\t' + std::to_string(upload.counts.error) + '\n';
+        }
+    }
+    streams.out << lines;
+    streams.out.flush();
+    return 0;
+}
+
+// The upload ID names, read back; on failure the exit status.
+std::optional<int> readUpload(const QString& idText, const ArchiveChoice& choice, zepa::ResultSet& set,
+                              CliStreams streams)
+{
+    bool ok = false;
+    const qlonglong id = idText.toLongLong(&ok, 10);
+    if (!ok || id <= 0)
+        return reportCliFailure(streams, "ID is an upload's number, as archive list shows it", kCliUsage);
+    const OpenedArchive opened = openResultsArchive(choice.location, ArchiveAccess::Read);
+    if (opened.error)
+        return reportArchiveFailure(streams, opened.error, choice.location);
+    if (!opened.archive)
+        return reportArchiveFailure(streams, {ArchiveFailure::NotFound, {}}, choice.location);
+    const ArchiveAnswer<ArchivedUpload> answer = opened.archive->upload(id);
+    if (answer.error)
+        return reportArchiveFailure(streams, answer.error, choice.location);
+    set = answer.value.set;
+    return std::nullopt;
+}
+
+int runShow(const QStringList& args, const ArchiveChoice& choice, CliStreams streams)
+{
+    const std::optional<CliArguments> parsed = parseCliArguments(args, {}, 1);
+    if (!parsed || parsed->time)
+        return reportCliUsage(streams);
+    zepa::ResultSet set{};
+    if (const std::optional<int> failed = readUpload(parsed->paths[0], choice, set, streams))
+        return *failed;
+    zepa::ResultTable list;
+    zepa::fillResultList(list, set);
+    printResultList(list, streams);
+    return 0;
+}
+
+int runExport(const QStringList& args, const ArchiveChoice& choice, CliStreams streams)
+{
+    const std::optional<CliArguments> parsed = parseCliArguments(args, {}, 2);
+    if (!parsed)
+        return reportCliUsage(streams);
+    const std::int64_t time = parsed->time.value_or(zepa::nowSeconds());
+    zepa::ResultSet set{};
+    if (const std::optional<int> failed = readUpload(parsed->paths[0], choice, set, streams))
+        return *failed;
+    zepa::ResultTable list;
+    zepa::fillResultList(list, set);
+    const zepa::SaveTarget target = zepa::chooseSaveTarget(toFileSystemPath(parsed->paths[1]));
+    if (!saveResults(target, set, list, time))
+        return reportCliFailure(streams, zepa::kSaveFileFailedMessage);
+    streams.out << pathText(target.path) << '\n';
+    streams.out.flush();
+    return 0;
+}
+
+}  // namespace
+
+int runArchiveCommand(const QStringList& arguments, CliStreams streams)
+{
+    QStringList args = arguments;
+    const std::optional<CliArchiveOptions> options = takeCliArchiveOptions(args, false);
+    if (!options || args.isEmpty())
+        return reportCliUsage(streams);
+    const QString verb = args.takeFirst();
+    if (verb == QLatin1String("import"))
+        return runImport(args, options->choice, streams);
+    if (verb == QLatin1String("list"))
+        return runList(args, options->choice, streams);
+    if (verb == QLatin1String("show"))
+        return runShow(args, options->choice, streams);
+    if (verb == QLatin1String("export"))
+        return runExport(args, options->choice, streams);
+    return reportCliUsage(streams);
+}

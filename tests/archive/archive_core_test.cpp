@@ -1,0 +1,217 @@
+// The archive's rules without Qt: the content hash, verdicts and finding kinds,
+// the queue's entries, where the archive lives, and what the commands accept.
+
+#include "archive/archive_arguments.h"
+#include "archive/archive_location.h"
+#include "archive/archive_queue_entry.h"
+#include "archive/archive_upload.h"
+#include "archive/sha256.h"
+#include "record_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace zepa;
+using zepa::test::RecordBuilder;
+
+std::string hashOf(const std::string& text)
+{
+    return hexText(sha256(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+}
+
+TEST(Sha256, MatchesThePublishedVectorsAcrossBlockBoundaries)
+{
+    EXPECT_EQ(hashOf(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(hashOf("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // 56 bytes: the length no longer fits the first padding block.
+    EXPECT_EQ(hashOf("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(hashOf(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+ResultSet setOf(std::initializer_list<ResultRecord> records)
+{
+    ResultSet set{};
+    for (const ResultRecord& record : records)
+        set.records[set.count++] = record;
+    return set;
+}
+
+TEST(ContentHash, CoversTheCountAndTheRecordsInUseOnly)
+{
+    ResultSet set = setOf({RecordBuilder().pins(8).straight().build()});
+    const Sha256Digest before = contentHashOf(set);
+    set.records[5].pinCount = 7;   // a slot beyond the count
+    EXPECT_EQ(contentHashOf(set), before);
+    set.records[0].spare = 1;
+    EXPECT_NE(contentHashOf(set), before);
+    set.records[0].spare = 0;
+    set.count = 2;
+    EXPECT_NE(contentHashOf(set), before);
+}
+
+TEST(UploadContent, VerdictsAgainstAReferenceAndWithoutOne)
+{
+    ResultRecord damaged = RecordBuilder().pins(8).straight().build();
+    damaged.pinCount = kDamagedPinCount;
+    const ResultSet set = setOf({RecordBuilder().pins(8).straight().build(), ResultRecord{},
+                                 RecordBuilder().pins(8).straight().link(3, 4).build(), damaged});
+
+    const UploadContent checked = contentOf(set, WiringReference::straight());
+    ASSERT_EQ(checked.tests.size(), 4u);
+    EXPECT_EQ(checked.tests[0].verdict, TestVerdict::Pass);
+    EXPECT_EQ(checked.tests[1].verdict, TestVerdict::Empty);
+    EXPECT_EQ(checked.tests[2].verdict, TestVerdict::Fail);
+    EXPECT_EQ(checked.tests[2].findingKinds, std::vector<std::string>{"short"});
+    EXPECT_EQ(checked.tests[3].verdict, TestVerdict::Error);
+    EXPECT_EQ(checked.tests[2].slot, 3);
+    EXPECT_EQ(checked.tests[2].pinCount, 8);
+    EXPECT_EQ(0, std::memcmp(checked.tests[2].record.data(), &set.records[2], kRecordSize));
+    EXPECT_EQ(checked.counts.pass + checked.counts.fail + checked.counts.empty + checked.counts.error, 4);
+
+    const UploadContent unchecked = contentOf(set, std::nullopt);
+    EXPECT_EQ(unchecked.tests[0].verdict, TestVerdict::None);
+    EXPECT_EQ(unchecked.tests[2].verdict, TestVerdict::None);
+    EXPECT_TRUE(unchecked.tests[2].findingKinds.empty());
+    EXPECT_EQ(unchecked.counts.empty, 1);
+    EXPECT_EQ(unchecked.counts.error, 1);
+    EXPECT_EQ(unchecked.counts.pass + unchecked.counts.fail, 0);
+    EXPECT_EQ(unchecked.contentHash, checked.contentHash);
+}
+
+TEST(UploadContent, TheStoredTestsMakeTheSetAgain)
+{
+    const ResultSet set = setOf({RecordBuilder().pins(4).straight().build(), RecordBuilder().pins(9).straight().build()});
+    const ResultSet again = resultSetOf(contentOf(set, std::nullopt).tests);
+    EXPECT_EQ(contentHashOf(again), contentHashOf(set));
+}
+
+QueuedUpload sampleUpload()
+{
+    QueuedUpload upload;
+    upload.archive = "/data/a r\nchive.sqlite";
+    upload.identity = {std::string("WO-\0\n4711", 9), "o'brien", "bench 3", "/dev/ttyUSB0", 1797239382, "2.0",
+                       "test 001"};
+    upload.reference.kind = QueuedReference::Kind::Test;
+    upload.reference.record = RecordBuilder().pins(8).straight().build();
+    upload.set = setOf({RecordBuilder().pins(8).straight().build(), ResultRecord{}});
+    return upload;
+}
+
+TEST(QueueEntry, ComesBackAsItWentInWhateverBytesItsTextsHold)
+{
+    const QueuedUpload upload = sampleUpload();
+    const std::optional<QueuedUpload> back = decodeQueuedUpload(encodeQueuedUpload(upload));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->archive, upload.archive);
+    EXPECT_EQ(back->identity.lot, upload.identity.lot);
+    EXPECT_EQ(back->identity.operatorName, upload.identity.operatorName);
+    EXPECT_EQ(back->identity.station, upload.identity.station);
+    EXPECT_EQ(back->identity.source, upload.identity.source);
+    EXPECT_EQ(back->identity.takenAt, upload.identity.takenAt);
+    EXPECT_EQ(back->identity.programVersion, upload.identity.programVersion);
+    EXPECT_EQ(back->identity.reference, upload.identity.reference);
+    EXPECT_EQ(back->reference.kind, QueuedReference::Kind::Test);
+    EXPECT_EQ(0, std::memcmp(&back->reference.record, &upload.reference.record, kRecordSize));
+    EXPECT_EQ(contentHashOf(back->set), contentHashOf(upload.set));
+}
+
+TEST(QueueEntry, AnEntryCutShortOrAlteredIsNoEntry)
+{
+    const std::string bytes = encodeQueuedUpload(sampleUpload());
+    for (std::size_t size = 0; size < bytes.size(); size += 7)
+        EXPECT_FALSE(decodeQueuedUpload(bytes.substr(0, size))) << size;
+    EXPECT_FALSE(decodeQueuedUpload(bytes + "x"));
+    std::string longer = bytes;
+    longer.replace(longer.find("lot 9"), 5, "lot 8");
+    EXPECT_FALSE(decodeQueuedUpload(longer));
+}
+
+TEST(QueueEntry, NamesSortOldestFirstAndTellLotsApart)
+{
+    QueuedUpload early = sampleUpload();
+    QueuedUpload late = early;
+    late.identity.takenAt += 1;
+    EXPECT_LT(queueEntryName(early), queueEntryName(late));
+    QueuedUpload otherLot = early;
+    otherLot.identity.lot = "WO-4712";
+    EXPECT_NE(queueEntryName(early), queueEntryName(otherLot));
+    EXPECT_EQ(queueEntryName(early), queueEntryName(sampleUpload()));
+}
+
+struct LocationCase {
+    const char* name;
+    std::optional<std::string> option, variable, dataHome, home;
+    std::string location;
+};
+
+TEST(ArchiveLocation, OptionThenVariableThenDataFolder)
+{
+    const LocationCase cases[] = {
+        {"option", "/x/a.sqlite", "/y/b.sqlite", "/d", "/h", "/x/a.sqlite"},
+        {"variable", std::nullopt, "/y/b.sqlite", "/d", "/h", "/y/b.sqlite"},
+        {"empty variable", std::nullopt, "", "/d", "/h", "/d/zepak/archive.sqlite"},
+        {"data home", std::nullopt, std::nullopt, "/d", "/h", "/d/zepak/archive.sqlite"},
+        {"relative data home is ignored", std::nullopt, std::nullopt, "rel", "/h",
+         "/h/.local/share/zepak/archive.sqlite"},
+        {"home", std::nullopt, std::nullopt, std::nullopt, "/h", "/h/.local/share/zepak/archive.sqlite"},
+        {"nothing", std::nullopt, std::nullopt, std::nullopt, std::nullopt, ""},
+    };
+    for (const LocationCase& c : cases)
+        EXPECT_EQ(archiveLocation(c.option, {c.variable, c.dataHome, c.home}), c.location) << c.name;
+    EXPECT_EQ(queueFolder({std::nullopt, "/d", "/h"}), "/d/zepak/archive-queue");
+}
+
+TEST(SharedArchiveOptions, TakenFromAnywhereAmongTheArguments)
+{
+    std::vector<std::string> args{"list", "--lot", "L", "--archive", "/a.sqlite", "--failed"};
+    SharedArchiveOptions options = takeSharedArchiveOptions(args, false);
+    EXPECT_TRUE(options.ok);
+    EXPECT_EQ(options.archive, "/a.sqlite");
+    EXPECT_EQ(args, (std::vector<std::string>{"list", "--lot", "L", "--failed"}));
+
+    args = {"--no-archive", "out", "--port", "p"};
+    options = takeSharedArchiveOptions(args, true);
+    EXPECT_TRUE(options.ok && options.noArchive);
+    EXPECT_EQ(args, (std::vector<std::string>{"out", "--port", "p"}));
+
+    for (std::vector<std::string> wrong : {std::vector<std::string>{"x", "--archive"},
+                                           std::vector<std::string>{"--archive", "a", "--archive", "b"},
+                                           std::vector<std::string>{"--no-archive", "--no-archive"}})
+        EXPECT_FALSE(takeSharedArchiveOptions(wrong, true).ok);
+    args = {"--no-archive"};
+    EXPECT_TRUE(takeSharedArchiveOptions(args, false).ok);
+    EXPECT_EQ(args, std::vector<std::string>{"--no-archive"});   // left for the command to refuse
+}
+
+TEST(ArchiveDate, DatesAndTimesOfTheDay)
+{
+    const std::optional<ArchiveDate> day = parseArchiveDate("2024-02-29");
+    ASSERT_TRUE(day);
+    EXPECT_TRUE(day->dateOnly);
+    EXPECT_EQ(day->year * 10000 + day->month * 100 + day->day, 20240229);
+    const std::optional<ArchiveDate> time = parseArchiveDate("2026-12-14T08:30:15");
+    ASSERT_TRUE(time);
+    EXPECT_FALSE(time->dateOnly);
+    EXPECT_EQ(time->hour * 10000 + time->minute * 100 + time->second, 83015);
+    EXPECT_TRUE(parseArchiveDate("2026-12-14 08:30"));
+    for (const char* wrong : {"", "2023-02-29", "2026-13-01", "2026-1-01", "2026-12-14T24:00", "2026-12-14T08",
+                              "2026-12-14T08:30:1", "2026-12-14x", "yesterday", "+026-12-14"})
+        EXPECT_FALSE(parseArchiveDate(wrong)) << wrong;
+}
+
+TEST(Names, ControlCharactersAreRefusedAndTabFieldsEscaped)
+{
+    EXPECT_FALSE(nameProblem("lot", "WO-4711 \"x\" 'y'; DROP TABLE uploads; -- ü"));
+    EXPECT_FALSE(nameProblem("lot", std::string(10000, 'L')));
+    for (const std::string wrong : {std::string("a\nb"), std::string("a\tb"), std::string("a\0b", 3),
+                                    std::string("a\x7f")})
+        EXPECT_TRUE(nameProblem("lot", wrong));
+    EXPECT_EQ(tabFieldText("a\tb\nc\\d\re"), "a\\tb\\nc\\\\d\\re");
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#pragma once
+// Real archive files for the tests: a scratch folder, result sets that differ,
+// and the sqlite3 program to look into a file as another program would.
+
+#include "archive/archive_upload.h"
+#include "archive/archive_environment.h"
+#include "archive/results_archive.h"
+#include "device/tester_reply.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zepa::test {
+
+// `n` results; sets with different `variant`s differ in their content hash.
+inline ResultSet variantSet(int n, int variant)
+{
+    ResultSet set = generateResultSet(n);
+    // The spare byte is carried, never interpreted; the tester's own may be anything.
+    set.records[0].spare ^= std::uint8_t(variant);
+    set.records[1].spare ^= std::uint8_t(variant >> 8);
+    return set;
+}
+
+inline UploadIdentity identityFor(const std::string& lot, std::int64_t time = 1797239382)
+{
+    return {lot, "olga", "bench-1", "/dev/ttyUSB0", time, "2.0", ""};
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+// The sqlite3 program's answer to `sql` on `path` (trimmed), or "<failed: ...>".
+inline std::string sqlite3(const QString& path, const QString& sql)
+{
+    QProcess process;
+    process.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path, sql});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return "<failed: " + process.readAllStandardError().trimmed().toStdString() + ">";
+    return process.readAllStandardOutput().trimmed().toStdString();
+}
+
+// The archive at `path` opened for writing; fails the test when it cannot be.
+inline std::unique_ptr<ResultsArchive> openForWriting(const QString& path)
+{
+    OpenedArchive opened = openResultsArchive(path, ArchiveAccess::Write);
+    EXPECT_TRUE(opened.archive) << archiveErrorText(opened.error, path).toStdString();
+    return std::move(opened.archive);
+}
+
+}  // namespace zepa::test
