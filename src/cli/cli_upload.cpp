@@ -110,5 +110,5 @@ int runUploadCommand(const QStringList& arguments, CliStreams streams, int watch
     const zepa::PortId& usedPort = link.port();
     const QString source = QString::fromStdString(usedPort.deviceName.empty() ? "COM" + zepa::portLabel(usedPort)
                                                                               : usedPort.deviceName);
-    return archiveCliUpload(*owner.received, {archive->choice, lot, source, saveTime}, streams);
+    return archiveCliUpload(*received, {archive->choice, lot, source, saveTime}, streams);
 }
