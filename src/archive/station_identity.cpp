@@ -2,6 +2,7 @@
 
 #include "archive/archive_arguments.h"
 #include "archive/archive_environment.h"
+#include "files/settings_file.h"
 
 #include <QSettings>
 
@@ -16,8 +17,13 @@ const QString kArchiveUploadsKey = QStringLiteral("archive/archiveUploads");
 
 StationIdentity rememberedStationIdentity()
 {
-    QSettings settings;
     StationIdentity identity;
+    if (!settingsFileUsable()) {
+        identity.operatorName = defaultOperatorName();
+        identity.station = defaultStationName();
+        return identity;
+    }
+    QSettings settings;
     identity.lot = settings.value(kLotKey).toString();
     identity.operatorName = settings.value(kOperatorKey).toString();
     identity.station = settings.value(kStationKey).toString();
@@ -31,6 +37,8 @@ StationIdentity rememberedStationIdentity()
 
 void rememberStationIdentity(const StationIdentity& identity)
 {
+    if (!settingsFileUsable())
+        return;
     QSettings settings;
     settings.setValue(kLotKey, identity.lot);
     // The defaults stay defaults: a login or host name that changes is followed.

@@ -1,7 +1,7 @@
 #pragma once
 // The folder the Open, Save and Save picture dialogs start in: that of the last file opened
 // or saved, by any road (dialog, command line, drop, a later start), kept in
-// the user's settings across runs. It is the only thing the program stores.
+// the user's settings across runs.
 
 #include <QString>
 

@@ -92,7 +92,7 @@ TEST(CommandLine, VersionIsOneLineWithTheProjectsVersionAndNeedsNoDisplay)
     EXPECT_EQ(cli.err, QByteArray());
 }
 
-const QByteArray kZepaUsage = "usage: zepa [FILE] [--port DEVICE]\n       zepa --version\n       zepa --help\n";
+const QByteArray kZepaUsage = "usage: zepa [FILE] [--port DEVICE] [--lot LOT]\n       zepa --version\n       zepa --help\n";
 
 // Wrong usage and --help are answered with no display to reach (X11 asked
 // for, none there), as --version is.

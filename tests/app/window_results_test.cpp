@@ -335,16 +335,17 @@ TEST_F(WindowResultsTest, TabKeysLeaveTheListAndArrowsMoveWithinIt)
 {
     window.openResultFile(kWorkedExample);
     QWidget& pathEdit = *window.findChild<QLineEdit*>(QStringLiteral("pathEdit"));
-    QWidget& openButton = *window.findChild<QPushButton*>(QStringLiteral("openButton"));
+    // After the list comes the status bar's lot item, the window's last control.
+    QWidget& lotItem = *window.findChild<QWidget*>(QStringLiteral("lotItem"));
     const struct {
         const char* name;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         QWidget* next;
     } cases[] = {
-        {"Tab", Qt::Key_Tab, Qt::NoModifier, &openButton},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, &lotItem},
         {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, &pathEdit},
-        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, &openButton},
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, &lotItem},
         {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, &pathEdit},
     };
     for (const auto& c : cases) {

@@ -41,6 +41,10 @@ for _ in $(seq 200); do [ -s "$work/port" ] && break; sleep 0.05; done
 port=$(head -1 "$work/port")
 [ -c "$port" ] || fail "the emulator named no terminal: '$port'"
 
+# Archiving off, as a station without an archive: the upload then exists
+# nowhere else, and Ctrl+Q must ask before it goes.
+mkdir -p "$XDG_CONFIG_HOME/zepak"
+printf '[archive]\narchiveUploads=false\n' >"$XDG_CONFIG_HOME/zepak/zepa.conf"
 "$program" --port "$port" & zepa=$!; pids+=("$zepa")
 main=$(window_of "$zepa" '^ZEPA-k Series$')
 [ -n "$main" ] || fail "no main window"

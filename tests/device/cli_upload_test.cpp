@@ -22,9 +22,10 @@ namespace {
 using namespace zepa;
 
 // Runs the real zepa-cli (the emulator may be on a thread of this test).
+// The archive is not these tests' subject: nothing is archived.
 CliRun runUpload(const QStringList& args)
 {
-    return runZepaCli(QStringList{QStringLiteral("upload")} + args, {}, 15000);
+    return runZepaCli(QStringList{QStringLiteral("upload"), QStringLiteral("--no-archive")} + args, {}, 15000);
 }
 
 std::string fileBytes(const QString& path)
