@@ -5,6 +5,7 @@
 #include "app/zepa_dlg.h"
 #include "app/window_archive.h"
 #include "device/comm_dlg.h"
+#include "device/port_id.h"
 #include "device/qt_port_finder.h"
 #include "device/reply_damage.h"
 
@@ -16,12 +17,16 @@ void CZepaDlg::onUpload()
         return;
     CCommDlg dialog(this, currentPortFinder());
     connect(&dialog, &CCommDlg::resultsReceived, this, [this, &dialog](const zepa::ResultSet& received) {
-        showUploadedResults(received, QString::fromStdString(dialog.link().port().deviceName));
+        // The device's own name; a port found by discovery may only have its number.
+        const zepa::PortId& port = dialog.link().port();
+        const QString device =
+            QString::fromStdString(port.deviceName.empty() ? "COM" + zepa::portLabel(port) : port.deviceName);
+        showUploadedResults(received, device);
         // The damaged records are kept as they came; the status bar says when they are most of the reply.
         if (const std::string warning = zepa::damagedReplyWarning(received); !warning.empty())
             statusBar_->showMessage(QString::fromStdString(warning));
         // After showResults: the reference is the one the shown upload is checked against.
-        windowArchive_->archiveUpload(received, reference_);
+        windowArchive_->archiveUpload(received, reference_, device);
     });
     dialog.exec();
 }

@@ -1,4 +1,5 @@
 #include "app/window_archive.h"
+#include "results/clock.h"
 
 #include "archive/archive_environment.h"
 #include "archive/archive_window.h"
@@ -126,7 +127,8 @@ void WindowArchive::showArchiveWindow()
     archiveWindow_->activateWindow();
 }
 
-void WindowArchive::archiveUpload(const zepa::ResultSet& set, const zepa::ReferenceChoice& reference)
+void WindowArchive::archiveUpload(const zepa::ResultSet& set, const zepa::ReferenceChoice& reference,
+                                  const QString& source)
 {
     if (!identity_.archiveUploads)
         return;
@@ -134,8 +136,8 @@ void WindowArchive::archiveUpload(const zepa::ResultSet& set, const zepa::Refere
     upload.identity.lot = identity_.lot.toStdString();
     upload.identity.operatorName = identity_.operatorName.toStdString();
     upload.identity.station = identity_.station.toStdString();
-    upload.identity.source = "tester";
-    upload.identity.takenAt = QDateTime::currentSecsSinceEpoch();
+    upload.identity.source = source.toStdString();
+    upload.identity.takenAt = zepa::nowSeconds();
     upload.identity.programVersion = archivingProgramVersion();
     upload.identity.reference = reference.title();
     upload.reference = queuedReference(reference);

@@ -27,8 +27,9 @@ public:
     WindowArchive(QDialog& window, QStatusBar& statusBar);
     ~WindowArchive() override;
 
-    // Archives a completed upload under the current lot, checked against `reference`.
-    void archiveUpload(const zepa::ResultSet& set, const zepa::ReferenceChoice& reference);
+    // Archives a completed upload from `source` (the tester's port) under the
+    // current lot, checked against `reference`.
+    void archiveUpload(const zepa::ResultSet& set, const zepa::ReferenceChoice& reference, const QString& source);
     // Whether `set` is stored in the archive by now (this run's uploads): an
     // upload kept there is not lost when the window shows other results, so
     // the question before discarding an unsaved upload is not asked for it

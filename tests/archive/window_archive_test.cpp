@@ -70,7 +70,7 @@ TEST_F(WindowArchiveTest, AnUploadIsArchivedUnderTheLotAndTheStatusBarSaysSo)
     window.showResults(set);
     window.chooseReference(ReferenceChoice::straight());
     QSignalSpy kept(&window.windowArchive(), &WindowArchive::uploadKept);
-    window.windowArchive().archiveUpload(set, window.reference());
+    window.windowArchive().archiveUpload(set, window.reference(), QStringLiteral("/dev/ttyUSB0"));
     ASSERT_TRUE(waitForSummary(window, QStringLiteral("Archived in lot WO-4711: "))) << summaryText(window).toStdString();
     const UploadContent content = contentOf(set, WiringReference::straight());
     EXPECT_EQ(summaryText(window), QStringLiteral("Archived in lot WO-4711: %1 pass, %2 fail")
@@ -79,8 +79,8 @@ TEST_F(WindowArchiveTest, AnUploadIsArchivedUnderTheLotAndTheStatusBarSaysSo)
     EXPECT_EQ(kept.size(), 1);
     EXPECT_TRUE(window.windowArchive().isArchived(set));
     EXPECT_FALSE(window.windowArchive().isArchived(variantSet(10, 2)));
-    EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT lot, test_count, reference FROM uploads")),
-              "WO-4711|10|straight-through");
+    EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT lot, test_count, reference, source FROM uploads")),
+              "WO-4711|10|straight-through|/dev/ttyUSB0");
 
     // The lot is remembered for the next start.
     CZepaDlg next;
@@ -94,7 +94,7 @@ TEST_F(WindowArchiveTest, AnUploadThatCannotBeArchivedWaitsAndGoesInAtTheNextSta
     {
         CZepaDlg window;
         window.windowArchive().setLot(QStringLiteral("L"));
-        window.windowArchive().archiveUpload(set, ReferenceChoice());
+        window.windowArchive().archiveUpload(set, ReferenceChoice(), QStringLiteral("/dev/ttyUSB0"));
         ASSERT_TRUE(waitForSummary(window, QStringLiteral("Not archived")));
         EXPECT_NE(summaryText(window).indexOf(QStringLiteral("is not a results archive")), -1)
             << summaryText(window).toStdString();
@@ -114,7 +114,7 @@ TEST_F(WindowArchiveTest, UploadsAreNotArchivedWhenTheFormSaysSo)
     StationIdentity identity = window.windowArchive().stationIdentity();
     identity.archiveUploads = false;
     window.windowArchive().setStationIdentity(identity);
-    window.windowArchive().archiveUpload(variantSet(3, 1), ReferenceChoice());
+    window.windowArchive().archiveUpload(variantSet(3, 1), ReferenceChoice(), QStringLiteral("/dev/ttyUSB0"));
     window.windowArchive().background().waitForIdle();
     QApplication::processEvents();
     EXPECT_FALSE(QFile::exists(archive));
