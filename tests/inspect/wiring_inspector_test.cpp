@@ -13,6 +13,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -262,6 +263,12 @@ TEST_F(WiringInspectorTest, AllLinesJoinedShowAsOneJunctionPaintedOnce)
     inspector.showTest(10, RecordBuilder().pins(40).straight(), ReferenceChoice::straight());
     paintedPicture(inspector);
     EXPECT_EQ(picture.picturesPainted(), painted + 2) << "a new test, a new image";
+
+    if (const QString shot = qEnvironmentVariable("ZEPA_SCREENSHOT_DIR"); !shot.isEmpty()) {
+        inspector.showTest(9, test::allJoined40(), ReferenceChoice::straight());
+        QApplication::processEvents();   // the new test's layout
+        inspector.grab().save(QDir(shot).filePath(QStringLiteral("inspector-all-joined.png")));
+    }
 }
 
 // A 40-pin picture at the inspector's first size: the two ends far apart across
