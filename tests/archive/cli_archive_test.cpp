@@ -4,6 +4,7 @@
 
 #include "archive/archive_schema.h"
 #include "archive_fixture.h"
+#include "as_nobody.h"
 #include "cli_run.h"
 #include "device_test_support.h"
 #include "files/result_file.h"
@@ -317,27 +318,32 @@ TEST_F(CliArchive, AProcessKilledInTheMiddleLeavesNoHalfUpload)
 // Played as another user, who may read the archive but not write its folder.
 TEST_F(CliArchive, AReadOnlyArchiveIsListedButNotWritten)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to run zepa-cli as another user";
-    const QStringList asNobody = {QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"),
-                                  QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"), QStringLiteral("--")};
-    if (QProcess::execute(asNobody.first(), asNobody.mid(1) + QStringList{QStringLiteral("true")}) != 0)
-        GTEST_SKIP() << "cannot drop privileges with setpriv";
+    const AsNobody nobody;
+    if (!nobody.usable())
+        GTEST_SKIP() << nobody.why().toStdString();
+    const QString program = nobody.copyOf(builtZepaCli());
+    const QString results = nobody.copyOf(kWorkedExample);   // the checkout may be out of nobody's reach
+    ASSERT_FALSE(program.isEmpty() || results.isEmpty());
     ASSERT_EQ(archiveCli({QStringLiteral("import"), kWorkedExample}).status, 0);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                                           QFile::ExeOther);
     const QStringList archiveOption = {QStringLiteral("--archive"), archive};
-    CliRun run = runZepaCli(QStringList{QStringLiteral("archive"), QStringLiteral("list")} + archiveOption, asNobody);
+    CliRun run = runZepaCliProgram(program, QStringList{QStringLiteral("archive"), QStringLiteral("list")} + archiveOption,
+                                   nobody.prefix());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2);
-    run = runZepaCli(QStringList{QStringLiteral("archive"), QStringLiteral("import"), kWorkedExample,
-                                 QStringLiteral("--lot"), QStringLiteral("B")} + archiveOption, asNobody);
+    run = runZepaCliProgram(program,
+                            QStringList{QStringLiteral("archive"), QStringLiteral("import"), results,
+                                        QStringLiteral("--lot"), QStringLiteral("B")} + archiveOption,
+                            nobody.prefix());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
               "The archive " + archive.toStdString() + " cannot be written: the file or its folder is read-only.");
     // A new archive in a folder that may not be written.
-    run = runZepaCli({QStringLiteral("archive"), QStringLiteral("import"), kWorkedExample, QStringLiteral("--archive"),
-                      dir.filePath(QStringLiteral("new.sqlite"))}, asNobody);
+    run = runZepaCliProgram(program,
+                            {QStringLiteral("archive"), QStringLiteral("import"), results,
+                             QStringLiteral("--archive"), dir.filePath(QStringLiteral("new.sqlite"))},
+                            nobody.prefix());
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("cannot be written: the file or its folder is read-only"), std::string::npos) << run.err;
     EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT count(*) FROM uploads")), "1");

@@ -10,6 +10,7 @@
 #include "device/upload_protocol.h"
 #include "ui/result_list_widget.h"
 #include "scripted_prompts.h"
+#include "as_nobody.h"
 #include "cli_run.h"
 #include "device_test_support.h"
 
@@ -150,36 +151,18 @@ std::string linesFrom(const std::string& err, const std::string& first)
     return err.substr(at);
 }
 
-// Root opens any device, so the program runs as "nobody" against a device of
-// the group "dialout" that only the group may use. The checkout may sit in a
-// folder only root can enter (/root, a fresh temporary folder), so that user
-// runs a copy of zepa-cli from a folder of its reach, with a runtime folder of
-// its own.
+// Root opens any device, so the program runs as "nobody" (as_nobody.h) against
+// a device of the group "dialout" that only the group may use.
 TEST(PortReasonsUnprivileged, APortOfAGroupTheUserIsNotInIsAPermissionToAskFor)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to make the device and to drop privileges";
     const group* dialout = ::getgrnam("dialout");
-    const passwd* nobody = ::getpwnam("nobody");
-    if (dialout == nullptr || nobody == nullptr)
-        GTEST_SKIP() << "no group dialout or no user nobody here";
-    const QStringList asNobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"),
-                               QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"), QStringLiteral("--")};
-    QProcess probe;
-    probe.start(asNobody.constFirst(), asNobody.mid(1) + QStringList{QStringLiteral("true")});
-    if (!probe.waitForFinished(5000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        GTEST_SKIP() << "cannot drop privileges with setpriv";
-
-    QTemporaryDir reachable(QDir::tempPath() + QStringLiteral("/zepa-nobody-XXXXXX"));
-    ASSERT_TRUE(reachable.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(reachable.path()).constData(), 0755), 0);
-    const QString program = reachable.filePath(QStringLiteral("zepa-cli"));
-    ASSERT_TRUE(QFile::copy(builtZepaCli(), program));
-    const QString runtime = reachable.filePath(QStringLiteral("runtime"));
-    ASSERT_TRUE(QDir().mkdir(runtime));
-    ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), nobody->pw_uid, nobody->pw_gid), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
-    const QStringList prefix = asNobody + QStringList{QStringLiteral("env"), QStringLiteral("XDG_RUNTIME_DIR=") + runtime};
+    if (dialout == nullptr)
+        GTEST_SKIP() << "no group dialout here";
+    const AsNobody nobody;
+    if (!nobody.usable())
+        GTEST_SKIP() << nobody.why().toStdString();
+    const QString program = nobody.copyOf(builtZepaCli());
+    ASSERT_FALSE(program.isEmpty());
 
     // Joining the owning group is advice only where the group may use the
     // device, and never for the group root.
@@ -207,8 +190,8 @@ TEST(PortReasonsUnprivileged, APortOfAGroupTheUserIsNotInIsAPermissionToAskFor)
         ASSERT_EQ(::chmod(device.c_str(), c.mode), 0);
 
         const QStringList args{QStringLiteral("upload"), QStringLiteral("--port"), QString::fromStdString(device),
-                               reachable.filePath(QStringLiteral("out.tsi"))};
-        const CliRun cli = runZepaCliProgram(program, args, prefix, 15000);
+                               nobody.reachablePath(QStringLiteral("out.tsi"))};
+        const CliRun cli = runZepaCliProgram(program, args, nobody.prefix(), 15000);
         EXPECT_EQ(cli.status, 1) << cli.err;
         const std::string who = c.mode == 0660 ? device : "only the owner of " + device;
         EXPECT_EQ(linesFrom(cli.err, "Open COM:"), "Open COM:" + device + " failed!\nPermission denied: " + who
