@@ -41,7 +41,8 @@ public:
             return;
         }
         prefix_ = QStringList{QStringLiteral("setpriv")} + setpriv()
-                  + QStringList{QStringLiteral("env"), QStringLiteral("XDG_RUNTIME_DIR=") + runtime};
+                  + QStringList{QStringLiteral("env"), QStringLiteral("XDG_RUNTIME_DIR=") + runtime}
+                  + reachableSanitizerOptions();
     }
 
     // Empty when the test cannot run as nobody here; why() says why.
@@ -59,6 +60,28 @@ public:
     QString reachablePath(const QString& name) const { return scratch_.filePath(name); }
 
 private:
+    // A sanitizer's suppressions file in the checkout is out of that user's
+    // reach too (and the thread sanitizer refuses to start without it): the
+    // options name a copy.
+    QStringList reachableSanitizerOptions() const
+    {
+        QStringList settings;
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            QString options = qEnvironmentVariable(name);
+            const qsizetype at = options.indexOf(QStringLiteral("suppressions="));
+            if (at < 0)
+                continue;
+            const qsizetype start = at + qsizetype(sizeof("suppressions=") - 1);
+            const qsizetype end = options.indexOf(QLatin1Char(':'), start);
+            const QString file = options.mid(start, end < 0 ? -1 : end - start);
+            const QString copy = scratch_.filePath(QString::fromLatin1(name) + QStringLiteral(".supp"));
+            QFile::copy(file, copy);
+            options.replace(start, file.size(), copy);
+            settings << QString::fromLatin1(name) + QLatin1Char('=') + options;
+        }
+        return settings;
+    }
+
     static QStringList setpriv()
     {
         return {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
