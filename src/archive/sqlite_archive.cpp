@@ -4,10 +4,12 @@
 
 #include <QAtomicInteger>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
 #include <QVariant>
 
@@ -156,24 +158,30 @@ ArchiveError inspectExistingFile(const QString& path)
     QSqlDatabase db = connection.db();
     if (!db.open())
         return errorOf(db.lastError());
+    // One statement, so one snapshot: read one by one, the three could straddle
+    // another program's commit of the tables and say "someone else's file".
+    QSqlQuery query(db);
     ArchiveError error;
-    const std::optional<qint64> applicationId = singleNumber(db, QStringLiteral("PRAGMA application_id"), error);
-    const std::optional<qint64> userVersion =
-        applicationId ? singleNumber(db, QStringLiteral("PRAGMA user_version"), error) : std::nullopt;
-    if (!userVersion)
+    if (!run(query,
+             QStringLiteral("SELECT (SELECT application_id FROM pragma_application_id),"
+                            " (SELECT user_version FROM pragma_user_version),"
+                            " (SELECT count(*) FROM sqlite_master)"),
+             {}, error))
         return error;
-    if (*applicationId != kArchiveApplicationId) {
-        // Another program's database, unless it is one with nothing in it yet
-        // (or one whose first program is making its tables right now).
-        const std::optional<qint64> objects = singleNumber(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), error);
-        if (!objects)
-            return error;
-        if (*objects != 0 || *userVersion != 0)
+    if (!query.next())
+        return errorOf(query.lastError());
+    const qint64 applicationId = query.value(0).toLongLong();
+    const qint64 userVersion = query.value(1).toLongLong();
+    const qint64 objects = query.value(2).toLongLong();
+    query.finish();
+    if (applicationId != kArchiveApplicationId) {
+        // Another program's database, unless it is one with nothing in it yet.
+        if (objects != 0 || userVersion != 0)
             return {ArchiveFailure::NotAnArchive, {}};
         return {};
     }
-    if (*userVersion > kArchiveSchemaVersion)
-        return {ArchiveFailure::NewerSchema, QString::number(*userVersion)};
+    if (userVersion > kArchiveSchemaVersion)
+        return {ArchiveFailure::NewerSchema, QString::number(userVersion)};
     return {};
 }
 
@@ -191,12 +199,8 @@ public:
             return errorOf(db.lastError());
         ArchiveError error;
         QSqlQuery query(db);
-        if (!readOnly) {
-            if (!run(query, QStringLiteral("PRAGMA journal_mode = WAL"), {}, error))
-                return error;
-            if (!query.next() || query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-                return {ArchiveFailure::Failed, QStringLiteral("the write-ahead log cannot be used here")};
-        }
+        if (!readOnly && (error = switchToWriteAheadLog()))
+            return error;
         if (!run(query, QStringLiteral("PRAGMA synchronous = FULL"), {}, error) ||
             !run(query, QStringLiteral("PRAGMA foreign_keys = ON"), {}, error))
             return error;
@@ -419,6 +423,30 @@ private:
         outcome.alreadyArchived = false;
         return outcome;
     }
+
+    // A new file's switch to the write-ahead log reads its first page, then
+    // writes it. Two programs doing that at once each find the other's lock
+    // half-way; SQLite answers "busy" at once, since its own wait could never end.
+    // One of them backs off and tries again, for as long as any writer waits.
+    ArchiveError switchToWriteAheadLog()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            ArchiveError error;
+            QSqlQuery query(connection_.db());
+            if (run(query, QStringLiteral("PRAGMA journal_mode = WAL"), {}, error)) {
+                if (query.next() && query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+                    return {};
+                return {ArchiveFailure::Failed, QStringLiteral("the write-ahead log cannot be used here")};
+            }
+            if (error.failure != ArchiveFailure::Busy || waited.elapsed() >= kArchiveBusyTimeoutMs)
+                return error;
+            QThread::msleep(kRetryPauseMs);
+        }
+    }
+
+    static constexpr unsigned long kRetryPauseMs = 20;
 
     ArchiveError checkVersionForReading()
     {

@@ -291,6 +291,22 @@ TEST_F(SqliteArchiveTest, AnArchiveLockedLongerThanTheBusyTimeoutIsBusy)
     EXPECT_EQ(archive->uploadCount({}).value, 1);
 }
 
+// Two programs making the same new archive at once: the one that finds the
+// other half-way through the switch to the write-ahead log waits for it like any
+// other writer, rather than failing at once.
+TEST_F(SqliteArchiveTest, ANewArchiveBeingMadeByAnotherProgramIsWaitedFor)
+{
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {path});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("BEGIN IMMEDIATE; SELECT 'held';\n.shell sleep 1\nCOMMIT;\n");
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForReadyRead(10000));   // the new, empty file is write-locked
+    auto archive = openForWriting(path);
+    EXPECT_TRUE(archive);
+    holder.waitForFinished(20000);
+}
+
 // A full disk: a small tmpfs, where the mount is allowed.
 TEST_F(SqliteArchiveTest, AFullDiskFailsTheUploadAndKeepsTheArchiveWhole)
 {
