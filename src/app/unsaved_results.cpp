@@ -6,11 +6,12 @@
 
 namespace zepa {
 
-void UnsavedResults::markOpened()
+void UnsavedResults::markOpened(std::string origin)
 {
     kept_ = Kept::FromFile;
     count_ = 0;
     device_.clear();
+    openedOrigin_ = std::move(origin);
 }
 
 void UnsavedResults::markUploaded(int count, std::string device, std::int64_t seconds)
@@ -47,7 +48,7 @@ std::string UnsavedResults::discardQuestion() const
 std::string UnsavedResults::originText() const
 {
     if (kept_ == Kept::FromFile)
-        return {};
+        return openedOrigin_;
     std::string text = "Uploaded";
     if (!device_.empty())
         text += " from " + device_;

@@ -10,8 +10,10 @@ namespace zepa {
 
 class UnsavedResults {
 public:
-    // The window now shows results read from a file: nothing to lose.
-    void markOpened();
+    // The window now shows results kept elsewhere, in a file or in the archive:
+    // nothing to lose. `origin` names where, for the status bar ("Archived
+    // upload 12, lot WO-4711"); a file's path is in the path row already.
+    void markOpened(std::string origin = {});
     // The window now shows `count` results just uploaded from `device` at `seconds` (since 1970).
     void markUploaded(int count, std::string device, std::int64_t seconds);
     // The shown results were written by Save.
@@ -24,7 +26,7 @@ public:
     // "Discard the 100 uploaded results?" ("result" for one)
     std::string discardQuestion() const;
     // Where the shown results came from, for the status bar: "Uploaded from
-    // /dev/ttyUSB0 at 10:42, not saved"; empty for results from a file.
+    // /dev/ttyUSB0 at 10:42, not saved"; the origin given to markOpened otherwise.
     std::string originText() const;
 
 private:
@@ -33,6 +35,7 @@ private:
     Kept kept_ = Kept::FromFile;
     int count_ = 0;
     std::string device_;
+    std::string openedOrigin_;
     std::int64_t uploadedAt_ = 0;
 };
 

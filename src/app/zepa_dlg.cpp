@@ -94,10 +94,10 @@ CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
     connectReferenceCommands();
     // Uploads are archived as they arrive; an archived upload opens like a file.
     windowArchive_ = new WindowArchive(*this, *statusBar_);
-    connect(windowArchive_, &WindowArchive::openUpload, this, [this](const zepa::ResultSet& set, const QString&) {
+    connect(windowArchive_, &WindowArchive::openUpload, this, [this](const zepa::ResultSet& set, const QString& origin) {
         if (!mayDiscardShownResults())
             return;
-        unsaved_.markOpened();   // kept in the archive: nothing to lose
+        unsaved_.markOpened(origin.toStdString());   // kept in the archive: nothing to lose
         showOrigin();
         showResults(set);
     });

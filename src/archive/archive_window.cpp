@@ -94,11 +94,12 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
 
     connect(model_, &UploadTableModel::pageArrived, this, &ArchiveWindow::showStatus);
     connect(&archive_, &BackgroundArchive::uploadRead, this, &ArchiveWindow::takeUpload);
+    // The import's outcome stays beside the count that the refresh brings.
     connect(&archive_, &BackgroundArchive::filesImported, this, [this](int imported, int already, const QString& error) {
+        importOutcome_ = QStringLiteral("Imported %1, already archived %2.").arg(imported).arg(already);
         if (!error.isEmpty())
-            status_->setText(error);
-        else
-            status_->setText(QStringLiteral("Imported %1, already archived %2.").arg(imported).arg(already));
+            importOutcome_ += QLatin1Char(' ') + error;
+        status_->setText(importOutcome_);
         model_->refresh();
     });
 }
@@ -118,10 +119,13 @@ QGridLayout* ArchiveWindow::buildFilters()
     lotFilter_ = lineFilter("lotFilter", QStringLiteral("Only this lot (the whole name)"));
     operatorFilter_ = lineFilter("operatorFilter", QStringLiteral("Only uploads of this operator"));
     stationFilter_ = lineFilter("stationFilter", QStringLiteral("Only uploads of this station"));
-    const auto dateFilter = [this](const QString& text, const QString& tip, QCheckBox*& on, QDateEdit*& date) {
+    const auto dateFilter = [this](const char* name, const QString& text, const QString& tip, QCheckBox*& on,
+                                   QDateEdit*& date) {
         on = new QCheckBox(text, this);
+        on->setObjectName(QString::fromLatin1(name) + QStringLiteral("On"));
         on->setToolTip(tip);
         date = new QDateEdit(QDate::currentDate(), this);
+        date->setObjectName(QString::fromLatin1(name));
         date->setCalendarPopup(true);
         date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         date->setEnabled(false);
@@ -130,8 +134,8 @@ QGridLayout* ArchiveWindow::buildFilters()
         connect(on, &QCheckBox::toggled, this, &ArchiveWindow::applyFilters);
         connect(date, &QDateEdit::dateChanged, this, [this] { filterDelay_->start(); });
     };
-    dateFilter(QStringLiteral("S&ince:"), QStringLiteral("Only uploads taken on or after this day"), sinceOn_, since_);
-    dateFilter(QStringLiteral("U&ntil:"), QStringLiteral("Only uploads taken on or before this day"), untilOn_, until_);
+    dateFilter("since", QStringLiteral("S&ince:"), QStringLiteral("Only uploads taken on or after this day"), sinceOn_, since_);
+    dateFilter("until", QStringLiteral("U&ntil:"), QStringLiteral("Only uploads taken on or before this day"), untilOn_, until_);
     failedOnly_ = new QCheckBox(QStringLiteral("Has &failures"), this);
     failedOnly_->setObjectName(QStringLiteral("failedOnly"));
     failedOnly_->setToolTip(QStringLiteral("Only uploads with a FAIL or ERROR test"));
@@ -192,7 +196,10 @@ void ArchiveWindow::showStatus(const QString& error)
         return;
     }
     const int total = model_->total();
-    status_->setText(total == 1 ? QStringLiteral("1 upload") : QStringLiteral("%1 uploads").arg(total));
+    QString text = total == 1 ? QStringLiteral("1 upload") : QStringLiteral("%1 uploads").arg(total);
+    if (!importOutcome_.isEmpty())
+        text += QStringLiteral(". ") + importOutcome_;
+    status_->setText(text);
     if (!view_->currentIndex().isValid() && model_->rowCount() > 0) {
         view_->setCurrentIndex(model_->index(0, 0));
         // The first page sets the columns' widths; the source takes what is left.
@@ -246,6 +253,7 @@ void ArchiveWindow::importFiles(const QStringList& paths)
     identity.station = identity_.station.toStdString();
     identity.takenAt = QDateTime::currentSecsSinceEpoch();
     identity.programVersion = archivingProgramVersion();
+    importOutcome_.clear();
     status_->setText(QStringLiteral("Importing..."));
     archive_.importFiles(paths, identity);
 }

@@ -68,6 +68,7 @@ private:
     QDateEdit* until_ = nullptr;
     QCheckBox* failedOnly_ = nullptr;
     QLabel* status_ = nullptr;
+    QString importOutcome_;   // the last import's, until the next one
     QTimer* filterDelay_ = nullptr;
     std::int64_t opening_ = 0;   // the upload asked for, 0 when none
     bool shownOnce_ = false;

@@ -2,15 +2,17 @@
 
 #include "archive/archive_queue.h"
 #include "files/result_file.h"
+#include "files/result_saving.h"
 
 #include <QFileInfo>
-#include <QMetaObject>
-#include <QSemaphore>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
-// Lives on the archive's thread; everything it touches is its own.
-class ArchiveWorker : public QObject {
+// Lives on the archive's thread; everything it touches is its own. Its answers
+// go back through the owner's hand-over and are emitted on the owner's thread.
+class ArchiveWorker : public ThreadHandOver {
 public:
     ArchiveWorker(BackgroundArchive& owner, ArchiveChoice choice, QString queueFolder)
         : owner_(owner), choice_(std::move(choice)), queueFolder_(std::move(queueFolder))
@@ -40,7 +42,7 @@ public:
             if (!entry)
                 report.error += QStringLiteral("\nIt could not be kept in the local queue either: ") + queueError;
             report.waiting = int(queuedUploadsFor(queueFolder_, choice_.location).size());
-            emit owner_.uploadArchived(report);
+            answer([owner = &owner_, report] { emit owner->uploadArchived(report); });
             return;
         }
         if (entry)
@@ -50,7 +52,7 @@ public:
         report.id = stored.id;
         const DrainOutcome drained = drainArchiveQueue(*archive_, queueFolder_);
         report.waiting = drained.waiting;
-        emit owner_.uploadArchived(report);
+        answer([owner = &owner_, report] { emit owner->uploadArchived(report); });
     }
 
     void drain()
@@ -61,14 +63,18 @@ public:
         ArchiveError error;
         if (!open(error)) {
             const int waiting = int(queuedUploadsFor(queueFolder_, choice_.location).size());
-            emit owner_.queueDrained(0, waiting, archiveErrorText(error, choice_.location));
+            answer([owner = &owner_, waiting, text = archiveErrorText(error, choice_.location)] {
+                emit owner->queueDrained(0, waiting, text);
+            });
             return;
         }
         const DrainOutcome drained = drainArchiveQueue(*archive_, queueFolder_);
         if (drained.error)
             drop(drained.error);
-        emit owner_.queueDrained(drained.stored, drained.waiting,
-                                 drained.error ? archiveErrorText(drained.error, choice_.location) : QString());
+        const QString text = drained.error ? archiveErrorText(drained.error, choice_.location) : QString();
+        answer([owner = &owner_, stored = drained.stored, waiting = drained.waiting, text] {
+            emit owner->queueDrained(stored, waiting, text);
+        });
     }
 
     void importFiles(const QStringList& paths, zepa::UploadIdentity identity)
@@ -79,12 +85,14 @@ public:
         ArchiveError openError;
         ResultsArchive* archive = open(openError);
         if (!archive) {
-            emit owner_.filesImported(0, 0, archiveErrorText(openError, choice_.location));
+            answer([owner = &owner_, text = archiveErrorText(openError, choice_.location)] {
+                emit owner->filesImported(0, 0, text);
+            });
             return;
         }
         for (const QString& path : paths) {
             zepa::ResultSet set{};
-            if (zepa::readResultFile(QFileInfo(path).absoluteFilePath().toStdString(), set) !=
+            if (zepa::readResultFile(toFileSystemPath(QFileInfo(path).absoluteFilePath()), set) !=
                 zepa::ReadOutcome::Opened) {
                 error = QStringLiteral("%1 is not a result file that can be read.").arg(QFileInfo(path).fileName());
                 continue;
@@ -98,7 +106,7 @@ public:
             }
             ++(stored.alreadyArchived ? already : imported);
         }
-        emit owner_.filesImported(imported, already, error);
+        answer([owner = &owner_, imported, already, error] { emit owner->filesImported(imported, already, error); });
     }
 
     void page(int ticket, const UploadFilter& filter, int offset, int limit, bool withTotal)
@@ -124,7 +132,7 @@ public:
             page.error = archiveErrorText(error, choice_.location);
             drop(error);
         }
-        emit owner_.pageReady(page);
+        answer([owner = &owner_, page = std::move(page)] { emit owner->pageReady(page); });
     }
 
     void readUpload(std::int64_t id)
@@ -135,10 +143,13 @@ public:
             answer = archive->upload(id);
         else
             answer.error = error ? error : ArchiveError{ArchiveFailure::NotFound, {}};
-        emit owner_.uploadRead(answer.value, answer.error ? archiveErrorText(answer.error, choice_.location) : QString());
+        const QString text = answer.error ? archiveErrorText(answer.error, choice_.location) : QString();
+        this->answer([owner = &owner_, upload = std::move(answer.value), text] { emit owner->uploadRead(upload, text); });
     }
 
 private:
+    void answer(std::function<void()> emitIt) { owner_.answers_.post(std::move(emitIt)); }
+
     // The archive, opened on first use; reading a missing archive opens nothing.
     ResultsArchive* open(ArchiveError& error, ArchiveAccess access = ArchiveAccess::Write)
     {
@@ -165,9 +176,6 @@ private:
 BackgroundArchive::BackgroundArchive(const ArchiveChoice& choice, const QString& queueFolder, QObject* parent)
     : QObject(parent), choice_(choice)
 {
-    qRegisterMetaType<ArchiveReport>();
-    qRegisterMetaType<ArchivePage>();
-    qRegisterMetaType<ArchivedUpload>();
     thread_.setObjectName(QStringLiteral("archive"));
     worker_ = new ArchiveWorker(*this, choice, queueFolder);
     worker_->moveToThread(&thread_);
@@ -185,32 +193,39 @@ BackgroundArchive::~BackgroundArchive()
 void BackgroundArchive::archive(zepa::QueuedUpload upload)
 {
     upload.archive = choice_.location.toStdString();
-    QMetaObject::invokeMethod(worker_, [worker = worker_, upload] { worker->archive(upload); });
+    worker_->post([worker = worker_, upload = std::move(upload)] { worker->archive(upload); });
 }
 
 void BackgroundArchive::drainQueue()
 {
-    QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->drain(); });
+    worker_->post([worker = worker_] { worker->drain(); });
 }
 
 void BackgroundArchive::importFiles(const QStringList& paths, const zepa::UploadIdentity& identity)
 {
-    QMetaObject::invokeMethod(worker_, [worker = worker_, paths, identity] { worker->importFiles(paths, identity); });
+    worker_->post([worker = worker_, paths, identity] { worker->importFiles(paths, identity); });
 }
 
 void BackgroundArchive::requestPage(int ticket, const UploadFilter& filter, int offset, int limit, bool withTotal)
 {
-    QMetaObject::invokeMethod(worker_, [=, worker = worker_] { worker->page(ticket, filter, offset, limit, withTotal); });
+    worker_->post([=, worker = worker_] { worker->page(ticket, filter, offset, limit, withTotal); });
 }
 
 void BackgroundArchive::requestUpload(std::int64_t id)
 {
-    QMetaObject::invokeMethod(worker_, [worker = worker_, id] { worker->readUpload(id); });
+    worker_->post([worker = worker_, id] { worker->readUpload(id); });
 }
 
 void BackgroundArchive::waitForIdle()
 {
-    QSemaphore done;
-    QMetaObject::invokeMethod(worker_, [&done] { done.release(); });
-    done.acquire();
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+    bool done = false;
+    worker_->post([&] {
+        std::lock_guard lock(mutex);
+        done = true;
+        doneChanged.notify_one();
+    });
+    std::unique_lock lock(mutex);
+    doneChanged.wait(lock, [&] { return done; });
 }

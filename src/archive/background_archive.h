@@ -1,6 +1,6 @@
 #pragma once
 // The archive for a window: every call returns at once and the work runs on a
-// thread of its own, which opens its own connection (a connection cannot move
+// thread of its own (handed over under a mutex, answered the same way), which opens its own connection (a connection cannot move
 // between threads) and keeps it. An upload is written into the local queue
 // first and leaves it once stored; what waits there is stored at start and
 // after each upload that goes in.
@@ -8,6 +8,7 @@
 #include "archive/archive_environment.h"
 #include "archive/archive_queue_entry.h"
 #include "archive/results_archive.h"
+#include "archive/thread_hand_over.h"
 
 #include <QObject>
 #include <QThread>
@@ -70,7 +71,10 @@ signals:
     void uploadRead(const ArchivedUpload& upload, const QString& error);
 
 private:
+    friend class ArchiveWorker;
+
     ArchiveChoice choice_;
+    ThreadHandOver answers_;   // the worker's answers, emitted on this object's thread
     QThread thread_;
     ArchiveWorker* worker_ = nullptr;
 };

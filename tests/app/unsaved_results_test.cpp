@@ -47,6 +47,11 @@ TEST(UnsavedResults, OnlyAnUploadNeitherSavedNorArchivedNeedsAQuestion)
         {"an upload replaced by a file",
          [](UnsavedResults& r) { r.markUploaded(7, "COM3", kUploadTime); r.markOpened(); r.markArchived(); }, false,
          ""},
+        {"an upload opened from the archive",
+         [](UnsavedResults& r) { r.markUploaded(7, "COM3", kUploadTime); r.markOpened("Archived upload 12"); }, false,
+         "Archived upload 12"},
+        {"a file after an archived upload",
+         [](UnsavedResults& r) { r.markOpened("Archived upload 12"); r.markOpened(); }, false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,11 +9,19 @@
 #include "archive/station_form.h"
 #include "archive/upload_table_model.h"
 #include "archive_fixture.h"
+#include "files/result_file.h"
 #include <QDialogButtonBox>
 #include <QPushButton>
 
+#include "scripted_prompts.h"
+
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
@@ -23,6 +31,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -174,6 +184,133 @@ TEST_F(WindowArchiveTest, CtrlHOpensTheArchiveWindowWhoseRowsFilterAndOpenInTheW
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.resultSet().count == 4; }, 20000));
     auto reader = openForWriting(archive);
     EXPECT_EQ(contentHashOf(window.resultSet()), contentHashOf(reader->upload(id).value.set));
+    // The status bar says where the shown results came from, as it does for an upload.
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("resultsOrigin"))->text(),
+              QStringLiteral("Archived upload %1, lot A").arg(id));
+    archiveWindow->close();
+}
+
+// The day filters take whole local days, both ends included; the others
+// combine with them. Files chosen with Import or dropped on the window go in
+// under the current lot, each once.
+TEST_F(WindowArchiveTest, TheArchiveWindowFiltersByDayPersonStationAndFailuresAndImportsDroppedFiles)
+{
+    constexpr std::int64_t kDec14 = 1797206400;   // 2026-12-14 00:00:00 UTC; the tests run in UTC
+    {
+        auto writer = openForWriting(archive);
+        ASSERT_TRUE(writer);
+        const struct {
+            const char* who;
+            const char* station;
+            std::int64_t time;
+            int fail, error;
+        } uploads[] = {
+            {"ann", "bench-1", kDec14 - 1, 0, 0},            // 1: the 13th's last second
+            {"bob", "bench-2", kDec14, 1, 0},                // 2: the 14th's first
+            {"ann", "bench-2", kDec14 + 86399, 0, 1},        // 3: the 14th's last
+            {"bob", "bench-1", kDec14 + 86400, 0, 0},        // 4: the 15th's first
+        };
+        int variant = 0;
+        for (const auto& u : uploads) {
+            UploadContent content = contentOf(variantSet(2, ++variant), std::nullopt);
+            content.counts.fail = u.fail;
+            content.counts.error = u.error;
+            ASSERT_FALSE(writer->store({"L", u.who, u.station, "COM1", u.time, "2.0", ""}, content).error);
+        }
+    }
+    ScriptedPrompts prompts;
+    CZepaDlg window;
+    window.show();
+    window.windowArchive().showArchiveWindow();
+    auto* archiveWindow = window.findChild<ArchiveWindow*>();
+    ASSERT_TRUE(archiveWindow);
+    const UploadTableModel& model = archiveWindow->model();
+    const auto child = [&](const char* name) { return archiveWindow->findChild<QWidget*>(QString::fromLatin1(name)); };
+    const auto shownIds = [&] {
+        std::vector<std::int64_t> ids;
+        for (int row = 0; row < model.rowCount(); ++row)
+            ids.push_back(model.upload(row).id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.total() == 4; }, 20000));
+
+    const struct {
+        const char* name;
+        const char* since;   // "" for no lower day
+        const char* until;
+        const char* who;
+        const char* station;
+        bool failedOnly;
+        std::vector<std::int64_t> ids;
+    } cases[] = {
+        {"since the 14th", "2026-12-14", "", "", "", false, {2, 3, 4}},
+        {"until the 14th", "", "2026-12-14", "", "", false, {1, 2, 3}},
+        {"the 14th alone", "2026-12-14", "2026-12-14", "", "", false, {2, 3}},
+        {"with failures or errors", "", "", "", "", true, {2, 3}},
+        {"ann's", "", "", "ann", "", false, {1, 3}},
+        {"bob's at bench-1 since the 14th", "2026-12-14", "", "bob", "bench-1", false, {4}},
+        {"failures at bench-1", "", "", "", "bench-1", true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto setDay = [&](const char* name, const char* day) {
+            static_cast<QCheckBox*>(child((std::string(name) + "On").c_str()))->setChecked(*day != 0);
+            if (*day)
+                static_cast<QDateEdit*>(child(name))->setDate(QDate::fromString(QString::fromLatin1(day), Qt::ISODate));
+        };
+        setDay("since", c.since);
+        setDay("until", c.until);
+        static_cast<QLineEdit*>(child("operatorFilter"))->setText(QString::fromLatin1(c.who));
+        static_cast<QLineEdit*>(child("stationFilter"))->setText(QString::fromLatin1(c.station));
+        static_cast<QCheckBox*>(child("failedOnly"))->setChecked(c.failedOnly);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownIds() == c.ids && model.total() == int(c.ids.size()); }, 20000))
+            << model.total();
+    }
+    for (const char* name : {"sinceOn", "untilOn", "failedOnly"})
+        static_cast<QCheckBox*>(child(name))->setChecked(false);
+    for (const char* name : {"operatorFilter", "stationFilter"})
+        static_cast<QLineEdit*>(child(name))->clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.total() == 4; }, 20000));
+
+    // Import: one file chosen; then two dropped, one of them that same file again.
+    const auto resultFile = [&](const char* name, int variant) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        writeFile(path, QByteArray::fromStdString(writeResultFile(variantSet(3, variant))));
+        return path;
+    };
+    const QString first = resultFile("first.tsi", 101);
+    const QString second = resultFile("second.tsi", 102);
+    const auto status = [&] { return archiveWindow->findChild<QLabel*>(QStringLiteral("archiveStatus"))->text(); };
+    prompts.openAnswer = first;
+    static_cast<QPushButton*>(child("importButton"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status() == QStringLiteral("5 uploads. Imported 1, already archived 0."); },
+                                20000))
+        << status().toStdString();
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second), QUrl::fromLocalFile(dir.path())});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(archiveWindow, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(archiveWindow, &drop);
+    // What could not be read stays said beside the new count.
+    const QString folderName = QFileInfo(dir.path()).fileName();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return status() == QStringLiteral("6 uploads. Imported 1, already archived 1. "
+                                              "%1 is not a result file that can be read.").arg(folderName);
+        },
+        20000))
+        << status().toStdString();
+    auto reader = openForWriting(archive);
+    const std::vector<UploadSummary> rows = reader->uploads({}, 0, 10).value;
+    ASSERT_EQ(rows.size(), 6u);
+    for (const QString& file : {first, second}) {
+        const auto it = std::find_if(rows.begin(), rows.end(), [&](const UploadSummary& u) { return u.source == file; });
+        ASSERT_NE(it, rows.end());
+        EXPECT_EQ(it->lot, window.windowArchive().stationIdentity().lot);
+    }
     archiveWindow->close();
 }
 
