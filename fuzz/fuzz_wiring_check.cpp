@@ -2,7 +2,7 @@
 // 249 a golden test) through the comparison, its findings, the check line and the
 // diagram layout, against every kind of reference.
 #include "inspect/wiring_diagram.h"
-#include "results/check_report_line.h"
+#include "cli/check_report_line.h"
 #include "results/wiring_findings.h"
 
 #include <algorithm>

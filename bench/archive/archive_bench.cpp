@@ -5,7 +5,7 @@
 //                         ZEPA_BENCH_ARCHIVE names (skipped without it)
 
 #include "archive/results_archive.h"
-#include "device/tester_reply.h"
+#include "emulator/tester_reply.h"
 
 #include <QCoreApplication>
 #include <QDir>

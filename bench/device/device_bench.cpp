@@ -5,7 +5,7 @@
 // And the receiver alone, fed a full reply in pieces of one receive cycle.
 
 #include "device/comm_link.h"
-#include "device/pty_tester_emulator.h"
+#include "emulator/pty_tester_emulator.h"
 #include "device/upload_protocol.h"
 #include "device/upload_receiver.h"
 

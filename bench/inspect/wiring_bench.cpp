@@ -4,7 +4,7 @@
 
 #include "files/result_file.h"
 #include "inspect/wiring_diagram.h"
-#include "results/check_report_line.h"
+#include "cli/check_report_line.h"
 #include "results/wiring_findings.h"
 
 #include "record_builder.h"

@@ -21,7 +21,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     picture->setPixmap(icon.pixmap(32, 32));
     picture->setGeometry(QRect(units.rect(11, 22, 20, 20).topLeft(), QSize(32, 32)));
 
-    auto* name = new QLabel(QStringLiteral("ZEPA-k Series  V2.0"), this);
+    auto* name = new QLabel(QStringLiteral("ZEPA-k Series  V" ZEPA_VERSION), this);
     name->setObjectName(QStringLiteral("aboutText"));
     name->setTextFormat(Qt::PlainText);
     const QRect nameRect = units.rect(42, 17, 119, 8);

@@ -5,6 +5,7 @@
 #include "files/file_filters.h"
 #include "files/file_messages.h"
 #include "files/result_file.h"
+#include "files/file_system_path.h"
 #include "files/result_saving.h"
 #include "files/save_target.h"
 #include "results/clock.h"

@@ -3,6 +3,7 @@
 // inspector window that follows the list's current row.
 
 #include "app/zepa_dlg.h"
+#include "inspect/reference_options.h"
 #include "inspect/test_inspection.h"
 #include "inspect/wiring_inspector.h"
 #include "results/reference_tally.h"

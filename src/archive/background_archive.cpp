@@ -2,7 +2,7 @@
 
 #include "archive/archive_queue.h"
 #include "files/result_file.h"
-#include "files/result_saving.h"
+#include "files/file_system_path.h"
 
 #include <QFileInfo>
 

@@ -6,6 +6,7 @@
 #include "cli/cli_archive_support.h"
 #include "cli/cli_commands.h"
 #include "files/file_messages.h"
+#include "files/file_system_path.h"
 #include "files/result_saving.h"
 #include "files/save_target.h"
 #include "results/clock.h"

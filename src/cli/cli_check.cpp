@@ -2,7 +2,7 @@
 // reference, one line each; the exit status says whether any cable failed.
 
 #include "cli/cli_commands.h"
-#include "results/check_report_line.h"
+#include "cli/check_report_line.h"
 #include "results/result_record.h"
 #include "results/wiring_check.h"
 

@@ -2,6 +2,7 @@
 // picture of one test, as PNG, SVG or PDF by OUTPUT's name.
 
 #include "cli/cli_commands.h"
+#include "cli/test_number_argument.h"
 #include "inspect/test_inspection.h"
 #include "inspect/wiring_picture.h"
 #include "results/result_record.h"
@@ -9,23 +10,6 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-
-namespace {
-
-// N of --test: decimal digits naming a slot, 1..100; nothing for anything else.
-std::optional<int> testNumberOf(const QString& text)
-{
-    bool ok = false;
-    const int number = text.toInt(&ok, 10);
-    const bool digitsOnly = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
-    if (!ok || !digitsOnly || number < 1 || number > zepa::kRecordSlots)
-        return std::nullopt;
-    return number;
-}
-
-}  // namespace
 
 int runDrawCommand(const QStringList& args, CliStreams streams)
 {
@@ -35,7 +19,7 @@ int runDrawCommand(const QStringList& args, CliStreams streams)
     if (!parsed || parsed->time)
         return reportCliUsage(streams);
     const std::optional<QString> testText = optionValue(*parsed, testOption);
-    const std::optional<int> testNumber = testText ? testNumberOf(*testText) : std::nullopt;
+    const std::optional<int> testNumber = testText ? zepa::parseTestNumber(testText->toStdString()) : std::nullopt;
     if (!testNumber)
         return reportCliUsage(streams);
     const QString& output = parsed->paths[1];

@@ -3,6 +3,7 @@
 
 #include "cli/cli_commands.h"
 #include "files/file_messages.h"
+#include "files/file_system_path.h"
 #include "files/result_saving.h"
 #include "files/save_target.h"
 #include "results/clock.h"

@@ -3,7 +3,7 @@
 
 #include "cli/cli_commands.h"
 #include "files/file_name_bytes.h"
-#include "results/reference_argument.h"
+#include "cli/reference_argument.h"
 #include "results/result_record.h"
 #include "results/result_row.h"
 

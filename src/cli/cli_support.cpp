@@ -4,7 +4,7 @@
 #include "cli/cli_commands.h"
 #include "files/file_messages.h"
 #include "files/result_file.h"
-#include "files/result_saving.h"
+#include "files/file_system_path.h"
 #include "results/result_list.h"
 
 #include <algorithm>

@@ -11,6 +11,7 @@
 #include "device/reply_damage.h"
 #include "device/upload_protocol.h"
 #include "files/file_messages.h"
+#include "files/file_system_path.h"
 #include "files/result_saving.h"
 #include "files/save_target.h"
 #include "results/clock.h"

@@ -1,6 +1,6 @@
 #include "files/file_replacement.h"
 
-#include "files/result_saving.h"
+#include "files/file_system_path.h"
 
 #include <QFileInfo>
 

@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include <optional>
@@ -28,10 +27,3 @@ SaveOutcome saveResults(const zepa::SaveTarget& target, const zepa::ResultSet& s
 
 // The message of a failed Save of `target`, naming the file and the reason.
 std::string saveFailedMessage(const zepa::SaveTarget& target, const zepa::FileWriteFailure& failure);
-
-// The file-system form of a path the user chose (and back), through UTF-16 so
-// that no character is lost to a code page on the way.
-std::filesystem::path toFileSystemPath(const QString& path);
-QString fromFileSystemPath(const std::filesystem::path& path);
-// A path as UTF-8 text, for stdout and messages.
-std::string pathText(const std::filesystem::path& path);

@@ -5,6 +5,7 @@
 // results of its own and changes none: the window that owns them hands it the
 // test to show and hears the reference the user picks here.
 
+#include "inspect/reference_options.h"
 #include "inspect/test_inspection.h"
 #include "results/reference_choice.h"
 #include "results/result_record.h"

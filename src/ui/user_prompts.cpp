@@ -1,5 +1,7 @@
 #include "ui/user_prompts.h"
 
+#include "ui/print_dialog_setup.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -113,15 +115,6 @@ DiscardAnswer QtUserPrompts::askToDiscard(QWidget* parent, const QString& questi
     default:
         return DiscardAnswer::Cancel;
     }
-}
-
-void setUpPrintDialog(QPrintDialog& dialog)
-{
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
 }
 
 bool QtUserPrompts::choosePrinter(QWidget* parent, QPrinter& printer)

@@ -5,7 +5,6 @@
 #include <QString>
 
 class QWidget;
-class QPrintDialog;
 class QPrinter;
 
 // The answer to a question about results that would be lost.
@@ -47,9 +46,5 @@ public:
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
     DiscardAnswer askToDiscard(QWidget* parent, const QString& question) override;
 };
-
-// The print dialog's choices: printing to a PDF file is offered (many desktops
-// have no printer); a page range is not, since the report always prints whole.
-void setUpPrintDialog(QPrintDialog& dialog);
 
 inline const QString kProgramCaption = QStringLiteral("ZEPA-k Series");

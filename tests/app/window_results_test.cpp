@@ -6,7 +6,7 @@
 #include "device/comm_dlg.h"
 #include "device/device_texts.h"
 #include "device/qt_port_finder.h"
-#include "device/tester_reply.h"
+#include "emulator/tester_reply.h"
 #include "files/file_messages.h"
 #include "files/result_file.h"
 #include "results/clock.h"

@@ -5,7 +5,7 @@
 #include "archive/archive_upload.h"
 #include "archive/archive_environment.h"
 #include "archive/results_archive.h"
-#include "device/tester_reply.h"
+#include "emulator/tester_reply.h"
 
 #include <QCryptographicHash>
 #include <QDir>

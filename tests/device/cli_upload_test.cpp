@@ -134,7 +134,7 @@ TEST(CliUpload, TheProgramsTalkThroughAPtyAndChecksumsHoldEndToEnd)
 {
     const QString build = QStringLiteral(ZEPA_BUILD_DIR);
     QProcess tester;
-    tester.start(build + QStringLiteral("/src/device/zepa-tester-emulator"),
+    tester.start(build + QStringLiteral("/src/emulator/zepa-tester-emulator"),
                  {QStringLiteral("--file"), QStringLiteral(ZEPA_TEST_DATA_DIR "/device/hand_checksums.tsi"),
                   QStringLiteral("--rate"), QStringLiteral("0")});
     ASSERT_TRUE(tester.waitForReadyRead(5000));

@@ -3,7 +3,7 @@
 // from a thread, a port finder that hands out that pty, and event-loop waits.
 
 #include "device/discovery.h"
-#include "device/pty_tester_emulator.h"
+#include "emulator/pty_tester_emulator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // Collecting the tester's reply piece by piece.
 
-#include "device/tester_reply.h"
+#include "emulator/tester_reply.h"
 #include "device/upload_protocol.h"
 #include "device/upload_receiver.h"
 

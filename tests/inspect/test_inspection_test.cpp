@@ -3,6 +3,7 @@
 // the findings' words, a sentence instead of a picture for empty and damaged
 // slots, and the reference choices offered for a test.
 
+#include "inspect/reference_options.h"
 #include "inspect/test_inspection.h"
 
 #include "record_builder.h"

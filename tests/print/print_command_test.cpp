@@ -9,6 +9,7 @@
 #include "app/zepa_dlg.h"
 #include "print/printed_report.h"
 #include "results/clock.h"
+#include "ui/print_dialog_setup.h"
 #include "ui/result_list_widget.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // Reading `--reference REF`: the four forms, the last colon as the split of
 // PATH:N (paths may hold colons), and every malformed REF refused with a message.
 
-#include "results/reference_argument.h"
+#include "cli/reference_argument.h"
 
 #include <gtest/gtest.h>
 

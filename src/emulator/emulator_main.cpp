@@ -1,7 +1,7 @@
 // zepa-tester-emulator: a tester on a pseudo-terminal, for trying the upload
 // without a tester. Prints the device to open, then answers every request.
 
-#include "device/pty_tester_emulator.h"
+#include "emulator/pty_tester_emulator.h"
 #include "files/result_file.h"
 
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "results/check_report_line.h"
+#include "cli/check_report_line.h"
 
 #include "results/result_row.h"
 

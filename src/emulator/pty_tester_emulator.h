@@ -4,7 +4,7 @@
 // set, paced like the real line (3840 bytes per second) unless told otherwise.
 // POSIX only, no Qt: it runs as its own program or on a thread of a test.
 
-#include "device/tester_reply.h"
+#include "emulator/tester_reply.h"
 
 #include <atomic>
 #include <chrono>

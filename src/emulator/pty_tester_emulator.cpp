@@ -1,4 +1,4 @@
-#include "device/pty_tester_emulator.h"
+#include "emulator/pty_tester_emulator.h"
 
 #include "device/upload_protocol.h"
 

@@ -1,7 +1,7 @@
 // The line `zepa-cli check` prints per test: its words, its two- and three-digit
 // numbers, and the order of the links (pins 1..n, then GD, at both ends).
 
-#include "results/check_report_line.h"
+#include "cli/check_report_line.h"
 
 #include "record_builder.h"
 

@@ -1,27 +1,11 @@
-#include "results/reference_argument.h"
+#include "cli/reference_argument.h"
 
-#include "results/result_record.h"
+#include "cli/test_number_argument.h"
 
 #include <utility>
 
 namespace zepa {
 namespace {
-
-// Decimal digits naming a test slot, 1..100; 0 for anything else.
-int testNumberOf(std::string_view digits)
-{
-    if (digits.empty())
-        return 0;
-    int value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return 0;
-        value = value * 10 + (c - '0');
-        if (value > kRecordSlots)
-            return 0;
-    }
-    return value;
-}
 
 ParsedReferenceArgument failure(std::string message)
 {
@@ -55,10 +39,10 @@ ParsedReferenceArgument parseReferenceArgument(std::string_view text)
     if (!looksNumeric || (colon != std::string_view::npos && path.empty()))
         return failure("unknown reference \"" + std::string(text) + "\": use straight, straight-gd, N or PATH:N");
 
-    const int testNumber = testNumberOf(number);
-    if (testNumber == 0)
+    const std::optional<int> testNumber = parseTestNumber(number);
+    if (!testNumber)
         return failure("reference test " + std::string(number) + " is out of range (1 to 100)");
-    return success({Kind::Test, testNumber, std::string(path)});
+    return success({Kind::Test, *testNumber, std::string(path)});
 }
 
 }  // namespace zepa

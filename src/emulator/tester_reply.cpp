@@ -1,4 +1,4 @@
-#include "device/tester_reply.h"
+#include "emulator/tester_reply.h"
 
 #include <algorithm>
 #include <cmath>
