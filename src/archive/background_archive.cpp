@@ -138,6 +138,42 @@ public:
         emit owner_.uploadRead(answer.value, answer.error ? archiveErrorText(answer.error, choice_.location) : QString());
     }
 
+    void readTests(int ticket, const TestSelection& selection)
+    {
+        ArchiveTests answer;
+        answer.ticket = ticket;
+        ArchiveError error;
+        if (ResultsArchive* archive = open(error, ArchiveAccess::Read)) {
+            ArchiveAnswer<std::vector<StoredTest>> tests = archive->tests(selection);
+            error = tests.error;
+            answer.tests = std::move(tests.value);
+        }
+        if (error) {
+            answer.error = archiveErrorText(error, choice_.location);
+            drop(error);
+        }
+        emit owner_.testsRead(answer);
+    }
+
+    void storeSerial(std::int64_t uploadId, int slot, const QString& serial)
+    {
+        SerialStored stored{uploadId, slot, serial, {}, {}};
+        ArchiveError error;
+        if (ResultsArchive* archive = open(error)) {
+            error = archive->setSerials(uploadId, {{slot, serial}});
+            if (!error && !serial.isEmpty()) {
+                ArchiveAnswer<std::vector<SerialUse>> use = archive->serialUse(serial);
+                error = use.error;
+                stored.use = std::move(use.value);
+            }
+        }
+        if (error) {
+            stored.error = archiveErrorText(error, choice_.location);
+            drop(error);
+        }
+        emit owner_.serialStored(stored);
+    }
+
 private:
     // The archive, opened on first use; reading a missing archive opens nothing.
     ResultsArchive* open(ArchiveError& error, ArchiveAccess access = ArchiveAccess::Write)
@@ -168,6 +204,8 @@ BackgroundArchive::BackgroundArchive(const ArchiveChoice& choice, const QString&
     qRegisterMetaType<ArchiveReport>();
     qRegisterMetaType<ArchivePage>();
     qRegisterMetaType<ArchivedUpload>();
+    qRegisterMetaType<ArchiveTests>();
+    qRegisterMetaType<SerialStored>();
     thread_.setObjectName(QStringLiteral("archive"));
     worker_ = new ArchiveWorker(*this, choice, queueFolder);
     worker_->moveToThread(&thread_);
@@ -206,6 +244,16 @@ void BackgroundArchive::requestPage(int ticket, const UploadFilter& filter, int 
 void BackgroundArchive::requestUpload(std::int64_t id)
 {
     QMetaObject::invokeMethod(worker_, [worker = worker_, id] { worker->readUpload(id); });
+}
+
+void BackgroundArchive::requestTests(int ticket, const TestSelection& selection)
+{
+    QMetaObject::invokeMethod(worker_, [worker = worker_, ticket, selection] { worker->readTests(ticket, selection); });
+}
+
+void BackgroundArchive::setSerial(std::int64_t uploadId, int slot, const QString& serial)
+{
+    QMetaObject::invokeMethod(worker_, [=, worker = worker_] { worker->storeSerial(uploadId, slot, serial); });
 }
 
 void BackgroundArchive::waitForIdle()

@@ -38,6 +38,22 @@ struct ArchivePage {
     QString error;
 };
 
+// The tests a selection picked, answered to the request with the same `ticket`.
+struct ArchiveTests {
+    int ticket = 0;
+    std::vector<StoredTest> tests;
+    QString error;
+};
+
+// A serial stored for one test, and where else it is used.
+struct SerialStored {
+    std::int64_t uploadId = 0;
+    int slot = 0;
+    QString serial;
+    std::vector<SerialUse> use;   // every lot whose tests carry it, this one included
+    QString error;                // when it could not be stored
+};
+
 class ArchiveWorker;
 
 class BackgroundArchive : public QObject {
@@ -58,6 +74,10 @@ public:
     void requestPage(int ticket, const UploadFilter& filter, int offset, int limit, bool withTotal);
     // Reads upload `id` back.
     void requestUpload(std::int64_t id);
+    // Reads the tests `selection` picks, oldest first.
+    void requestTests(int ticket, const TestSelection& selection);
+    // Gives test `slot` of upload `uploadId` the serial (an empty one: none).
+    void setSerial(std::int64_t uploadId, int slot, const QString& serial);
 
     // Waits until the work asked for so far is done (tests, and the end of the program).
     void waitForIdle();
@@ -68,6 +88,8 @@ signals:
     void filesImported(int imported, int already, const QString& error);
     void pageReady(const ArchivePage& page);
     void uploadRead(const ArchivedUpload& upload, const QString& error);
+    void testsRead(const ArchiveTests& tests);
+    void serialStored(const SerialStored& stored);
 
 private:
     ArchiveChoice choice_;
@@ -78,3 +100,5 @@ private:
 Q_DECLARE_METATYPE(ArchiveReport)
 Q_DECLARE_METATYPE(ArchivePage)
 Q_DECLARE_METATYPE(ArchivedUpload)
+Q_DECLARE_METATYPE(ArchiveTests)
+Q_DECLARE_METATYPE(SerialStored)
