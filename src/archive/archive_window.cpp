@@ -8,6 +8,8 @@
 #include "files/file_filters.h"
 #include "ui/user_prompts.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -78,6 +80,10 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
         if (!error.isEmpty())
             status_->setText(error);
         testView_->resizeColumnsToContents();
+        // Room for a typical barcode before anything is scanned.
+        testView_->setColumnWidth(TestTableModel::Serial,
+                                  std::max(testView_->columnWidth(TestTableModel::Serial),
+                                           testView_->fontMetrics().horizontalAdvance(QStringLiteral("WO-4711-000000000"))));
         if (testModel_->rowCount() > 0)
             testView_->setCurrentIndex(testModel_->index(0, TestTableModel::Serial));
     });

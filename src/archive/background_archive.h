@@ -74,6 +74,8 @@ public:
     void requestPage(int ticket, const UploadFilter& filter, int offset, int limit, bool withTotal);
     // Reads upload `id` back.
     void requestUpload(std::int64_t id);
+    // A ticket no other request for tests carries, so each asker knows its answer.
+    int newTicket() { return ++lastTicket_; }
     // Reads the tests `selection` picks, oldest first.
     void requestTests(int ticket, const TestSelection& selection);
     // Gives test `slot` of upload `uploadId` the serial (an empty one: none).
@@ -95,6 +97,7 @@ private:
     ArchiveChoice choice_;
     QThread thread_;
     ArchiveWorker* worker_ = nullptr;
+    int lastTicket_ = 0;
 };
 
 Q_DECLARE_METATYPE(ArchiveReport)

@@ -22,7 +22,7 @@ void TestTableModel::setUpload(std::int64_t id, const QString& lot)
     rows_.clear();
     stored_.clear();
     endResetModel();
-    ++ticket_;
+    ticket_ = archive_.newTicket();
     if (id == 0)
         return;
     TestSelection selection;

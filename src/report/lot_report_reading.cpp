@@ -2,19 +2,11 @@
 
 #include <cstring>
 
-LotReportReading readLotReport(ResultsArchive& archive, const LotReportRequest& request, std::int64_t madeAt)
+zepa::LotReport lotReportOf(const QString& lot, std::vector<StoredTest> stored, std::int64_t madeAt)
 {
-    LotReportReading reading;
-    TestSelection selection;
-    selection.lot = request.lot;
-    selection.since = request.since;
-    selection.before = request.before;
-    ArchiveAnswer<std::vector<StoredTest>> stored = archive.tests(selection);
-    if ((reading.error = stored.error))
-        return reading;
     std::vector<zepa::LotReportTest> tests;
-    tests.reserve(stored.value.size());
-    for (StoredTest& test : stored.value) {
+    tests.reserve(stored.size());
+    for (StoredTest& test : stored) {
         zepa::LotReportTest entry;
         entry.uploadId = test.uploadId;
         entry.slot = test.slot;
@@ -28,7 +20,19 @@ LotReportReading readLotReport(ResultsArchive& archive, const LotReportRequest& 
         entry.findingKinds = std::move(test.findingKinds);
         tests.push_back(std::move(entry));
     }
-    reading.report = zepa::makeLotReport(request.lot.toStdString(), std::move(tests), lotReportProgramVersion(), madeAt);
+    return zepa::makeLotReport(lot.toStdString(), std::move(tests), lotReportProgramVersion(), madeAt);
+}
+
+LotReportReading readLotReport(ResultsArchive& archive, const LotReportRequest& request, std::int64_t madeAt)
+{
+    LotReportReading reading;
+    TestSelection selection;
+    selection.lot = request.lot;
+    selection.since = request.since;
+    selection.before = request.before;
+    ArchiveAnswer<std::vector<StoredTest>> stored = archive.tests(selection);
+    if (!(reading.error = stored.error))
+        reading.report = lotReportOf(request.lot, std::move(stored.value), madeAt);
     return reading;
 }
 

@@ -18,6 +18,9 @@ struct LotReportReading {
     zepa::LotReport report;
 };
 
+// The report of `tests` (oldest first), as the archive's thread read them.
+zepa::LotReport lotReportOf(const QString& lot, std::vector<StoredTest> tests, std::int64_t madeAt);
+
 LotReportReading readLotReport(ResultsArchive& archive, const LotReportRequest& request, std::int64_t madeAt);
 
 // The program's version the report names.
