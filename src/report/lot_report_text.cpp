@@ -156,9 +156,17 @@ std::string csvField(std::string_view text)
 std::string lotReportCsv(const LotReport& report)
 {
     std::string csv = std::string(kLotCsvHeader) + "\r\n";
+    csv.reserve(report.tests.size() * 96);
     std::size_t nextFailed = 0;
+    // An upload's tests share its time; converting it once spares the time zone look-ups.
+    std::int64_t timeShown = -1;
+    std::string timeText;
     for (std::size_t i = 0; i < report.tests.size(); ++i) {
         const LotReportTest& test = report.tests[i];
+        if (test.takenAt != timeShown) {
+            timeShown = test.takenAt;
+            timeText = formatLocalTime(test.takenAt, kCsvTimePattern);
+        }
         std::string findings;
         if (nextFailed < report.failed.size() && report.failed[nextFailed].test == i) {
             for (const std::string& words : findingWords(report, report.failed[nextFailed]))
@@ -167,7 +175,7 @@ std::string lotReportCsv(const LotReport& report)
         }
         const std::string fields[] = {
             csvField(report.lot), std::to_string(test.uploadId), std::to_string(test.slot), csvField(test.serial),
-            formatLocalTime(test.takenAt, kCsvTimePattern), csvField(test.operatorName), csvField(test.station),
+            timeText, csvField(test.operatorName), csvField(test.station),
             pinsField(test.record), verdictName(test.verdict), csvField(findings)};
         for (std::size_t f = 0; f < std::size(fields); ++f)
             csv += (f ? "," : "") + fields[f];
