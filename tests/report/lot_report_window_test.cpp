@@ -91,6 +91,7 @@ void typeAtFocus(QWidget& fallback, const QString& text)
 TEST_F(LotReportWindow, AScannerFillsTheSerialsInOrderAndAnotherLotsSerialIsWarnedAbout)
 {
     CZepaDlg window;
+    window.windowArchive().setLot(QStringLiteral("WO-7"));
     ArchiveWindow* archiveWindow = openArchiveWindow(window);
     ASSERT_TRUE(archiveWindow);
     QApplication::setActiveWindow(archiveWindow);
@@ -230,6 +231,10 @@ TEST_F(LotReportWindow, ThePreviewsShowThePagesThatArePrinted)
     ASSERT_TRUE(QTest::qWaitFor([&] { return archiveWindow->findChild<QPrintPreviewDialog*>(QStringLiteral("printPreview")); }, 20000));
     preview = archiveWindow->findChild<QPrintPreviewDialog*>(QStringLiteral("printPreview"));
     const std::string pdf = outputPath("lot-report-from-preview.pdf");
+    if (const char* folder = std::getenv("ZEPA_SCREENSHOT_DIR")) {
+        preview->resize(900, 700);
+        preview->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/lot-report-preview.png"));
+    }
     EXPECT_EQ(previewAgainstPrintedPdf(*preview, pdf), "");
     EXPECT_NE(pdfPageText(pdf, 1).find("Lot report: WO-7"), std::string::npos);
     preview->close();
