@@ -103,6 +103,12 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, SqlEr
     const QString where = whereClause(selection, values);
     QSqlQuery query(db);
     query.setForwardOnly(true);
+    // Ten thousand tests of 249 bytes each: room for them all at once rather than copies as it grows.
+    if (!run(query, QStringLiteral("SELECT count(*) FROM tests t JOIN uploads u ON u.id = t.upload_id%1").arg(where),
+             values, errorOf, answer.error))
+        return answer;
+    if (query.next())
+        answer.value.reserve(std::size_t(query.value(0).toLongLong()));
     if (!run(query,
              QStringLiteral("SELECT u.id, u.taken_at, u.lot, u.operator, u.station, u.reference,"
                             " t.slot, t.serial, t.record, t.pin_count, t.verdict"
@@ -114,11 +120,21 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, SqlEr
     while (query.next()) {
         StoredTest test;
         test.uploadId = query.value(0).toLongLong();
-        test.takenAt = query.value(1).toLongLong();
-        test.lot = query.value(2).toString();
-        test.operatorName = query.value(3).toString();
-        test.station = query.value(4).toString();
-        test.reference = query.value(5).toString();
+        // An upload's tests come together: they share its texts.
+        if (!answer.value.empty() && answer.value.back().uploadId == test.uploadId) {
+            const StoredTest& previous = answer.value.back();
+            test.takenAt = previous.takenAt;
+            test.lot = previous.lot;
+            test.operatorName = previous.operatorName;
+            test.station = previous.station;
+            test.reference = previous.reference;
+        } else {
+            test.takenAt = query.value(1).toLongLong();
+            test.lot = query.value(2).toString();
+            test.operatorName = query.value(3).toString();
+            test.station = query.value(4).toString();
+            test.reference = query.value(5).toString();
+        }
         test.slot = query.value(6).toInt();
         test.serial = query.value(7).toString();
         const QByteArray record = query.value(8).toByteArray();
