@@ -4,6 +4,7 @@
 #include "results/result_row.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace zepa {
