@@ -1,6 +1,7 @@
 #include "app/window_archive.h"
 #include "results/clock.h"
 
+#include "app/lot_report_command.h"
 #include "archive/archive_environment.h"
 #include "archive/archive_window.h"
 #include "archive/station_form.h"
@@ -47,6 +48,7 @@ WindowArchive::WindowArchive(QDialog& window, QStatusBar& statusBar)
     : QObject(&window), window_(window), archive_(chooseArchive(std::nullopt), archiveQueueFolder())
 {
     identity_ = rememberedStationIdentity();
+    lotReport_ = new LotReportCommand(archive_, this);
 
     summary_ = new QLabel(&statusBar);
     summary_->setObjectName(QStringLiteral("archiveSummary"));
@@ -121,6 +123,9 @@ void WindowArchive::showArchiveWindow()
         archiveWindow_->setStationIdentity(identity_);
         connect(archiveWindow_, &ArchiveWindow::openUpload, this, &WindowArchive::openUpload);
         connect(archiveWindow_, &ArchiveWindow::stationFormRequested, this, &WindowArchive::editStationIdentity);
+        connect(archiveWindow_, &ArchiveWindow::lotReportRequested, this, [this](const QString& lot, bool preview) {
+            lotReport_->request(archiveWindow_, lot, preview);
+        });
     }
     archiveWindow_->show();
     archiveWindow_->raise();

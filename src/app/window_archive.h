@@ -16,6 +16,7 @@
 #include <set>
 
 class ArchiveWindow;
+class LotReportCommand;
 class QDialog;
 class QLabel;
 class QStatusBar;
@@ -62,6 +63,7 @@ private:
     QToolButton* lotItem_ = nullptr;
     QLabel* summary_ = nullptr;
     QPointer<ArchiveWindow> archiveWindow_;
+    LotReportCommand* lotReport_ = nullptr;
     std::set<zepa::Sha256Digest> kept_;
     bool saidUnavailable_ = false;
 };

@@ -140,6 +140,8 @@ void CZepaDlg::buildToolBar()
     addToolButton(ZepaIcon::Open, QStringLiteral("Open"), QStringLiteral("openAction"), &CZepaDlg::onOpen);
     addToolButton(ZepaIcon::Save, QStringLiteral("Save"), QStringLiteral("saveAction"), &CZepaDlg::onSave);
     addToolButton(ZepaIcon::Print, QStringLiteral("Print"), QStringLiteral("printAction"), &CZepaDlg::onPrint);
+    auto* printAction = toolBar_->findChild<QAction*>(QStringLiteral("printAction"));
+    setUpPrintPreview(*toolBar_->widgetForAction(printAction), *printAction);
     toolBar_->addSeparator();
     addToolButton(ZepaIcon::Upload, QStringLiteral("Upload"), QStringLiteral("uploadAction"), &CZepaDlg::onUpload);
     toolBar_->addSeparator();

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 
+class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -47,6 +48,7 @@ public:
     void onOpen();     // open_save_commands.cpp
     void onSave();     // open_save_commands.cpp
     void onPrint();    // print_command.cpp
+    void onPrintPreview();   // print_command.cpp (Ctrl+Shift+P, the Print button's context menu)
     void onUpload();   // upload_command.cpp
     void onAbout();    // zepa_dlg.cpp
 
@@ -92,6 +94,7 @@ protected:
 
 private:
     void buildToolBar();
+    void setUpPrintPreview(QWidget& printButton, QAction& printAction);   // print_command.cpp
     void addToolButton(ZepaIcon icon, const QString& text, const QString& name, void (CZepaDlg::*command)());
     void buildPathRow();
     void layOut();

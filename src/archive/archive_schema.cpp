@@ -39,6 +39,12 @@ const std::vector<QStringList>& archiveMigrations()
                            " FOREIGN KEY (upload_id, slot) REFERENCES tests (upload_id, slot) ON DELETE CASCADE)"
                            " WITHOUT ROWID"),
         },
+        // 1 -> 2: the serial number (or any cable id) a technician gives a test;
+        // the same serial twice in one lot is a retest of one cable.
+        {
+            QStringLiteral("ALTER TABLE tests ADD COLUMN serial TEXT"),
+            QStringLiteral("CREATE INDEX tests_by_serial ON tests (serial)"),
+        },
     };
     return steps;
 }

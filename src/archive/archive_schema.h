@@ -7,7 +7,7 @@
 
 #include <vector>
 
-inline constexpr int kArchiveSchemaVersion = 1;
+inline constexpr int kArchiveSchemaVersion = 2;
 // "ZEPA" read as a big-endian 32-bit number.
 inline constexpr int kArchiveApplicationId = 0x5a455041;
 

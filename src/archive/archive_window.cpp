@@ -2,9 +2,13 @@
 
 #include "archive/archive_environment.h"
 
+#include "archive/serial_delegate.h"
+#include "archive/test_table_model.h"
 #include "archive/upload_table_model.h"
 #include "files/file_filters.h"
 #include "ui/user_prompts.h"
+
+#include <algorithm>
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,6 +23,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -51,6 +57,40 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
     view_->setToolTip(QStringLiteral("Enter or a double click opens the upload in the main window"));
     connect(view_, &QTableView::activated, this, [this] { openCurrent(); });
 
+    testModel_ = new TestTableModel(archive_, this);
+    testView_ = new QTableView(this);
+    testView_->setObjectName(QStringLiteral("tests"));
+    testView_->setModel(testModel_);
+    testView_->setItemDelegateForColumn(TestTableModel::Serial, new SerialDelegate(*testView_));
+    testView_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    testView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A scanner's first character starts the edit, as typing does.
+    testView_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::DoubleClicked);
+    testView_->verticalHeader()->hide();
+    testView_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
+    testView_->horizontalHeader()->setStretchLastSection(true);
+    testView_->setToolTip(QStringLiteral("Type or scan each cable's serial number; Enter stores it and goes to the "
+                                         "next test. The same serial twice in a lot marks a retest."));
+    auto* testsLabel = new QLabel(QStringLiteral("Tests of the chosen upload and their &serial numbers:"), this);
+    testsLabel->setBuddy(testView_);
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &ArchiveWindow::showTestsOfCurrent);
+    connect(testModel_, &TestTableModel::testsArrived, this, [this](const QString& error) {
+        if (!error.isEmpty())
+            status_->setText(error);
+        testView_->resizeColumnsToContents();
+        // Room for a typical barcode before anything is scanned.
+        testView_->setColumnWidth(TestTableModel::Serial,
+                                  std::max(testView_->columnWidth(TestTableModel::Serial),
+                                           testView_->fontMetrics().horizontalAdvance(QStringLiteral("WO-4711-000000000"))));
+        if (testModel_->rowCount() > 0)
+            testView_->setCurrentIndex(testModel_->index(0, TestTableModel::Serial));
+    });
+    connect(testModel_, &TestTableModel::serialNote, this, [this](const QString& text, bool warning) {
+        status_->setText(warning ? QStringLiteral("Warning: ") + text : text);
+    });
+
     auto* importButton = new QPushButton(QStringLiteral("&Import..."), this);
     importButton->setObjectName(QStringLiteral("importButton"));
     importButton->setToolTip(QStringLiteral("Take result files into the archive under the current lot "
@@ -64,16 +104,30 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
     refreshButton->setToolTip(QStringLiteral("Read the archive again (F5)"));
     refreshButton->setShortcut(QKeySequence(Qt::Key_F5));
     connect(refreshButton, &QPushButton::clicked, model_, &UploadTableModel::refresh);
+    auto* reportButton = new QPushButton(QStringLiteral("Print lot r&eport..."), this);
+    reportButton->setObjectName(QStringLiteral("lotReportButton"));
+    reportButton->setToolTip(QStringLiteral("Print the report of the chosen upload's lot: counts, yields, faults by "
+                                            "kind and each failed test (Ctrl+P)"));
+    connect(reportButton, &QPushButton::clicked, this, [this] { requestLotReport(false); });
+    auto* previewButton = new QPushButton(QStringLiteral("Pre&view lot report..."), this);
+    previewButton->setObjectName(QStringLiteral("lotReportPreviewButton"));
+    previewButton->setToolTip(QStringLiteral("Show the lot report's pages before printing (Ctrl+Shift+P)"));
+    connect(previewButton, &QPushButton::clicked, this, [this] { requestLotReport(true); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this), &QShortcut::activated, this,
+            [this] { requestLotReport(false); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), this), &QShortcut::activated, this,
+            [this] { requestLotReport(true); });
     auto* closeButton = new QPushButton(QStringLiteral("Close"), this);
     closeButton->setToolTip(QStringLiteral("Close the archive window (Escape)"));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
     // Enter belongs to the list (it opens the upload), never to a button.
-    for (QPushButton* button : {lotItem_, importButton, openButton, refreshButton, closeButton})
+    for (QPushButton* button : {lotItem_, importButton, openButton, refreshButton, reportButton, previewButton, closeButton})
         button->setAutoDefault(false);
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("archiveStatus"));
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status_->setTextFormat(Qt::PlainText);
 
     auto* top = new QHBoxLayout;
     top->addWidget(lotItem_);
@@ -82,15 +136,28 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
     buttons->addWidget(status_, 1);
     buttons->addWidget(importButton);
     buttons->addWidget(refreshButton);
+    buttons->addWidget(reportButton);
+    buttons->addWidget(previewButton);
     buttons->addWidget(openButton);
     buttons->addWidget(closeButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buildFilters());
-    layout->addWidget(view_, 1);
+    auto* testsPane = new QWidget(this);
+    auto* testsLayout = new QVBoxLayout(testsPane);
+    testsLayout->setContentsMargins(0, 0, 0, 0);
+    testsLayout->addWidget(testsLabel);
+    testsLayout->addWidget(testView_, 1);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(view_);
+    splitter->addWidget(testsPane);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    splitter->setChildrenCollapsible(false);
+    layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
-    resize(900, 520);
+    resize(980, 680);
 
     connect(model_, &UploadTableModel::pageArrived, this, &ArchiveWindow::showStatus);
     connect(&archive_, &BackgroundArchive::uploadRead, this, &ArchiveWindow::takeUpload);
@@ -230,6 +297,27 @@ void ArchiveWindow::takeUpload(const ArchivedUpload& upload, const QString& erro
     }
     const QString lot = upload.summary.lot.isEmpty() ? QString() : QStringLiteral(", lot ") + upload.summary.lot;
     emit openUpload(upload.set, QStringLiteral("Archived upload %1%2").arg(upload.summary.id).arg(lot));
+}
+
+void ArchiveWindow::showTestsOfCurrent()
+{
+    const QModelIndex current = view_->currentIndex();
+    if (!current.isValid() || current.row() >= model_->rowCount()) {
+        testModel_->setUpload(0, {});
+        return;
+    }
+    const UploadSummary& upload = model_->upload(current.row());
+    testModel_->setUpload(upload.id, upload.lot);
+}
+
+void ArchiveWindow::requestLotReport(bool preview)
+{
+    const QModelIndex current = view_->currentIndex();
+    if (!current.isValid() || current.row() >= model_->rowCount()) {
+        status_->setText(QStringLiteral("Choose an upload of the lot to report on."));
+        return;
+    }
+    emit lotReportRequested(model_->upload(current.row()).lot, preview);
 }
 
 void ArchiveWindow::refresh()

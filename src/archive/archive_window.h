@@ -1,8 +1,9 @@
 #pragma once
 // The archive window: the uploads newest first, filters by lot, date range,
 // operator, station and failures, Import (and result files dropped on it),
-// and Open, which hands an upload to the main window. All archive work runs
-// on the archive's thread.
+// Open, which hands an upload to the main window, the chosen upload's tests
+// with their serial numbers (edited in place), and its lot's report. All
+// archive work runs on the archive's thread.
 
 #include "archive/background_archive.h"
 #include "archive/station_identity.h"
@@ -17,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QTimer;
+class TestTableModel;
 class UploadTableModel;
 
 class ArchiveWindow : public QDialog {
@@ -29,6 +31,8 @@ public:
     void setStationIdentity(const StationIdentity& identity);
     const UploadTableModel& model() const { return *model_; }
     const QTableView& view() const { return *view_; }
+    const TestTableModel& testModel() const { return *testModel_; }
+    QTableView& testView() const { return *testView_; }
 
     // Opens the current row's upload, as the Open button does.
     void openCurrent();
@@ -41,6 +45,8 @@ signals:
     // Upload `id` read back, to be shown as Open shows a file.
     void openUpload(const zepa::ResultSet& set, const QString& title);
     void stationFormRequested();
+    // The report of `lot` (the current upload's) asked for: printed, or previewed first.
+    void lotReportRequested(const QString& lot, bool preview);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -53,6 +59,8 @@ private:
     void chooseFilesToImport();
     void showStatus(const QString& error);
     void takeUpload(const ArchivedUpload& upload, const QString& error);
+    void showTestsOfCurrent();
+    void requestLotReport(bool preview);
 
     BackgroundArchive& archive_;
     StationIdentity identity_;
@@ -69,6 +77,8 @@ private:
     QCheckBox* failedOnly_ = nullptr;
     QLabel* status_ = nullptr;
     QString importOutcome_;   // the last import's, until the next one
+    TestTableModel* testModel_ = nullptr;
+    QTableView* testView_ = nullptr;
     QTimer* filterDelay_ = nullptr;
     std::int64_t opening_ = 0;   // the upload asked for, 0 when none
     bool shownOnce_ = false;

@@ -147,6 +147,42 @@ public:
         this->answer([owner = &owner_, upload = std::move(answer.value), text] { emit owner->uploadRead(upload, text); });
     }
 
+    void readTests(int ticket, const TestSelection& selection)
+    {
+        ArchiveTests answer;
+        answer.ticket = ticket;
+        ArchiveError error;
+        if (ResultsArchive* archive = open(error, ArchiveAccess::Read)) {
+            ArchiveAnswer<std::vector<StoredTest>> tests = archive->tests(selection);
+            error = tests.error;
+            answer.tests = std::move(tests.value);
+        }
+        if (error) {
+            answer.error = archiveErrorText(error, choice_.location);
+            drop(error);
+        }
+        this->answer([owner = &owner_, answer = std::move(answer)] { emit owner->testsRead(answer); });
+    }
+
+    void storeSerial(std::int64_t uploadId, int slot, const QString& serial)
+    {
+        SerialStored stored{uploadId, slot, serial, {}, {}};
+        ArchiveError error;
+        if (ResultsArchive* archive = open(error)) {
+            error = archive->setSerials(uploadId, {{slot, serial}});
+            if (!error && !serial.isEmpty()) {
+                ArchiveAnswer<std::vector<SerialUse>> use = archive->serialUse(serial);
+                error = use.error;
+                stored.use = std::move(use.value);
+            }
+        }
+        if (error) {
+            stored.error = archiveErrorText(error, choice_.location);
+            drop(error);
+        }
+        answer([owner = &owner_, stored = std::move(stored)] { emit owner->serialStored(stored); });
+    }
+
 private:
     void answer(std::function<void()> emitIt) { owner_.answers_.post(std::move(emitIt)); }
 
@@ -214,6 +250,16 @@ void BackgroundArchive::requestPage(int ticket, const UploadFilter& filter, int 
 void BackgroundArchive::requestUpload(std::int64_t id)
 {
     worker_->post([worker = worker_, id] { worker->readUpload(id); });
+}
+
+void BackgroundArchive::requestTests(int ticket, const TestSelection& selection)
+{
+    worker_->post([worker = worker_, ticket, selection] { worker->readTests(ticket, selection); });
+}
+
+void BackgroundArchive::setSerial(std::int64_t uploadId, int slot, const QString& serial)
+{
+    worker_->post([=, worker = worker_] { worker->storeSerial(uploadId, slot, serial); });
 }
 
 void BackgroundArchive::waitForIdle()

@@ -39,6 +39,22 @@ struct ArchivePage {
     QString error;
 };
 
+// The tests a selection picked, answered to the request with the same `ticket`.
+struct ArchiveTests {
+    int ticket = 0;
+    std::vector<StoredTest> tests;
+    QString error;
+};
+
+// A serial stored for one test, and where else it is used.
+struct SerialStored {
+    std::int64_t uploadId = 0;
+    int slot = 0;
+    QString serial;
+    std::vector<SerialUse> use;   // every lot whose tests carry it, this one included
+    QString error;                // when it could not be stored
+};
+
 class ArchiveWorker;
 
 class BackgroundArchive : public QObject {
@@ -59,6 +75,12 @@ public:
     void requestPage(int ticket, const UploadFilter& filter, int offset, int limit, bool withTotal);
     // Reads upload `id` back.
     void requestUpload(std::int64_t id);
+    // A ticket no other request for tests carries, so each asker knows its answer.
+    int newTicket() { return ++lastTicket_; }
+    // Reads the tests `selection` picks, oldest first.
+    void requestTests(int ticket, const TestSelection& selection);
+    // Gives test `slot` of upload `uploadId` the serial (an empty one: none).
+    void setSerial(std::int64_t uploadId, int slot, const QString& serial);
 
     // Waits until the work asked for so far is done (tests, and the end of the program).
     void waitForIdle();
@@ -69,6 +91,8 @@ signals:
     void filesImported(int imported, int already, const QString& error);
     void pageReady(const ArchivePage& page);
     void uploadRead(const ArchivedUpload& upload, const QString& error);
+    void testsRead(const ArchiveTests& tests);
+    void serialStored(const SerialStored& stored);
 
 private:
     friend class ArchiveWorker;
@@ -77,8 +101,11 @@ private:
     ThreadHandOver answers_;   // the worker's answers, emitted on this object's thread
     QThread thread_;
     ArchiveWorker* worker_ = nullptr;
+    int lastTicket_ = 0;
 };
 
 Q_DECLARE_METATYPE(ArchiveReport)
 Q_DECLARE_METATYPE(ArchivePage)
 Q_DECLARE_METATYPE(ArchivedUpload)
+Q_DECLARE_METATYPE(ArchiveTests)
+Q_DECLARE_METATYPE(SerialStored)

@@ -1,6 +1,7 @@
 #include "archive/sqlite_archive.h"
 
 #include "archive/archive_schema.h"
+#include "archive/test_queries.h"
 
 #include <QAtomicInteger>
 #include <QDir>
@@ -357,6 +358,21 @@ public:
         // An upload's trailing empty slots count too: the set had test_count slots.
         answer.value.set.count = std::uint8_t(std::min(answer.value.summary.tests, zepa::kRecordSlots));
         return answer;
+    }
+
+    ArchiveError setSerials(std::int64_t uploadId, const std::vector<SlotSerial>& serials) override
+    {
+        return storeSerials(connection_.db(), errorOf, uploadId, serials);
+    }
+
+    ArchiveAnswer<std::vector<StoredTest>> tests(const TestSelection& selection) override
+    {
+        return selectTests(connection_.db(), errorOf, selection);
+    }
+
+    ArchiveAnswer<std::vector<SerialUse>> serialUse(const QString& serial) override
+    {
+        return selectSerialUse(connection_.db(), errorOf, serial);
     }
 
 private:

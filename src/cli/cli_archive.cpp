@@ -13,7 +13,6 @@
 #include "results/local_time.h"
 #include "results/result_list.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 
 #include <climits>
@@ -113,16 +112,6 @@ int runImport(QStringList args, const ArchiveChoice& choice, CliStreams streams)
     return status;
 }
 
-// Seconds since 1970 of a local date; `endOfDay` moves a bare date to the next midnight.
-std::int64_t secondsOf(const zepa::ArchiveDate& date, bool endOfDay)
-{
-    QDateTime time(QDate(date.year, date.month, date.day), QTime(date.hour, date.minute, date.second),
-                   Qt::LocalTime);
-    if (endOfDay && date.dateOnly)
-        time = time.addDays(1);
-    return time.toSecsSinceEpoch();
-}
-
 std::string field(const QString& text)
 {
     return zepa::tabFieldText(text.toStdString());
@@ -147,18 +136,8 @@ int runList(QStringList args, const ArchiveChoice& choice, CliStreams streams)
     filter.operatorName = optionValue(*parsed, operatorOption);
     filter.station = optionValue(*parsed, stationOption);
     filter.failedOnly = failedOnly;
-    if (const std::optional<QString> since = optionValue(*parsed, sinceOption)) {
-        const std::optional<zepa::ArchiveDate> date = zepa::parseArchiveDate(since->toStdString());
-        if (!date)
-            return reportCliFailure(streams, "--since takes a date such as 2026-12-14 or 2026-12-14T08:30", kCliUsage);
-        filter.since = secondsOf(*date, false);
-    }
-    if (const std::optional<QString> until = optionValue(*parsed, untilOption)) {
-        const std::optional<zepa::ArchiveDate> date = zepa::parseArchiveDate(until->toStdString());
-        if (!date)
-            return reportCliFailure(streams, "--until takes a date such as 2026-12-14 or 2026-12-14T17:00", kCliUsage);
-        filter.before = secondsOf(*date, true) + (date->dateOnly ? 0 : 1);
-    }
+    if (const std::optional<int> failed = readDateRange(*parsed, filter.since, filter.before, streams))
+        return *failed;
 
     std::string lines = "id\ttime\tlot\toperator\tstation\tsource\ttests\tpass\tfail\tempty\terror\n";
     const OpenedArchive opened = openResultsArchive(choice.location, ArchiveAccess::Read);
@@ -251,5 +230,9 @@ int runArchiveCommand(const QStringList& arguments, CliStreams streams)
         return runShow(args, options->choice, streams);
     if (verb == QLatin1String("export"))
         return runExport(args, options->choice, streams);
+    if (verb == QLatin1String("report"))
+        return runArchiveReport(args, options->choice, streams);
+    if (verb == QLatin1String("serials"))
+        return runArchiveSerials(args, options->choice, streams);
     return reportCliUsage(streams);
 }

@@ -2,6 +2,8 @@
 
 #include "archive/archive_arguments.h"
 
+#include <QDateTime>
+
 #include <string>
 #include <vector>
 
@@ -24,4 +26,36 @@ std::optional<CliArchiveOptions> takeCliArchiveOptions(QStringList& args, bool f
         given = QString::fromStdString(*shared.archive);
     options.choice = chooseArchive(given);
     return options;
+}
+
+namespace {
+
+// Seconds since 1970 of a local date; `endOfDay` moves a bare date to the next midnight.
+std::int64_t secondsOf(const zepa::ArchiveDate& date, bool endOfDay)
+{
+    QDateTime time(QDate(date.year, date.month, date.day), QTime(date.hour, date.minute, date.second),
+                   Qt::LocalTime);
+    if (endOfDay && date.dateOnly)
+        time = time.addDays(1);
+    return time.toSecsSinceEpoch();
+}
+
+}  // namespace
+
+std::optional<int> readDateRange(const CliArguments& arguments, std::optional<std::int64_t>& since,
+                                 std::optional<std::int64_t>& before, CliStreams streams)
+{
+    if (const std::optional<QString> text = optionValue(arguments, QStringLiteral("--since"))) {
+        const std::optional<zepa::ArchiveDate> date = zepa::parseArchiveDate(text->toStdString());
+        if (!date)
+            return reportCliFailure(streams, "--since takes a date such as 2026-12-14 or 2026-12-14T08:30", kCliUsage);
+        since = secondsOf(*date, false);
+    }
+    if (const std::optional<QString> text = optionValue(arguments, QStringLiteral("--until"))) {
+        const std::optional<zepa::ArchiveDate> date = zepa::parseArchiveDate(text->toStdString());
+        if (!date)
+            return reportCliFailure(streams, "--until takes a date such as 2026-12-14 or 2026-12-14T17:00", kCliUsage);
+        before = secondsOf(*date, true) + (date->dateOnly ? 0 : 1);
+    }
+    return std::nullopt;
 }

@@ -2,6 +2,7 @@
 // What the archive commands of zepa-cli share.
 
 #include "archive/archive_environment.h"
+#include "cli/cli_commands.h"
 
 #include <QStringList>
 
@@ -15,3 +16,12 @@ struct CliArchiveOptions {
 // Takes `--archive PATH` (and `--no-archive` where `flagAllowed`) out of `args`
 // and names the archive; nullopt for wrong usage.
 std::optional<CliArchiveOptions> takeCliArchiveOptions(QStringList& args, bool flagAllowed);
+
+// `--since DATE` and `--until DATE` of `arguments` as seconds since 1970 (a bare
+// --until day runs to its end); on wrong usage the message is printed and the
+// exit status given.
+std::optional<int> readDateRange(const CliArguments& arguments, std::optional<std::int64_t>& since,
+                                 std::optional<std::int64_t>& before, CliStreams streams);
+
+int runArchiveReport(const QStringList& args, const ArchiveChoice& choice, CliStreams streams);   // cli_archive_report.cpp
+int runArchiveSerials(const QStringList& args, const ArchiveChoice& choice, CliStreams streams);  // cli_archive_report.cpp

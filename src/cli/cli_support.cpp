@@ -23,6 +23,8 @@ const char* const kUsage =
     "       zepa-cli archive list [--lot L] [--since DATE] [--until DATE] [--operator O] [--failed]\n"
     "       zepa-cli archive show ID\n"
     "       zepa-cli archive export ID OUTPUT [--time SECONDS]\n"
+    "       zepa-cli archive report --lot L OUTPUT.pdf|OUTPUT.csv [--since DATE] [--until DATE]\n"
+    "       zepa-cli archive serials ID FILE\n"
     "       zepa-cli --help\n"
     "       zepa-cli --version\n";
 
@@ -45,7 +47,10 @@ const char* const kHelp =
     "  archive  the results archive: import result files into it (\"imported N\" or\n"
     "           \"already archived as N\" per file), list its uploads newest first\n"
     "           (TAB-separated, a header line first), show or export upload ID;\n"
-    "           upload archives what it received under --lot unless --no-archive\n"
+    "           upload archives what it received under --lot unless --no-archive;\n"
+    "           report writes lot L's report (counts, first-pass and final yield,\n"
+    "           faults by kind, each failed test) as PDF or CSV; serials gives the\n"
+    "           tests of upload ID the serial numbers of FILE, one a line\n"
     "  draw     the wiring picture of test N of FILE, as PNG, SVG or PDF by OUTPUT's\n"
     "           name; with --reference, each link marked as matching (solid), missing\n"
     "           (dashed) or extra (thick, dash-dot); an empty or damaged test gives a\n"

@@ -67,6 +67,8 @@ std::optional<PrintFailure> printPdfFile(const QString& path, const PdfSettings&
     return std::nullopt;
 }
 
+}  // namespace
+
 // The report on the printer the dialog set up; one that prints to a PDF file
 // gets the file written safely.
 std::optional<PrintFailure> printReportOn(QPrinter& printer, const zepa::ResultCells& cells, int count,
@@ -84,8 +86,6 @@ std::optional<PrintFailure> printReportOn(QPrinter& printer, const zepa::ResultC
         return PrintFailure{*error, {}, {}};
     return std::nullopt;
 }
-
-}  // namespace
 
 PrintResult printReportWithDialog(QWidget* dialogParent, const zepa::ResultCells& cells, int count,
                                   const zepa::PrintClock& clock)

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+class QPrinter;
 class QWidget;
 
 // Why the report was not printed: what the printer or the file refused, and
@@ -32,6 +33,11 @@ struct PrintResult {
 // the chosen printer, in as many copies as it cannot make itself.
 PrintResult printReportWithDialog(QWidget* dialogParent, const zepa::ResultCells& cells, int count,
                                   const zepa::PrintClock& clock);
+
+// The report on `printer` as a print dialog (or the print preview) set it up;
+// a PDF file is written safely.
+std::optional<PrintFailure> printReportOn(QPrinter& printer, const zepa::ResultCells& cells, int count,
+                                          const zepa::PrintClock& clock);
 
 // zepa-cli's printer: an A4 portrait PDF at 600 dpi, with a 12-point border
 // standing for a printer's unprintable edge.

@@ -90,6 +90,53 @@ TEST_F(SqliteArchiveTest, TheFileIsSetUpForDurabilityAndMarkedAsOurs)
     EXPECT_EQ(sqlite3(path, QStringLiteral("PRAGMA foreign_key_check")), "");
 }
 
+// An archive of the first version gains the serial column and keeps its uploads;
+// serials then go in and come back with the tests, a lot's and one upload's.
+TEST_F(SqliteArchiveTest, AFirstVersionFileGainsSerialsAndKeepsItsUploads)
+{
+    QStringList statements = archiveMigrations()[0];
+    statements << QStringLiteral("PRAGMA application_id = %1").arg(kArchiveApplicationId)
+               << QStringLiteral("PRAGMA user_version = 1");
+    ASSERT_EQ(sqlite3(path, statements.join(QStringLiteral(";\n"))), "");
+    auto archive = openForWriting(path);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(sqlite3(path, QStringLiteral("PRAGMA user_version")), "2");
+    const StoreOutcome a = archive->store(identityFor("WO-1"), contentOf(variantSet(3, 1), WiringReference::straight()));
+    const StoreOutcome b = archive->store(identityFor("WO-2", 1797239400), contentOf(variantSet(2, 2), std::nullopt));
+    ASSERT_FALSE(a.error || b.error);
+
+    ASSERT_FALSE(archive->setSerials(a.id, {{1, QStringLiteral("SN-1")}, {3, QStringLiteral("SN 'x\"")}}));
+    ASSERT_FALSE(archive->setSerials(b.id, {{2, QStringLiteral("SN-1")}}));
+    // A slot the upload does not hold changes nothing at all.
+    EXPECT_EQ(archive->setSerials(a.id, {{2, QStringLiteral("SN-2")}, {4, QStringLiteral("SN-4")}}).failure,
+              ArchiveFailure::NotFound);
+
+    TestSelection lot;
+    lot.lot = QStringLiteral("WO-1");
+    const ArchiveAnswer<std::vector<StoredTest>> tests = archive->tests(lot);
+    ASSERT_FALSE(tests.error);
+    ASSERT_EQ(tests.value.size(), 3u);
+    EXPECT_EQ(tests.value[0].serial, QStringLiteral("SN-1"));
+    EXPECT_EQ(tests.value[1].serial, QString());
+    EXPECT_EQ(tests.value[2].serial, QStringLiteral("SN 'x\""));
+    EXPECT_EQ(tests.value[0].lot, QStringLiteral("WO-1"));
+    EXPECT_EQ(tests.value[0].operatorName, QStringLiteral("olga"));
+
+    TestSelection upload;
+    upload.uploadId = b.id;
+    EXPECT_EQ(archive->tests(upload).value.size(), 2u);
+
+    const ArchiveAnswer<std::vector<SerialUse>> use = archive->serialUse(QStringLiteral("SN-1"));
+    ASSERT_FALSE(use.error);
+    ASSERT_EQ(use.value.size(), 2u);
+    EXPECT_EQ(use.value[0].lot, QStringLiteral("WO-1"));
+    EXPECT_EQ(use.value[1].lot, QStringLiteral("WO-2"));
+
+    // An empty serial takes it away.
+    ASSERT_FALSE(archive->setSerials(a.id, {{1, QString()}}));
+    EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT count(*) FROM tests WHERE serial IS NULL")), "3");
+}
+
 TEST_F(SqliteArchiveTest, ListsNewestFirstThroughEveryFilter)
 {
     auto archive = openForWriting(path);

@@ -1,0 +1,22 @@
+#pragma once
+// The archive's questions about single tests (their serials, a lot's tests with
+// their uploads, a serial met in another lot) in SQL that every engine speaks,
+// with every value bound. An engine calls these on its own connection and
+// reads its own error codes.
+
+#include "archive/results_archive.h"
+
+#include <QSqlDatabase>
+
+class QSqlError;
+
+using SqlErrorReader = ArchiveError (*)(const QSqlError& error);
+
+ArchiveError storeSerials(const QSqlDatabase& db, SqlErrorReader errorOf, std::int64_t uploadId,
+                          const std::vector<SlotSerial>& serials);
+
+ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, SqlErrorReader errorOf,
+                                                   const TestSelection& selection);
+
+ArchiveAnswer<std::vector<SerialUse>> selectSerialUse(const QSqlDatabase& db, SqlErrorReader errorOf,
+                                                      const QString& serial);

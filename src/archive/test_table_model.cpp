@@ -1,0 +1,166 @@
+#include "archive/test_table_model.h"
+
+#include "archive/archive_arguments.h"
+
+#include <QApplication>
+#include <QStyle>
+
+TestTableModel::TestTableModel(BackgroundArchive& archive, QObject* parent)
+    : QAbstractTableModel(parent), archive_(archive)
+{
+    connect(&archive_, &BackgroundArchive::testsRead, this, &TestTableModel::takeTests);
+    connect(&archive_, &BackgroundArchive::serialStored, this, &TestTableModel::takeSerial);
+}
+
+void TestTableModel::setUpload(std::int64_t id, const QString& lot)
+{
+    if (id == uploadId_ && !rows_.empty())
+        return;
+    beginResetModel();
+    uploadId_ = id;
+    lot_ = lot;
+    rows_.clear();
+    stored_.clear();
+    endResetModel();
+    ticket_ = archive_.newTicket();
+    if (id == 0)
+        return;
+    TestSelection selection;
+    selection.uploadId = id;
+    archive_.requestTests(ticket_, selection);
+}
+
+void TestTableModel::takeTests(const ArchiveTests& tests)
+{
+    if (tests.ticket != ticket_)
+        return;   // an answer for an upload no longer shown
+    beginResetModel();
+    rows_.clear();
+    for (const StoredTest& test : tests.tests)
+        rows_.push_back({test, {}, false});
+    endResetModel();
+    emit testsArrived(tests.error);
+}
+
+int TestTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int TestTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TestTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(rows_.size()))
+        return {};
+    const Row& row = rows_[std::size_t(index.row())];
+    const StoredTest& test = row.test;
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        switch (index.column()) {
+        case Test: return QStringLiteral("%1").arg(test.slot, 3, 10, QLatin1Char('0'));
+        case Pins:
+            if (test.pinCount == zepa::kEmptyPinCount || test.pinCount == zepa::kDamagedPinCount)
+                return QString();
+            return std::min(test.pinCount, zepa::kMaxPins);
+        case Verdict: return QString::fromLatin1(zepa::verdictName(test.verdict));
+        case Serial: return test.serial;
+        case Note: return row.note;
+        }
+    }
+    if (role == Qt::DecorationRole && index.column() == Note && row.warning)
+        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    if (role == Qt::ToolTipRole && index.column() == Serial)
+        return QStringLiteral("Type or scan the cable's serial number; Enter stores it and goes to the next test");
+    if (role == Qt::ToolTipRole && index.column() == Note && !row.note.isEmpty())
+        return row.note;
+    return {};
+}
+
+QVariant TestTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char* const kTitles[ColumnCount] = {"Test", "Pins", "Verdict", "Serial", "Note"};
+    return QString::fromLatin1(kTitles[section]);
+}
+
+Qt::ItemFlags TestTableModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.column() == Serial)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool TestTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || index.column() != Serial || index.row() >= int(rows_.size()))
+        return false;
+    Row& row = rows_[std::size_t(index.row())];
+    const QString serial = value.toString().trimmed();
+    if (serial == row.test.serial)
+        return true;
+    if (const std::optional<std::string> problem = zepa::nameProblem("serial", serial.toStdString())) {
+        emit serialNote(QString::fromStdString(*problem), true);
+        return false;
+    }
+    stored_.try_emplace(row.test.slot, row.test.serial);
+    row.test.serial = serial;
+    row.note = QStringLiteral("storing...");
+    row.warning = false;
+    emit dataChanged(this->index(index.row(), Serial), this->index(index.row(), Note));
+    archive_.setSerial(uploadId_, row.test.slot, serial);
+    return true;
+}
+
+void TestTableModel::takeSerial(const SerialStored& stored)
+{
+    if (stored.uploadId != uploadId_)
+        return;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        Row& row = rows_[i];
+        if (row.test.slot != stored.slot)
+            continue;
+        if (row.test.serial != stored.serial)
+            return;   // typed over again meanwhile: the later answer counts
+        const QString test = QStringLiteral("test %1").arg(stored.slot, 3, 10, QLatin1Char('0'));
+        if (!stored.error.isEmpty()) {
+            row.test.serial = stored_[stored.slot];
+            row.note.clear();
+            row.warning = false;
+            emit serialNote(QStringLiteral("The serial of %1 was not stored: %2").arg(test, stored.error), true);
+        } else {
+            QStringList otherLots;
+            int inThisLot = 0;
+            for (const SerialUse& use : stored.use) {
+                if (use.lot == lot_)
+                    inThisLot = use.tests;
+                else
+                    otherLots << (use.lot.isEmpty() ? QStringLiteral("(no lot)") : use.lot);
+            }
+            QStringList notes;
+            if (inThisLot > 1)
+                notes << QStringLiteral("retest");
+            if (!otherLots.isEmpty())
+                notes << QStringLiteral("also in lot %1").arg(otherLots.join(QStringLiteral(", ")));
+            row.note = notes.join(QStringLiteral("; "));
+            row.warning = !otherLots.isEmpty();
+            if (row.warning)
+                emit serialNote(QStringLiteral("Serial %1 of %2 is already used in lot %3: stored all the same")
+                                    .arg(stored.serial, test, otherLots.join(QStringLiteral(", "))),
+                                true);
+            else if (stored.serial.isEmpty())
+                emit serialNote(QStringLiteral("The serial of %1 is taken away.").arg(test), false);
+            else
+                emit serialNote(QStringLiteral("Serial %1 stored for %2%3.")
+                                    .arg(stored.serial, test, inThisLot > 1 ? QStringLiteral(" (a retest)") : QString()),
+                                false);
+        }
+        stored_.erase(stored.slot);
+        emit dataChanged(index(int(i), Serial), index(int(i), Note));
+        return;
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The tests of one upload for the archive window, with their serial numbers,
+// which are edited in place: a new serial goes to the archive's thread at once,
+// and the answer marks a retest (the serial twice in this lot) or a serial
+// already used in another lot, which is kept but warned about.
+
+#include "archive/background_archive.h"
+
+#include <QAbstractTableModel>
+
+#include <map>
+#include <vector>
+
+class TestTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Test, Pins, Verdict, Serial, Note, ColumnCount };
+
+    explicit TestTableModel(BackgroundArchive& archive, QObject* parent = nullptr);
+
+    // Shows the tests of upload `id` of `lot`; 0 shows none.
+    void setUpload(std::int64_t id, const QString& lot);
+    std::int64_t uploadId() const { return uploadId_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+signals:
+    // The tests arrived (or failed: `error` says why).
+    void testsArrived(const QString& error);
+    // What became of a serial, in words for the status line; `warning` when it needs a look.
+    void serialNote(const QString& text, bool warning);
+
+private:
+    struct Row {
+        StoredTest test;
+        QString note;
+        bool warning = false;
+    };
+
+    void takeTests(const ArchiveTests& tests);
+    void takeSerial(const SerialStored& stored);
+
+    BackgroundArchive& archive_;
+    std::int64_t uploadId_ = 0;
+    QString lot_;
+    std::vector<Row> rows_;
+    std::map<int, QString> stored_;   // slot -> the serial the archive holds, while a new one is on its way
+    int ticket_ = 0;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// The lot report as a PDF file, on a printer chosen in the print dialog, and in
+// the print preview. A PDF file is written beside its target and put in place
+// only when whole, as Print's is.
+
+#include "print/report_printing.h"
+#include "report/lot_report.h"
+
+#include <QString>
+
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+// A4, or Letter where the system measures in inches; 15 mm margins.
+std::optional<PrintFailure> writeLotReportPdf(const QString& path, const zepa::LotReport& report);
+
+// The report on `printer` as set up by a print dialog (a PDF file written safely).
+std::optional<PrintFailure> printLotReportOn(QPrinter& printer, const zepa::LotReport& report);
+
+// The print dialog over `dialogParent`, then the report on the chosen printer.
+PrintResult printLotReportWithDialog(QWidget* dialogParent, const zepa::LotReport& report);

@@ -1,0 +1,209 @@
+// The lot report's rules without Qt: counts and yields by serial, the faults by
+// kind, the reference a stored name stands for, the CSV text and the pages.
+
+#include "report/lot_report.h"
+#include "report/lot_report_layout.h"
+#include "report/lot_report_text.h"
+#include "results/local_time.h"
+
+#include "record_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zepa {
+namespace {
+
+using test::RecordBuilder;
+
+ResultRecord goodCable() { return RecordBuilder().pins(8).straight().sealed(); }
+// Line 5 is open: it reaches nothing at either end.
+ResultRecord openCable()
+{
+    RecordBuilder builder = RecordBuilder().pins(8);
+    for (int pin = 1; pin <= 8; ++pin)
+        if (pin != 5)
+            builder.link(pin, pin);
+    return builder.sealed();
+}
+
+LotReportTest testOf(std::int64_t upload, int slot, std::string serial, TestVerdict verdict,
+                     std::vector<std::string> kinds = {})
+{
+    LotReportTest test;
+    test.uploadId = upload;
+    test.slot = slot;
+    test.serial = std::move(serial);
+    test.takenAt = 1797239382 + upload * 60;
+    test.operatorName = "olga";
+    test.station = "bench-1";
+    test.reference = "straight";
+    test.verdict = verdict;
+    test.record = verdict == TestVerdict::Fail ? openCable() : goodCable();
+    test.findingKinds = std::move(kinds);
+    return test;
+}
+
+constexpr TestVerdict P = TestVerdict::Pass, F = TestVerdict::Fail, E = TestVerdict::Empty, X = TestVerdict::Error,
+                      N = TestVerdict::None;
+
+struct YieldCase {
+    const char* name;
+    std::vector<std::pair<std::string, TestVerdict>> tests;   // serial and verdict, oldest first
+    int cables, retests, firstPass, finalPass;
+    bool serialsGiven;
+};
+
+TEST(LotReportCounts, CablesAndYieldsFollowTheSerials)
+{
+    const YieldCase cases[] = {
+        {"no serials: every judged test is a cable", {{"", P}, {"", F}, {"", P}, {"", E}}, 3, 0, 2, 2, false},
+        {"a failed cable passing its retest", {{"S1", F}, {"S2", P}, {"S1", P}}, 2, 1, 1, 2, true},
+        {"a retest that fails a passed cable", {{"S1", P}, {"S1", F}}, 1, 1, 1, 0, true},
+        {"the last of three tests decides", {{"S1", F}, {"S1", F}, {"S1", P}, {"S2", F}}, 2, 2, 0, 1, true},
+        {"tests without a serial beside serials", {{"S1", F}, {"", P}, {"S1", P}}, 2, 1, 1, 2, true},
+        {"empty and unjudged tests are no cables", {{"S1", E}, {"S2", N}, {"S3", P}}, 1, 0, 1, 1, true},
+        {"a damaged record does not pass", {{"S1", X}, {"S1", P}}, 1, 1, 0, 1, true},
+    };
+    for (const YieldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<LotReportTest> tests;
+        for (const auto& [serial, verdict] : c.tests)
+            tests.push_back(testOf(int(tests.size()) + 1, 1, serial, verdict, verdict == F ? std::vector<std::string>{"open"} : std::vector<std::string>{}));
+        const LotReport report = makeLotReport("WO-1", tests, "2.0", 0);
+        EXPECT_EQ(report.counts.cables, c.cables);
+        EXPECT_EQ(report.counts.retests, c.retests);
+        EXPECT_EQ(report.counts.firstPassCables, c.firstPass);
+        EXPECT_EQ(report.counts.finalPassCables, c.finalPass);
+        EXPECT_EQ(report.counts.serialsGiven, c.serialsGiven);
+        EXPECT_EQ(report.counts.tests, int(c.tests.size()));
+    }
+}
+
+TEST(LotReportCounts, SummaryNamesBothYieldsAndTheMissingSerials)
+{
+    const LotReport retested = makeLotReport("WO-1", {testOf(1, 1, "S1", F, {"open"}), testOf(2, 1, "S1", P),
+                                                      testOf(2, 2, "S2", P)}, "2.0", 0);
+    EXPECT_EQ(lotReportSummaryLines(retested),
+              (std::vector<std::string>{"Tests: 3    PASS: 2    FAIL: 1    EMPTY: 0    ERROR: 0",
+                                        "Cables: 2 by serial number (1 retest)",
+                                        "first-pass yield: 50.0 % (1 of 2 cables)",
+                                        "final yield: 100.0 % (2 of 2 cables)"}));
+    const LotReport plain = makeLotReport("WO-1", {testOf(1, 1, "", P), testOf(1, 2, "", P), testOf(1, 3, "", F)}, "2.0", 0);
+    EXPECT_EQ(lotReportSummaryLines(plain)[1], "Cables: 3 (no serial numbers given: every test counts as a cable)");
+    EXPECT_EQ(lotReportSummaryLines(plain)[2], "first-pass yield: 66.7 % (2 of 3 cables)");
+    const LotReport nothing = makeLotReport("WO-1", {testOf(1, 1, "", E)}, "2.0", 0);
+    EXPECT_EQ(lotReportSummaryLines(nothing)[3], "final yield: - (0 of 0 cables)");
+}
+
+TEST(LotReportPareto, KindsOfFailedTestsLargestFirst)
+{
+    const LotReport report = makeLotReport(
+        "WO-1",
+        {testOf(1, 1, "", F, {"open", "open", "short"}), testOf(1, 2, "", F, {"short", "miswire"}),
+         testOf(1, 3, "", X), testOf(1, 4, "", F, {"short"}), testOf(1, 5, "", P)},
+        "2.0", 0);
+    std::vector<std::pair<std::string, int>> pareto;
+    for (const FaultKindCount& entry : report.pareto)
+        pareto.emplace_back(entry.kind, entry.count);
+    EXPECT_EQ(pareto, (std::vector<std::pair<std::string, int>>{{"short", 3}, {"open", 2}, {"damaged", 1}, {"miswire", 1}}));
+    const std::vector<ParetoRowText> rows = paretoRows(report);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].kind, "Short");
+    EXPECT_EQ(rows[0].share, "42.9 %");
+    EXPECT_EQ(paretoTitle(report), "Faults by kind, over 4 failed tests");
+    EXPECT_EQ(report.failed.size(), 4u);
+}
+
+TEST(LotReportReference, StoredNamesThatCanBeCheckedAgain)
+{
+    const LotReportTest first = testOf(1, 1, "", P);
+    const std::vector<const LotReportTest*> upload = {&first};
+    struct Case {
+        const char* name;
+        bool found;
+    } cases[] = {{"straight", true}, {"straight-through", true}, {"straight-gd", true},
+                 {"straight-through with ground", true}, {"1", true}, {"test 001", true},
+                 {"test 002", false}, {"2", false}, {"test 001 of the earlier results", false},
+                 {"lot.tsi:1", false}, {"", false}, {"1000", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(storedReference(c.name, upload).has_value(), c.found);
+    }
+}
+
+TEST(LotReportFailedTests, FindingsInWordsAgainstTheStoredReference)
+{
+    LotReportTest failed = testOf(7, 3, "SN 9", F, {"open"});
+    LotReportTest unknown = testOf(8, 2, "", F, {"open", "short", "short"});
+    unknown.reference = "test 001 of the earlier results";
+    const LotReport report = makeLotReport("WO-1", {failed, unknown}, "2.0", 0);
+    ASSERT_EQ(report.failed.size(), 2u);
+    const std::vector<std::string> lines = failedTestLines(report, report.failed[0]);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("Upload 7, test 003, serial SN 9, "), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "    Open: line 05 is not connected at either end");
+    EXPECT_FALSE(report.failed[0].inspection.diagram.segments.empty());
+    // Without its reference at hand, the stored kinds stand in.
+    EXPECT_EQ(failedTestLines(report, report.failed[1]),
+              (std::vector<std::string>{failedTestLines(report, report.failed[1])[0], "    Open", "    Short (2)"}));
+}
+
+TEST(LotReportCsv, HeaderQuotingAndOneLinePerTest)
+{
+    LotReportTest quoted = testOf(1, 1, "SN,1 \"a\"", F, {"open"});
+    quoted.operatorName = "Olga\nNight";
+    LotReportTest empty = testOf(1, 2, "", E);
+    empty.record = ResultRecord{};
+    LotReportTest unjudged = testOf(2, 1, "", N);
+    const std::string csv = lotReportCsv(makeLotReport("WO \"7\"", {quoted, empty, unjudged}, "2.0", 0));
+    const std::string header = "lot,upload,slot,serial,time,operator,station,pins,verdict,findings\r\n";
+    ASSERT_EQ(csv.substr(0, header.size()), header);
+    const std::string time1 = formatLocalTime(quoted.takenAt, "%Y-%m-%dT%H:%M:%S");
+    const std::string time2 = formatLocalTime(unjudged.takenAt, "%Y-%m-%dT%H:%M:%S");
+    EXPECT_EQ(csv.substr(header.size()),
+              "\"WO \"\"7\"\"\",1,1,\"SN,1 \"\"a\"\"\"," + time1 + ",\"Olga\nNight\",bench-1,8,FAIL,Open: line 05 is not connected at either end\r\n" +
+              "\"WO \"\"7\"\"\",1,2,," + time1 + ",olga,bench-1,,EMPTY,\r\n" +
+              "\"WO \"\"7\"\"\",2,1,," + time2 + ",olga,bench-1,8,,\r\n");
+}
+
+TEST(LotReportLayout, BlocksFillPagesAndNeverSplit)
+{
+    std::vector<LotReportTest> tests;
+    for (int i = 1; i <= 7; ++i)
+        tests.push_back(testOf(i, 1, "", F, {"open"}));
+    const LotReport report = makeLotReport("WO-1", tests, "2.0", 0);
+    const LotPageMetrics metrics{1000, 10, 5, 100, 250};
+    const std::vector<LotPage> pages = layOutLotReport(report, metrics);
+    const double top = lotHeaderHeight(report, metrics);
+    const double bottom = metrics.pageHeight - metrics.lineHeight - metrics.gap;
+    std::size_t failedSeen = 0;
+    for (const LotPage& page : pages) {
+        ASSERT_FALSE(page.blocks.empty());
+        EXPECT_DOUBLE_EQ(page.blocks.front().top, top);
+        for (const LotBlock& block : page.blocks) {
+            EXPECT_LE(block.top + block.height, bottom);
+            if (block.kind == LotBlockKind::FailedTest)
+                EXPECT_EQ(block.index, failedSeen++);
+        }
+    }
+    EXPECT_EQ(failedSeen, 7u);
+    // Page 1: the counts, the faults and two failed tests; then three a page.
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].blocks.size(), 4u);
+    EXPECT_EQ(pages[1].blocks.size(), 3u);
+    EXPECT_EQ(pageFooter(2, 3), "Page 2 of 3");
+
+    // A block taller than a page takes a page of its own rather than vanishing.
+    const LotPageMetrics tiny{200, 10, 5, 100, 250};
+    const std::vector<LotPage> crowded = layOutLotReport(report, tiny);
+    std::size_t blocks = 0;
+    for (const LotPage& page : crowded)
+        blocks += page.blocks.size();
+    EXPECT_EQ(blocks, 2u + 7u);
+}
+
+}  // namespace
+}  // namespace zepa
