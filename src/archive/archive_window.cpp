@@ -63,7 +63,10 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
     auto* refreshButton = new QPushButton(QStringLiteral("&Refresh"), this);
     refreshButton->setToolTip(QStringLiteral("Read the archive again (F5)"));
     refreshButton->setShortcut(QKeySequence(Qt::Key_F5));
-    connect(refreshButton, &QPushButton::clicked, model_, &UploadTableModel::refresh);
+    connect(refreshButton, &QPushButton::clicked, this, &ArchiveWindow::refresh);
+    autoRefresh_ = new QTimer(this);
+    autoRefresh_->setInterval(kArchiveAutoRefreshMs);
+    connect(autoRefresh_, &QTimer::timeout, model_, &UploadTableModel::refreshIfChanged);
     auto* closeButton = new QPushButton(QStringLiteral("Close"), this);
     closeButton->setToolTip(QStringLiteral("Close the archive window (Escape)"));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
@@ -93,6 +96,7 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
     resize(900, 520);
 
     connect(model_, &UploadTableModel::pageArrived, this, &ArchiveWindow::showStatus);
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &ArchiveWindow::rememberCurrent);
     connect(&archive_, &BackgroundArchive::uploadRead, this, &ArchiveWindow::takeUpload);
     connect(&archive_, &BackgroundArchive::filesImported, this, [this](int imported, int already, const QString& error) {
         if (!error.isEmpty())
@@ -193,6 +197,15 @@ void ArchiveWindow::showStatus(const QString& error)
     }
     const int total = model_->total();
     status_->setText(total == 1 ? QStringLiteral("1 upload") : QStringLiteral("%1 uploads").arg(total));
+    if (keepCurrent_ != 0 && !view_->currentIndex().isValid()) {
+        for (int row = 0; row < model_->rowCount(); ++row) {
+            if (model_->upload(row).id == keepCurrent_) {
+                view_->setCurrentIndex(model_->index(row, 0));
+                break;
+            }
+        }
+        keepCurrent_ = 0;
+    }
     if (!view_->currentIndex().isValid() && model_->rowCount() > 0) {
         view_->setCurrentIndex(model_->index(0, 0));
         // The first page sets the columns' widths; the source takes what is left.
@@ -228,6 +241,17 @@ void ArchiveWindow::takeUpload(const ArchivedUpload& upload, const QString& erro
 void ArchiveWindow::refresh()
 {
     model_->refresh();
+}
+
+void ArchiveWindow::setAutoRefreshInterval(int ms)
+{
+    autoRefresh_->setInterval(ms);
+}
+
+void ArchiveWindow::rememberCurrent()
+{
+    const QModelIndex current = view_->currentIndex();
+    keepCurrent_ = current.isValid() ? model_->upload(current.row()).id : 0;
 }
 
 void ArchiveWindow::chooseFilesToImport()
@@ -275,6 +299,13 @@ void ArchiveWindow::showEvent(QShowEvent* event)
         shownOnce_ = true;
         applyFilters();
     } else {
-        model_->refresh();
+        refresh();
     }
+    autoRefresh_->start();
+}
+
+void ArchiveWindow::hideEvent(QHideEvent* event)
+{
+    autoRefresh_->stop();
+    QDialog::hideEvent(event);
 }

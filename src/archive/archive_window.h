@@ -2,7 +2,8 @@
 // The archive window: the uploads newest first, filters by lot, date range,
 // operator, station and failures, Import (and result files dropped on it),
 // and Open, which hands an upload to the main window. All archive work runs
-// on the archive's thread.
+// on the archive's thread. While it is shown it looks for other stations' new
+// uploads now and then (and on F5).
 
 #include "archive/background_archive.h"
 #include "archive/station_identity.h"
@@ -19,6 +20,9 @@ class QTableView;
 class QTimer;
 class UploadTableModel;
 
+// How often a shown archive window looks for uploads of other stations.
+inline constexpr int kArchiveAutoRefreshMs = 10000;
+
 class ArchiveWindow : public QDialog {
     Q_OBJECT
 public:
@@ -34,6 +38,8 @@ public:
     void openCurrent();
     // Reads the archive again (F5), e.g. after an upload went in.
     void refresh();
+    // How often a shown window looks for new uploads (kArchiveAutoRefreshMs).
+    void setAutoRefreshInterval(int ms);
     // Imports result files, as Import and a drop do.
     void importFiles(const QStringList& paths);
 
@@ -46,12 +52,14 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QGridLayout* buildFilters();
     void applyFilters();
     void chooseFilesToImport();
     void showStatus(const QString& error);
+    void rememberCurrent();
     void takeUpload(const ArchivedUpload& upload, const QString& error);
 
     BackgroundArchive& archive_;
@@ -69,6 +77,8 @@ private:
     QCheckBox* failedOnly_ = nullptr;
     QLabel* status_ = nullptr;
     QTimer* filterDelay_ = nullptr;
+    QTimer* autoRefresh_ = nullptr;
+    std::int64_t keepCurrent_ = 0;   // the upload to keep current across a refresh
     std::int64_t opening_ = 0;   // the upload asked for, 0 when none
     bool shownOnce_ = false;
 };

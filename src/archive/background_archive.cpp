@@ -37,6 +37,7 @@ public:
         if (stored.error) {
             drop(stored.error);
             report.error = archiveErrorText(stored.error, choice_.location);
+            report.failure = stored.error.failure;
             if (!entry)
                 report.error += QStringLiteral("\nIt could not be kept in the local queue either: ") + queueError;
             report.waiting = int(queuedUploadsFor(queueFolder_, choice_.location).size());
@@ -61,14 +62,15 @@ public:
         ArchiveError error;
         if (!open(error)) {
             const int waiting = int(queuedUploadsFor(queueFolder_, choice_.location).size());
-            emit owner_.queueDrained(0, waiting, archiveErrorText(error, choice_.location));
+            emit owner_.queueDrained(0, waiting, archiveErrorText(error, choice_.location), error.failure);
             return;
         }
         const DrainOutcome drained = drainArchiveQueue(*archive_, queueFolder_);
         if (drained.error)
             drop(drained.error);
         emit owner_.queueDrained(drained.stored, drained.waiting,
-                                 drained.error ? archiveErrorText(drained.error, choice_.location) : QString());
+                                 drained.error ? archiveErrorText(drained.error, choice_.location) : QString(),
+                                 drained.error.failure);
     }
 
     void importFiles(const QStringList& paths, zepa::UploadIdentity identity)
@@ -165,6 +167,7 @@ private:
 BackgroundArchive::BackgroundArchive(const ArchiveChoice& choice, const QString& queueFolder, QObject* parent)
     : QObject(parent), choice_(choice)
 {
+    qRegisterMetaType<ArchiveFailure>();
     qRegisterMetaType<ArchiveReport>();
     qRegisterMetaType<ArchivePage>();
     qRegisterMetaType<ArchivedUpload>();
