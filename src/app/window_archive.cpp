@@ -175,7 +175,7 @@ void WindowArchive::report(const ArchiveReport& report)
     }
     retryLater(report.waiting);
     if (report.failure == ArchiveFailure::ServerUnreachable)
-        say(unreachableText(report.waiting), report.error);
+        sayUnreachable(report.waiting, report.error);
     else
         say(QStringLiteral("Not archived, kept in the local queue (%1 waiting)").arg(report.waiting), report.error);
 }
@@ -197,7 +197,7 @@ void WindowArchive::reportDrain(int stored, int waiting, const QString& error, A
         retryLater(waiting);
         // The server may answer again soon: the count stays in view.
         if (failure == ArchiveFailure::ServerUnreachable) {
-            say(unreachableText(waiting), error);
+            sayUnreachable(waiting, error);
             return;
         }
         // Said once: the program works on without the archive.
@@ -211,6 +211,13 @@ void WindowArchive::reportDrain(int stored, int waiting, const QString& error, A
     if (stored > 0)
         say(stored == 1 ? QStringLiteral("Archived 1 waiting upload")
                         : QStringLiteral("Archived %1 waiting uploads").arg(stored));
+}
+
+// The count alone in the status bar; the server's name and words in its tip.
+void WindowArchive::sayUnreachable(int waiting, const QString& error)
+{
+    say(unreachableText(waiting));
+    summary_->setToolTip(error);
 }
 
 void WindowArchive::say(const QString& text, const QString& details)

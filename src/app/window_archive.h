@@ -60,6 +60,7 @@ private:
     // While uploads wait, the queue is tried again now and then.
     void retryLater(int waiting);
     void say(const QString& text, const QString& details = {});
+    void sayUnreachable(int waiting, const QString& error);
 
     QDialog& window_;
     BackgroundArchive archive_;

@@ -78,7 +78,7 @@ QString archiveErrorText(const ArchiveError& error, const QString& location)
         text = QStringLiteral("The archive server %1 has no such database: it must be created first.");
         break;
     case ArchiveFailure::ServerUnreachable:
-        text = QStringLiteral("Archive server unreachable: %1 does not answer.");
+        text = QStringLiteral("The archive server %1 does not answer.");
         break;
     }
     text = text.arg(where);

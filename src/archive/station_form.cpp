@@ -23,6 +23,8 @@ StationForm::StationForm(const StationIdentity& identity, QWidget* parent) : QDi
     station_->setToolTip(QStringLiteral("The test bench; the computer's name unless changed"));
     archive_ = new QLineEdit(identity.archiveLocation, this);
     archive_->setObjectName(QStringLiteral("archiveLocation"));
+    // Room for a server's connection, not only a lot name.
+    archive_->setMinimumWidth(archive_->fontMetrics().averageCharWidth() * 48);
     archive_->setPlaceholderText(QStringLiteral("this computer's archive file"));
     archive_->setToolTip(QStringLiteral(
         "An archive file, or a shared archive server: postgresql://host/database?sslmode=verify-full or "

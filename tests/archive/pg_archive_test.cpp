@@ -15,6 +15,8 @@
 #include "files/result_file.h"
 #include "pg_test_server.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
 #include <QSettings>
@@ -119,9 +121,9 @@ TEST_F(PostgresArchive, EachWayAConnectionFailsSaysWhy)
         {"unknown host", QStringLiteral("postgresql://zepa@no-such-host.invalid/zepa?connect_timeout=3"),
          ArchiveFailure::UnknownHost, "host name is unknown"},
         {"nobody listening on the socket", QStringLiteral("postgresql:///zepa?host=/nonexistent&port=1"),
-         ArchiveFailure::ServerUnreachable, "Archive server unreachable"},
+         ArchiveFailure::ServerUnreachable, "does not answer"},
         {"nobody listening on the port", QStringLiteral("postgresql://zepa@127.0.0.1:1/zepa"),
-         ArchiveFailure::ServerUnreachable, "Archive server unreachable"},
+         ArchiveFailure::ServerUnreachable, "does not answer"},
         {"password in the connection", QStringLiteral("postgresql://zepa:s3cret@localhost/zepa"),
          ArchiveFailure::BadConnection, "~/.pgpass"},
         {"password among keywords", QStringLiteral("host=localhost password='s3cret word'"),
@@ -342,14 +344,18 @@ TEST_F(PostgresArchive, TheWindowCountsWhatWaitsForTheServerAndSendsItWhenItAnsw
         window.windowArchive().archiveUpload(variantSet(5, 1), ReferenceChoice(), QStringLiteral("/dev/ttyUSB0"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return summary().startsWith(QStringLiteral("Archive server unreachable")); },
                                     20000));
-        EXPECT_TRUE(summary().startsWith(QStringLiteral("Archive server unreachable: 1 upload waiting")))
-            << summary().toStdString();
+        EXPECT_EQ(summary(), QStringLiteral("Archive server unreachable: 1 upload waiting"));
         window.windowArchive().setLot(QStringLiteral("second"));
         window.windowArchive().archiveUpload(variantSet(5, 2), ReferenceChoice(), QStringLiteral("/dev/ttyUSB0"));
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return summary().startsWith(QStringLiteral("Archive server unreachable: 2 uploads waiting")); },
+            [&] { return summary() == QStringLiteral("Archive server unreachable: 2 uploads waiting"); },
             20000))
             << summary().toStdString();
+        if (const QString shot = qEnvironmentVariable("ZEPA_SCREENSHOT_DIR"); !shot.isEmpty()) {
+            window.show();
+            QApplication::processEvents();
+            window.grab().save(QDir(shot).filePath(QStringLiteral("archive-unreachable.png")));
+        }
 
         ASSERT_TRUE(server().resume());
         stopped = false;
