@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -44,8 +45,14 @@ QString archivedText(const ArchiveReport& report)
            QStringLiteral(": ") + counts;
 }
 
+QString unreachableText(int waiting)
+{
+    return waiting == 1 ? QStringLiteral("Archive server unreachable: 1 upload waiting")
+                        : QStringLiteral("Archive server unreachable: %1 uploads waiting").arg(waiting);
+}
+
 WindowArchive::WindowArchive(QDialog& window, QStatusBar& statusBar)
-    : QObject(&window), window_(window), archive_(chooseArchive(std::nullopt), archiveQueueFolder())
+    : QObject(&window), window_(window), archive_(chooseArchive(std::nullopt, rememberedStationIdentity().archiveLocation), archiveQueueFolder())
 {
     identity_ = rememberedStationIdentity();
     lotReport_ = new LotReportCommand(archive_, this);
@@ -79,6 +86,11 @@ WindowArchive::WindowArchive(QDialog& window, QStatusBar& statusBar)
     archiveKey->setShortcutContext(Qt::WindowShortcut);
     connect(archiveKey, &QAction::triggered, this, &WindowArchive::showArchiveWindow);
     window.addAction(archiveKey);
+
+    retry_ = new QTimer(this);
+    retry_->setSingleShot(true);
+    retry_->setInterval(kArchiveRetryMs);
+    connect(retry_, &QTimer::timeout, &archive_, &BackgroundArchive::drainQueue);
 
     setStationIdentity(identity_);
     connect(&archive_, &BackgroundArchive::uploadArchived, this, &WindowArchive::report);
@@ -166,12 +178,33 @@ void WindowArchive::report(const ArchiveReport& report)
             archiveWindow_->refresh();
         return;
     }
-    say(QStringLiteral("Not archived, kept in the local queue (%1 waiting)").arg(report.waiting), report.error);
+    retryLater(report.waiting);
+    if (report.failure == ArchiveFailure::ServerUnreachable)
+        sayUnreachable(report.waiting, report.error);
+    else
+        say(QStringLiteral("Not archived, kept in the local queue (%1 waiting)").arg(report.waiting), report.error);
 }
 
-void WindowArchive::reportDrain(int stored, int waiting, const QString& error)
+void WindowArchive::setRetryInterval(int ms)
+{
+    retry_->setInterval(ms);
+}
+
+void WindowArchive::retryLater(int waiting)
+{
+    if (waiting > 0)
+        retry_->start();
+}
+
+void WindowArchive::reportDrain(int stored, int waiting, const QString& error, ArchiveFailure failure)
 {
     if (!error.isEmpty()) {
+        retryLater(waiting);
+        // The server may answer again soon: the count stays in view.
+        if (failure == ArchiveFailure::ServerUnreachable) {
+            sayUnreachable(waiting, error);
+            return;
+        }
         // Said once: the program works on without the archive.
         if (!saidUnavailable_)
             say(waiting > 0 ? QStringLiteral("Archive unavailable: %1 uploads waiting").arg(waiting)
@@ -183,6 +216,13 @@ void WindowArchive::reportDrain(int stored, int waiting, const QString& error)
     if (stored > 0)
         say(stored == 1 ? QStringLiteral("Archived 1 waiting upload")
                         : QStringLiteral("Archived %1 waiting uploads").arg(stored));
+}
+
+// The count alone in the status bar; the server's name and words in its tip.
+void WindowArchive::sayUnreachable(int waiting, const QString& error)
+{
+    say(unreachableText(waiting));
+    summary_->setToolTip(error);
 }
 
 void WindowArchive::say(const QString& text, const QString& details)

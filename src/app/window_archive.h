@@ -20,6 +20,7 @@ class LotReportCommand;
 class QDialog;
 class QLabel;
 class QStatusBar;
+class QTimer;
 class QToolButton;
 
 class WindowArchive : public QObject {
@@ -45,6 +46,8 @@ public:
     // The lot from now on, remembered (zepa --lot L).
     void setLot(const QString& lot);
     BackgroundArchive& background() { return archive_; }
+    // How long waiting uploads rest before they are sent again (kArchiveRetryMs).
+    void setRetryInterval(int ms);
 
 signals:
     // An upload of the archive window, to be shown as Open shows a file.
@@ -54,8 +57,11 @@ signals:
 
 private:
     void report(const ArchiveReport& report);
-    void reportDrain(int stored, int waiting, const QString& error);
+    void reportDrain(int stored, int waiting, const QString& error, ArchiveFailure failure);
+    // While uploads wait, the queue is tried again now and then.
+    void retryLater(int waiting);
     void say(const QString& text, const QString& details = {});
+    void sayUnreachable(int waiting, const QString& error);
 
     QDialog& window_;
     BackgroundArchive archive_;
@@ -66,8 +72,15 @@ private:
     LotReportCommand* lotReport_ = nullptr;
     std::set<zepa::Sha256Digest> kept_;
     bool saidUnavailable_ = false;
+    QTimer* retry_ = nullptr;
 };
+
+// How often uploads waiting in the queue are sent again.
+inline constexpr int kArchiveRetryMs = 15000;
 
 // "Archived in lot WO-4711: 98 pass, 2 fail", "Archived in lot WO-4711: 100 tests",
 // "Archived without a lot: ...", or "Already archived ..." for a repeat.
 QString archivedText(const ArchiveReport& report);
+
+// "Archive server unreachable: 1 upload waiting", "...: 3 uploads waiting".
+QString unreachableText(int waiting);

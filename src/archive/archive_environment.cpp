@@ -20,12 +20,14 @@ zepa::ArchiveEnvironment environment()
 
 }  // namespace
 
-ArchiveChoice chooseArchive(const std::optional<QString>& option)
+ArchiveChoice chooseArchive(const std::optional<QString>& option, const QString& setting)
 {
     const zepa::ArchiveEnvironment env = environment();
     std::optional<std::string> given;
     if (option)
         given = option->toStdString();
+    else if (!(env.archiveVariable && !env.archiveVariable->empty()) && !setting.isEmpty())
+        given = setting.toStdString();
     ArchiveChoice choice;
     choice.location = QString::fromStdString(zepa::archiveLocation(given, env));
     choice.isDefault = !(given && !given->empty()) && !(env.archiveVariable && !env.archiveVariable->empty());

@@ -12,8 +12,10 @@ struct ArchiveChoice {
     bool isDefault = false;   // the data folder's archive, whose folder is made when missing
 };
 
-// `--archive PATH` when given, else ZEPA_ARCHIVE, else $XDG_DATA_HOME/zepak/archive.sqlite.
-ArchiveChoice chooseArchive(const std::optional<QString>& option);
+// `--archive PATH` when given, else ZEPA_ARCHIVE, else the window's `setting`
+// (the form's archive) when not empty, else $XDG_DATA_HOME/zepak/archive.sqlite.
+// Each may name a file or a server connection.
+ArchiveChoice chooseArchive(const std::optional<QString>& option, const QString& setting = {});
 
 // The folder of uploads waiting for their archive, in the user's data folder.
 QString archiveQueueFolder();

@@ -20,6 +20,11 @@ std::string dataFolder(const ArchiveEnvironment& environment);
 // The archive's location; empty when neither an option, the variable nor a home names one.
 std::string archiveLocation(const std::optional<std::string>& option, const ArchiveEnvironment& environment);
 
+// A PostgreSQL server rather than a file: a `postgresql://` or `postgres://`
+// URI, or libpq's keyword=value form (`service=zepa`, `host=db dbname=qa`).
+// A file whose name starts like that is named with a folder (`./service=x`).
+bool isServerConnection(const std::string& location);
+
 // The folder of uploads waiting for an archive that could not take them.
 std::string queueFolder(const ArchiveEnvironment& environment);
 

@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
 
 std::optional<QString> enqueueUpload(const QString& folder, const zepa::QueuedUpload& upload, QString& error)
 {
@@ -45,8 +48,18 @@ QStringList queuedUploadsFor(const QString& folder, const QString& location)
 {
     QStringList entries;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("*.upload")}, QDir::Files, QDir::Name)) {
-        const QString path = dir.filePath(name);
+    QFileInfoList files = dir.entryInfoList({QStringLiteral("*.upload")}, QDir::Files, QDir::Name);
+    // A name starts with the upload's second; uploads of the same second go in
+    // the order they were queued.
+    std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        const QStringView secondA = QStringView(a.fileName()).left(12);
+        const QStringView secondB = QStringView(b.fileName()).left(12);
+        if (secondA != secondB)
+            return secondA < secondB;
+        return a.lastModified() < b.lastModified();
+    });
+    for (const QFileInfo& info : files) {
+        const QString path = info.filePath();
         const std::optional<zepa::QueuedUpload> upload = readEntry(path);
         if (upload && QString::fromStdString(upload->archive) == location)
             entries << path;

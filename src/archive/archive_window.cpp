@@ -103,7 +103,10 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
     auto* refreshButton = new QPushButton(QStringLiteral("&Refresh"), this);
     refreshButton->setToolTip(QStringLiteral("Read the archive again (F5)"));
     refreshButton->setShortcut(QKeySequence(Qt::Key_F5));
-    connect(refreshButton, &QPushButton::clicked, model_, &UploadTableModel::refresh);
+    connect(refreshButton, &QPushButton::clicked, this, &ArchiveWindow::refresh);
+    autoRefresh_ = new QTimer(this);
+    autoRefresh_->setInterval(kArchiveAutoRefreshMs);
+    connect(autoRefresh_, &QTimer::timeout, model_, &UploadTableModel::refreshIfChanged);
     auto* reportButton = new QPushButton(QStringLiteral("Print lot r&eport..."), this);
     reportButton->setObjectName(QStringLiteral("lotReportButton"));
     reportButton->setToolTip(QStringLiteral("Print the report of the chosen upload's lot: counts, yields, faults by "
@@ -160,6 +163,7 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
     resize(980, 680);
 
     connect(model_, &UploadTableModel::pageArrived, this, &ArchiveWindow::showStatus);
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &ArchiveWindow::rememberCurrent);
     connect(&archive_, &BackgroundArchive::uploadRead, this, &ArchiveWindow::takeUpload);
     // The import's outcome stays beside the count that the refresh brings.
     connect(&archive_, &BackgroundArchive::filesImported, this, [this](int imported, int already, const QString& error) {
@@ -267,6 +271,15 @@ void ArchiveWindow::showStatus(const QString& error)
     if (!importOutcome_.isEmpty())
         text += QStringLiteral(". ") + importOutcome_;
     status_->setText(text);
+    if (keepCurrent_ != 0 && !view_->currentIndex().isValid()) {
+        for (int row = 0; row < model_->rowCount(); ++row) {
+            if (model_->upload(row).id == keepCurrent_) {
+                view_->setCurrentIndex(model_->index(row, 0));
+                break;
+            }
+        }
+        keepCurrent_ = 0;
+    }
     if (!view_->currentIndex().isValid() && model_->rowCount() > 0) {
         view_->setCurrentIndex(model_->index(0, 0));
         // The first page sets the columns' widths; the source takes what is left.
@@ -325,6 +338,17 @@ void ArchiveWindow::refresh()
     model_->refresh();
 }
 
+void ArchiveWindow::setAutoRefreshInterval(int ms)
+{
+    autoRefresh_->setInterval(ms);
+}
+
+void ArchiveWindow::rememberCurrent()
+{
+    const QModelIndex current = view_->currentIndex();
+    keepCurrent_ = current.isValid() ? model_->upload(current.row()).id : 0;
+}
+
 void ArchiveWindow::chooseFilesToImport()
 {
     const QString path = UserPrompts::current().openFileName(
@@ -371,6 +395,13 @@ void ArchiveWindow::showEvent(QShowEvent* event)
         shownOnce_ = true;
         applyFilters();
     } else {
-        model_->refresh();
+        refresh();
     }
+    autoRefresh_->start();
+}
+
+void ArchiveWindow::hideEvent(QHideEvent* event)
+{
+    autoRefresh_->stop();
+    QDialog::hideEvent(event);
 }

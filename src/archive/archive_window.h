@@ -3,7 +3,8 @@
 // operator, station and failures, Import (and result files dropped on it),
 // Open, which hands an upload to the main window, the chosen upload's tests
 // with their serial numbers (edited in place), and its lot's report. All
-// archive work runs on the archive's thread.
+// archive work runs on the archive's thread. While it is shown it looks for
+// other stations' new uploads now and then (and on F5).
 
 #include "archive/background_archive.h"
 #include "archive/station_identity.h"
@@ -20,6 +21,9 @@ class QTableView;
 class QTimer;
 class TestTableModel;
 class UploadTableModel;
+
+// How often a shown archive window looks for uploads of other stations.
+inline constexpr int kArchiveAutoRefreshMs = 10000;
 
 class ArchiveWindow : public QDialog {
     Q_OBJECT
@@ -38,6 +42,8 @@ public:
     void openCurrent();
     // Reads the archive again (F5), e.g. after an upload went in.
     void refresh();
+    // How often a shown window looks for new uploads (kArchiveAutoRefreshMs).
+    void setAutoRefreshInterval(int ms);
     // Imports result files, as Import and a drop do.
     void importFiles(const QStringList& paths);
 
@@ -52,12 +58,14 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QGridLayout* buildFilters();
     void applyFilters();
     void chooseFilesToImport();
     void showStatus(const QString& error);
+    void rememberCurrent();
     void takeUpload(const ArchivedUpload& upload, const QString& error);
     void showTestsOfCurrent();
     void requestLotReport(bool preview);
@@ -80,6 +88,8 @@ private:
     TestTableModel* testModel_ = nullptr;
     QTableView* testView_ = nullptr;
     QTimer* filterDelay_ = nullptr;
+    QTimer* autoRefresh_ = nullptr;
+    std::int64_t keepCurrent_ = 0;   // the upload to keep current across a refresh
     std::int64_t opening_ = 0;   // the upload asked for, 0 when none
     bool shownOnce_ = false;
 };

@@ -39,6 +39,7 @@ public:
         if (stored.error) {
             drop(stored.error);
             report.error = archiveErrorText(stored.error, choice_.location);
+            report.failure = stored.error.failure;
             if (!entry)
                 report.error += QStringLiteral("\nIt could not be kept in the local queue either: ") + queueError;
             report.waiting = int(queuedUploadsFor(queueFolder_, choice_.location).size());
@@ -63,8 +64,8 @@ public:
         ArchiveError error;
         if (!open(error)) {
             const int waiting = int(queuedUploadsFor(queueFolder_, choice_.location).size());
-            answer([owner = &owner_, waiting, text = archiveErrorText(error, choice_.location)] {
-                emit owner->queueDrained(0, waiting, text);
+            answer([owner = &owner_, waiting, text = archiveErrorText(error, choice_.location), failure = error.failure] {
+                emit owner->queueDrained(0, waiting, text, failure);
             });
             return;
         }
@@ -72,9 +73,8 @@ public:
         if (drained.error)
             drop(drained.error);
         const QString text = drained.error ? archiveErrorText(drained.error, choice_.location) : QString();
-        answer([owner = &owner_, stored = drained.stored, waiting = drained.waiting, text] {
-            emit owner->queueDrained(stored, waiting, text);
-        });
+        answer([owner = &owner_, stored = drained.stored, waiting = drained.waiting, text,
+                failure = drained.error.failure] { emit owner->queueDrained(stored, waiting, text, failure); });
     }
 
     void importFiles(const QStringList& paths, zepa::UploadIdentity identity)

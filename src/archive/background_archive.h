@@ -27,6 +27,7 @@ struct ArchiveReport {
     int tests = 0;
     zepa::Sha256Digest contentHash{};
     QString error;                // why not, in plain words
+    ArchiveFailure failure = ArchiveFailure::None;
     int waiting = 0;              // uploads left in the local queue
 };
 
@@ -87,7 +88,7 @@ public:
 
 signals:
     void uploadArchived(const ArchiveReport& report);
-    void queueDrained(int stored, int waiting, const QString& error);
+    void queueDrained(int stored, int waiting, const QString& error, ArchiveFailure failure);
     void filesImported(int imported, int already, const QString& error);
     void pageReady(const ArchivePage& page);
     void uploadRead(const ArchivedUpload& upload, const QString& error);
@@ -104,6 +105,7 @@ private:
     int lastTicket_ = 0;
 };
 
+Q_DECLARE_METATYPE(ArchiveFailure)
 Q_DECLARE_METATYPE(ArchiveReport)
 Q_DECLARE_METATYPE(ArchivePage)
 Q_DECLARE_METATYPE(ArchivedUpload)

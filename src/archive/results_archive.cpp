@@ -1,12 +1,29 @@
 #include "archive/results_archive.h"
 
+#include "archive/archive_location.h"
+#include "archive/postgres_archive.h"
+#include "archive/server_connection.h"
 #include "archive/sqlite_archive.h"
 
 #include <QDir>
 
+namespace {
+
+bool isServer(const QString& location)
+{
+    return zepa::isServerConnection(location.toStdString());
+}
+
+}  // namespace
+
+QString archiveDisplayName(const QString& location)
+{
+    return isServer(location) ? maskedConnection(location) : QDir::toNativeSeparators(location);
+}
+
 QString archiveErrorText(const ArchiveError& error, const QString& location)
 {
-    const QString where = QDir::toNativeSeparators(location);
+    const QString where = archiveDisplayName(location);
     QString text;
     switch (error.failure) {
     case ArchiveFailure::None:
@@ -44,10 +61,30 @@ QString archiveErrorText(const ArchiveError& error, const QString& location)
     case ArchiveFailure::Failed:
         text = QStringLiteral("The archive %1 could not be used.");
         break;
+    case ArchiveFailure::BadConnection:
+        return QStringLiteral("The archive connection %1 cannot be used: %2.").arg(where, error.detail);
+    case ArchiveFailure::LoginRefused:
+        text = QStringLiteral("The archive server %1 refused the login: check the user name, and the password in "
+                              "~/.pgpass, the service file or PGPASSFILE.");
+        break;
+    case ArchiveFailure::UnknownHost:
+        text = QStringLiteral("The archive server %1 cannot be found: its host name is unknown.");
+        break;
+    case ArchiveFailure::TlsFailed:
+        text = QStringLiteral("The secure connection (TLS) to the archive server %1 failed: check sslmode and the "
+                              "server's certificate.");
+        break;
+    case ArchiveFailure::DatabaseMissing:
+        text = QStringLiteral("The archive server %1 has no such database: it must be created first.");
+        break;
+    case ArchiveFailure::ServerUnreachable:
+        text = QStringLiteral("The archive server %1 does not answer.");
+        break;
     }
     text = text.arg(where);
     if (!error.detail.isEmpty())
-        text += QStringLiteral("\nSQLite says: ") + error.detail;
+        text += (isServer(location) ? QStringLiteral("\nThe server says: ") : QStringLiteral("\nSQLite says: ")) +
+                maskedConnection(error.detail);
     return text;
 }
 
@@ -55,5 +92,7 @@ OpenedArchive openResultsArchive(const QString& location, ArchiveAccess access, 
 {
     if (location.isEmpty())
         return {nullptr, {ArchiveFailure::NoLocation, {}}};
+    if (isServer(location))
+        return openPostgresArchive(location, access);
     return openSqliteArchive(location, access, createFolder);
 }

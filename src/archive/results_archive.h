@@ -29,6 +29,13 @@ enum class ArchiveFailure {
     Damaged,        // a corrupt or truncated file
     NotFound,       // no upload with that id
     Failed,         // anything else the engine reports
+    // An archive server's own:
+    BadConnection,      // the connection named cannot be used (its words, or a password in it)
+    LoginRefused,       // wrong user or password
+    UnknownHost,        // the host name is not known
+    TlsFailed,          // the secure connection could not be made
+    DatabaseMissing,    // the server has no such database
+    ServerUnreachable,  // no answer, or the connection broke; the upload waits in the queue
 };
 
 struct ArchiveError {
@@ -38,8 +45,12 @@ struct ArchiveError {
     explicit operator bool() const { return failure != ArchiveFailure::None; }
 };
 
-// The message a user reads, saying why, for the archive at `location`.
+// The message a user reads, saying why, for the archive at `location` (a
+// connection's password, should one be in it, shows as "***").
 QString archiveErrorText(const ArchiveError& error, const QString& location);
+
+// The location as messages show it.
+QString archiveDisplayName(const QString& location);
 
 struct StoreOutcome {
     ArchiveError error;
@@ -141,7 +152,9 @@ struct OpenedArchive {
     ArchiveError error;
 };
 
-// Opens the archive at `location` (today a file path: SQLite). `createFolder`
-// makes a missing folder first (the user's data folder); a folder named by the
-// user is not made.
+// Opens the archive at `location`: a PostgreSQL connection (a postgresql://
+// URI or keyword=value pairs such as service=NAME) or else a file path (SQLite).
+// `createFolder` makes a missing folder first (the user's data folder); a
+// folder named by the user is not made. Reading an empty server database, like
+// a missing file, gives neither an archive nor an error.
 OpenedArchive openResultsArchive(const QString& location, ArchiveAccess access, bool createFolder = false);

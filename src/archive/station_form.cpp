@@ -21,6 +21,15 @@ StationForm::StationForm(const StationIdentity& identity, QWidget* parent) : QDi
     station_ = new QLineEdit(identity.station, this);
     station_->setObjectName(QStringLiteral("station"));
     station_->setToolTip(QStringLiteral("The test bench; the computer's name unless changed"));
+    archive_ = new QLineEdit(identity.archiveLocation, this);
+    archive_->setObjectName(QStringLiteral("archiveLocation"));
+    // Room for a server's connection, not only a lot name.
+    archive_->setMinimumWidth(archive_->fontMetrics().averageCharWidth() * 48);
+    archive_->setPlaceholderText(QStringLiteral("this computer's archive file"));
+    archive_->setToolTip(QStringLiteral(
+        "An archive file, or a shared archive server: postgresql://host/database?sslmode=verify-full or "
+        "service=NAME (the password goes in ~/.pgpass, never here). Used from the next start; "
+        "--archive and ZEPA_ARCHIVE come first"));
     archiveUploads_ = new QCheckBox(QStringLiteral("&Archive every upload"), this);
     archiveUploads_->setObjectName(QStringLiteral("archiveUploads"));
     archiveUploads_->setChecked(identity.archiveUploads);
@@ -33,6 +42,7 @@ StationForm::StationForm(const StationIdentity& identity, QWidget* parent) : QDi
     form->addRow(QStringLiteral("&Lot:"), lot_);
     form->addRow(QStringLiteral("&Operator:"), operator_);
     form->addRow(QStringLiteral("&Station:"), station_);
+    form->addRow(QStringLiteral("A&rchive:"), archive_);
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -41,7 +51,7 @@ StationForm::StationForm(const StationIdentity& identity, QWidget* parent) : QDi
     layout->addWidget(archiveUploads_);
     layout->addWidget(problem_);
     layout->addWidget(buttons_);
-    for (QLineEdit* edit : {lot_, operator_, station_})
+    for (QLineEdit* edit : {lot_, operator_, station_, archive_})
         connect(edit, &QLineEdit::textChanged, this, &StationForm::check);
     lot_->selectAll();
     lot_->setFocus();
@@ -50,7 +60,7 @@ StationForm::StationForm(const StationIdentity& identity, QWidget* parent) : QDi
 
 StationIdentity StationForm::identity() const
 {
-    return {lot_->text(), operator_->text(), station_->text(), archiveUploads_->isChecked()};
+    return {lot_->text(), operator_->text(), station_->text(), archiveUploads_->isChecked(), archive_->text().trimmed()};
 }
 
 void StationForm::check()

@@ -24,6 +24,7 @@ private:
     QLineEdit* lot_ = nullptr;
     QLineEdit* operator_ = nullptr;
     QLineEdit* station_ = nullptr;
+    QLineEdit* archive_ = nullptr;
     QCheckBox* archiveUploads_ = nullptr;
     QLabel* problem_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include "archive/archive_arguments.h"
 #include "archive/archive_environment.h"
+#include "archive/archive_location.h"
+#include "archive/server_connection.h"
 #include "files/settings_file.h"
 
 #include <QSettings>
@@ -12,6 +14,7 @@ const QString kLotKey = QStringLiteral("archive/lot");
 const QString kOperatorKey = QStringLiteral("archive/operator");
 const QString kStationKey = QStringLiteral("archive/station");
 const QString kArchiveUploadsKey = QStringLiteral("archive/archiveUploads");
+const QString kArchiveLocationKey = QStringLiteral("archive/location");
 
 }  // namespace
 
@@ -28,6 +31,7 @@ StationIdentity rememberedStationIdentity()
     identity.operatorName = settings.value(kOperatorKey).toString();
     identity.station = settings.value(kStationKey).toString();
     identity.archiveUploads = settings.value(kArchiveUploadsKey, true).toBool();
+    identity.archiveLocation = settings.value(kArchiveLocationKey).toString();
     if (identity.operatorName.isEmpty())
         identity.operatorName = defaultOperatorName();
     if (identity.station.isEmpty())
@@ -45,6 +49,8 @@ void rememberStationIdentity(const StationIdentity& identity)
     settings.setValue(kOperatorKey, identity.operatorName == defaultOperatorName() ? QString() : identity.operatorName);
     settings.setValue(kStationKey, identity.station == defaultStationName() ? QString() : identity.station);
     settings.setValue(kArchiveUploadsKey, identity.archiveUploads);
+    // A connection with a password never gets here: the form refuses it.
+    settings.setValue(kArchiveLocationKey, identity.archiveLocation);
 }
 
 std::optional<QString> stationIdentityProblem(const StationIdentity& identity)
@@ -54,6 +60,11 @@ std::optional<QString> stationIdentityProblem(const StationIdentity& identity)
     for (const auto& [what, name] : names)
         if (const std::optional<std::string> problem = zepa::nameProblem(what, name->toStdString()))
             return QString::fromStdString(*problem);
+    if (zepa::isServerConnection(identity.archiveLocation.toStdString())) {
+        const ServerConnection connection = parseServerConnection(identity.archiveLocation);
+        if (!connection.problem.isEmpty())
+            return QStringLiteral("The archive connection cannot be used: %1.").arg(connection.problem);
+    }
     return std::nullopt;
 }
 

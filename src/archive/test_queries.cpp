@@ -10,7 +10,7 @@
 
 namespace {
 
-bool run(QSqlQuery& query, const QString& statement, const QVariantList& values, SqlErrorReader errorOf,
+bool run(QSqlQuery& query, const QString& statement, const QVariantList& values, const SqlErrorReader& errorOf,
          ArchiveError& error)
 {
     if (!query.prepare(statement)) {
@@ -60,7 +60,7 @@ zepa::TestVerdict verdictOf(const QString& name)
 
 }  // namespace
 
-ArchiveError storeSerials(const QSqlDatabase& db, SqlErrorReader errorOf, std::int64_t uploadId,
+ArchiveError storeSerials(const QSqlDatabase& db, const SqlErrorReader& errorOf, std::int64_t uploadId,
                           const std::vector<SlotSerial>& serials)
 {
     QSqlDatabase connection = db;
@@ -95,7 +95,7 @@ ArchiveError storeSerials(const QSqlDatabase& db, SqlErrorReader errorOf, std::i
     return error;
 }
 
-ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, SqlErrorReader errorOf,
+ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const SqlErrorReader& errorOf,
                                                    const TestSelection& selection)
 {
     ArchiveAnswer<std::vector<StoredTest>> answer;
@@ -172,7 +172,7 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, SqlEr
     return answer;
 }
 
-ArchiveAnswer<std::vector<SerialUse>> selectSerialUse(const QSqlDatabase& db, SqlErrorReader errorOf,
+ArchiveAnswer<std::vector<SerialUse>> selectSerialUse(const QSqlDatabase& db, const SqlErrorReader& errorOf,
                                                       const QString& serial)
 {
     ArchiveAnswer<std::vector<SerialUse>> answer;

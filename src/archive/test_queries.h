@@ -8,15 +8,18 @@
 
 #include <QSqlDatabase>
 
+#include <functional>
+
 class QSqlError;
 
-using SqlErrorReader = ArchiveError (*)(const QSqlError& error);
+// What the engine's error codes mean.
+using SqlErrorReader = std::function<ArchiveError(const QSqlError& error)>;
 
-ArchiveError storeSerials(const QSqlDatabase& db, SqlErrorReader errorOf, std::int64_t uploadId,
+ArchiveError storeSerials(const QSqlDatabase& db, const SqlErrorReader& errorOf, std::int64_t uploadId,
                           const std::vector<SlotSerial>& serials);
 
-ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, SqlErrorReader errorOf,
+ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const SqlErrorReader& errorOf,
                                                    const TestSelection& selection);
 
-ArchiveAnswer<std::vector<SerialUse>> selectSerialUse(const QSqlDatabase& db, SqlErrorReader errorOf,
+ArchiveAnswer<std::vector<SerialUse>> selectSerialUse(const QSqlDatabase& db, const SqlErrorReader& errorOf,
                                                       const QString& serial);

@@ -20,6 +20,14 @@ void UploadTableModel::setFilter(const UploadFilter& filter)
     archive_.requestPage(ticket_, filter_, 0, kPageSize, true);
 }
 
+void UploadTableModel::refreshIfChanged()
+{
+    if (waiting_)
+        return;
+    probeTicket_ = probeTicket_ <= -1000000 ? -1 : probeTicket_ - 1;
+    archive_.requestPage(probeTicket_, filter_, 0, 1, true);
+}
+
 int UploadTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(rows_.size());
@@ -81,6 +89,15 @@ void UploadTableModel::fetchMore(const QModelIndex& parent)
 
 void UploadTableModel::takePage(const ArchivePage& page)
 {
+    if (page.ticket < 0) {
+        if (page.ticket != probeTicket_ || waiting_ || !page.error.isEmpty())
+            return;
+        const bool sameNewest = page.uploads.empty() ? rows_.empty()
+                                                     : !rows_.empty() && rows_.front().id == page.uploads.front().id;
+        if (page.total != total_ || !sameNewest)
+            refresh();
+        return;
+    }
     if (page.ticket != ticket_ || page.offset != int(rows_.size()))
         return;
     waiting_ = false;

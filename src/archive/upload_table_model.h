@@ -20,6 +20,9 @@ public:
     // Shows the uploads `filter` lets through, from the first page on.
     void setFilter(const UploadFilter& filter);
     void refresh() { setFilter(filter_); }
+    // Asks whether the newest upload or the count changed (another station
+    // archived something) and reads the archive again only then.
+    void refreshIfChanged();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -44,5 +47,6 @@ private:
     std::vector<UploadSummary> rows_;
     int total_ = -1;
     int ticket_ = 0;
+    int probeTicket_ = 0;   // negative: a probe's answer, never a page
     bool waiting_ = false;
 };

@@ -166,6 +166,26 @@ TEST(ArchiveLocation, OptionThenVariableThenDataFolder)
     EXPECT_EQ(queueFolder({std::nullopt, "/d", "/h"}), "/d/zepak/archive-queue");
 }
 
+TEST(ArchiveLocation, ServerConnectionsAreToldFromFiles)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"postgresql:///zepa?host=/run/postgresql&port=5433", true},
+        {"postgres://qa@db.example/zepa", true},
+        {"service=zepa", true},
+        {"host=db dbname = 'qa archive'", true},
+        {"  service =zepa", true},
+        {"/home/olga/archive.sqlite", false},
+        {"archive.sqlite", false},
+        {"./service=x", false},
+        {"Service=x", false},
+        {"=x", false},
+        {"postgresql:", false},
+        {"", false},
+    };
+    for (const auto& [location, server] : cases)
+        EXPECT_EQ(isServerConnection(location), server) << location;
+}
+
 TEST(SharedArchiveOptions, TakenFromAnywhereAmongTheArguments)
 {
     std::vector<std::string> args{"list", "--lot", "L", "--archive", "/a.sqlite", "--failed"};

@@ -1,5 +1,7 @@
-// The SQLite archive on real files: what it stores, what it refuses, and how it
-// fails. Other programs are played by the sqlite3 program.
+// What only the SQLite archive does, on real files: the file's set-up, files
+// that are not archives or are damaged, folders and disks that refuse, and
+// other programs' locks (played by the sqlite3 program). What every engine
+// does alike is in archive_engine_test.cpp.
 
 #include "archive/archive_queue.h"
 #include "archive/archive_schema.h"
@@ -29,56 +31,7 @@ protected:
     QString path = dir.filePath(QStringLiteral("archive.sqlite"));
 };
 
-TEST_F(SqliteArchiveTest, StoresAnUploadWithItsTestsAndReadsItBack)
-{
-    auto archive = openForWriting(path);
-    ASSERT_TRUE(archive);
-    const ResultSet set = variantSet(12, 1);
-    UploadIdentity identity = identityFor("WO-4711");
-    identity.reference = "test 001";
-    const std::optional<WiringReference> reference = WiringReference::ofTest(set.records[0], "test 001");
-    const UploadContent content = contentOf(set, reference);
-    const StoreOutcome stored = archive->store(identity, content);
-    ASSERT_FALSE(stored.error) << archiveErrorText(stored.error, path).toStdString();
-    EXPECT_FALSE(stored.alreadyArchived);
 
-    const ArchiveAnswer<ArchivedUpload> back = archive->upload(stored.id);
-    ASSERT_FALSE(back.error);
-    EXPECT_EQ(contentHashOf(back.value.set), contentHashOf(set));
-    const UploadSummary& summary = back.value.summary;
-    EXPECT_EQ(summary.lot, QStringLiteral("WO-4711"));
-    EXPECT_EQ(summary.operatorName, QStringLiteral("olga"));
-    EXPECT_EQ(summary.station, QStringLiteral("bench-1"));
-    EXPECT_EQ(summary.source, QStringLiteral("/dev/ttyUSB0"));
-    EXPECT_EQ(summary.reference, QStringLiteral("test 001"));
-    EXPECT_EQ(summary.takenAt, 1797239382);
-    EXPECT_EQ(summary.tests, 12);
-    EXPECT_EQ(summary.counts.pass, content.counts.pass);
-    EXPECT_EQ(summary.counts.fail, content.counts.fail);
-    EXPECT_GT(summary.counts.fail, 0);
-
-    // Verdicts and finding kinds are rows that can be counted.
-    EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT count(*) FROM tests WHERE verdict = 'FAIL'")),
-              std::to_string(content.counts.fail));
-    EXPECT_NE(sqlite3(path, QStringLiteral("SELECT sum(count) FROM test_findings")), "");
-    EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT length(record) FROM tests GROUP BY length(record)")), "249");
-}
-
-TEST_F(SqliteArchiveTest, TheSameSetInTheSameLotIsStoredOnceAndInAnotherLotAgain)
-{
-    auto archive = openForWriting(path);
-    ASSERT_TRUE(archive);
-    const UploadContent content = contentOf(variantSet(5, 1), std::nullopt);
-    const StoreOutcome first = archive->store(identityFor("A"), content);
-    const StoreOutcome again = archive->store(identityFor("A", 1797239999), content);
-    const StoreOutcome otherLot = archive->store(identityFor("B"), content);
-    ASSERT_FALSE(first.error || again.error || otherLot.error);
-    EXPECT_TRUE(again.alreadyArchived);
-    EXPECT_EQ(again.id, first.id);
-    EXPECT_FALSE(otherLot.alreadyArchived);
-    EXPECT_NE(otherLot.id, first.id);
-    EXPECT_EQ(archive->uploadCount({}).value, 2);
-}
 
 TEST_F(SqliteArchiveTest, TheFileIsSetUpForDurabilityAndMarkedAsOurs)
 {
@@ -94,7 +47,9 @@ TEST_F(SqliteArchiveTest, TheFileIsSetUpForDurabilityAndMarkedAsOurs)
 // serials then go in and come back with the tests, a lot's and one upload's.
 TEST_F(SqliteArchiveTest, AFirstVersionFileGainsSerialsAndKeepsItsUploads)
 {
-    QStringList statements = archiveMigrations()[0];
+    QStringList statements;
+    for (const QString& statement : archiveMigrations()[0])
+        statements << archiveStatementFor(ArchiveEngine::Sqlite, statement);
     statements << QStringLiteral("PRAGMA application_id = %1").arg(kArchiveApplicationId)
                << QStringLiteral("PRAGMA user_version = 1");
     ASSERT_EQ(sqlite3(path, statements.join(QStringLiteral(";\n"))), "");
@@ -137,61 +92,6 @@ TEST_F(SqliteArchiveTest, AFirstVersionFileGainsSerialsAndKeepsItsUploads)
     EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT count(*) FROM tests WHERE serial IS NULL")), "3");
 }
 
-TEST_F(SqliteArchiveTest, ListsNewestFirstThroughEveryFilter)
-{
-    auto archive = openForWriting(path);
-    ASSERT_TRUE(archive);
-    ResultSet failing = variantSet(3, 9);
-    failing.records[1].pinCount = kDamagedPinCount;
-    struct Row { const char* lot; const char* who; std::int64_t time; ResultSet set; };
-    const Row rows[] = {{"A", "olga", 1000, variantSet(3, 1)}, {"B", "piet", 2000, variantSet(3, 2)},
-                        {"A", "piet", 3000, failing}, {"AB", "olga", 4000, variantSet(3, 3)}};
-    for (const Row& row : rows) {
-        UploadIdentity identity = identityFor(row.lot, row.time);
-        identity.operatorName = row.who;
-        ASSERT_FALSE(archive->store(identity, contentOf(row.set, std::nullopt)).error);
-    }
-    const auto times = [&](const UploadFilter& filter) {
-        std::vector<std::int64_t> result;
-        for (const UploadSummary& upload : archive->uploads(filter, 0, 100).value)
-            result.push_back(upload.takenAt);
-        return result;
-    };
-    using Times = std::vector<std::int64_t>;
-    EXPECT_EQ(times({}), (Times{4000, 3000, 2000, 1000}));
-    EXPECT_EQ(times({.lot = QStringLiteral("A")}), (Times{3000, 1000}));   // the whole name, not a prefix
-    EXPECT_EQ(times({.operatorName = QStringLiteral("piet")}), (Times{3000, 2000}));
-    EXPECT_EQ(times({.since = 2000, .before = 4000}), (Times{3000, 2000}));
-    EXPECT_EQ(times({.failedOnly = true}), (Times{3000}));
-    EXPECT_EQ(times({.lot = QStringLiteral("A'; DROP TABLE uploads; --")}), Times{});
-    EXPECT_EQ(archive->uploads({}, 1, 2).value.size(), 2u);
-    EXPECT_EQ(archive->uploads({}, 1, 2).value.front().takenAt, 3000);
-    EXPECT_EQ(archive->uploadCount({.lot = QStringLiteral("A")}).value, 2);
-}
-
-TEST_F(SqliteArchiveTest, HostileNamesAreStoredAsGivenAndChangeNoQuery)
-{
-    auto archive = openForWriting(path);
-    ASSERT_TRUE(archive);
-    const std::string names[] = {
-        "WO'4711\"; DROP TABLE uploads; --",
-        std::string("nul\0inside", 10),
-        "line\nbreak\ttab",
-        std::string(10000, 'x') + "ü",
-    };
-    int variant = 0;
-    for (const std::string& name : names) {
-        UploadIdentity identity = identityFor(name);
-        identity.operatorName = name;
-        const StoreOutcome stored = archive->store(identity, contentOf(variantSet(2, ++variant), std::nullopt));
-        ASSERT_FALSE(stored.error) << archiveErrorText(stored.error, path).toStdString();
-        const ArchiveAnswer<ArchivedUpload> back = archive->upload(stored.id);
-        EXPECT_EQ(back.value.summary.lot.toStdString(), name);
-        EXPECT_EQ(back.value.summary.operatorName.toStdString(), name);
-        EXPECT_EQ(archive->uploadCount({.lot = QString::fromStdString(name)}).value, 1);
-    }
-    EXPECT_EQ(archive->uploadCount({}).value, 4);
-}
 
 TEST_F(SqliteArchiveTest, AFileThatIsNotAnArchiveIsRefusedUntouched)
 {
@@ -214,19 +114,6 @@ TEST_F(SqliteArchiveTest, AFileThatIsNotAnArchiveIsRefusedUntouched)
     EXPECT_EQ(openResultsArchive(dir.path(), ArchiveAccess::Write).error.failure, ArchiveFailure::NotAnArchive);
 }
 
-TEST_F(SqliteArchiveTest, AnArchiveOfANewerProgramIsRefusedUntouched)
-{
-    { ASSERT_TRUE(openForWriting(path)); }
-    ASSERT_EQ(sqlite3(path, QStringLiteral("PRAGMA user_version = %1").arg(kArchiveSchemaVersion + 1)), "");
-    const QByteArray before = fileBytes(path);
-    for (const ArchiveAccess access : {ArchiveAccess::Write, ArchiveAccess::Read}) {
-        const OpenedArchive opened = openResultsArchive(path, access);
-        EXPECT_FALSE(opened.archive);
-        EXPECT_EQ(opened.error.failure, ArchiveFailure::NewerSchema);
-        EXPECT_NE(archiveErrorText(opened.error, path).indexOf(QStringLiteral("newer version")), -1);
-    }
-    EXPECT_EQ(fileBytes(path), before);
-}
 
 TEST_F(SqliteArchiveTest, AnEmptyFileBecomesAnArchive)
 {
@@ -387,63 +274,6 @@ TEST_F(SqliteArchiveTest, AFullDiskFailsTheUploadAndKeepsTheArchiveWhole)
     EXPECT_EQ(sqlite3(small, QStringLiteral("SELECT count(*) FROM tests")), std::to_string(stored * 100));
 }
 
-TEST_F(SqliteArchiveTest, TheQueueKeepsWhatCouldNotBeStoredAndIsDrainedOnce)
-{
-    const QString queue = dir.filePath(QStringLiteral("queue"));
-    QueuedUpload upload;
-    upload.archive = path.toStdString();
-    upload.identity = identityFor("WO-4711");
-    upload.reference.kind = QueuedReference::Kind::Straight;
-    upload.set = variantSet(10, 3);
-    QueuedUpload elsewhere = upload;
-    elsewhere.archive = "/somewhere/else.sqlite";
-    QString error;
-    ASSERT_TRUE(enqueueUpload(queue, upload, error)) << error.toStdString();
-    ASSERT_TRUE(enqueueUpload(queue, elsewhere, error)) << error.toStdString();
-    EXPECT_EQ(queuedUploadsFor(queue, path).size(), 1);
 
-    auto archive = openForWriting(path);
-    ASSERT_TRUE(archive);
-    const DrainOutcome drained = drainArchiveQueue(*archive, queue);
-    EXPECT_EQ(drained.stored, 1);
-    EXPECT_FALSE(drained.error);
-    EXPECT_TRUE(queuedUploadsFor(queue, path).isEmpty());
-    EXPECT_EQ(QDir(queue).entryList(QDir::Files).size(), 1);   // the other archive's entry stays
-    const std::vector<UploadSummary> uploads = archive->uploads({}, 0, 10).value;
-    ASSERT_EQ(uploads.size(), 1u);
-    EXPECT_EQ(uploads[0].lot, QStringLiteral("WO-4711"));
-    // The reference of the moment gave its verdicts.
-    EXPECT_EQ(uploads[0].counts.pass + uploads[0].counts.fail, 10);
-
-    // Queued again (the program died after storing, before removing): still one upload.
-    ASSERT_TRUE(enqueueUpload(queue, upload, error));
-    EXPECT_EQ(drainArchiveQueue(*archive, queue).stored, 1);
-    EXPECT_EQ(archive->uploadCount({}).value, 1);
-}
-
-// Readers and writers on other threads each open their own connection.
-TEST_F(SqliteArchiveTest, EachThreadWorksOnItsOwnConnection)
-{
-    ASSERT_TRUE(openForWriting(path));
-    std::vector<std::unique_ptr<QThread>> threads;
-    std::atomic<int> failures{0};
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back(QThread::create([&, t] {
-            OpenedArchive opened = openResultsArchive(path, ArchiveAccess::Write);
-            if (!opened.archive) {
-                ++failures;
-                return;
-            }
-            for (int i = 0; i < 5; ++i)
-                if (opened.archive->store(identityFor("T"), contentOf(variantSet(20, t * 10 + i), std::nullopt)).error)
-                    ++failures;
-        }));
-        threads.back()->start();
-    }
-    for (auto& thread : threads)
-        thread->wait();
-    EXPECT_EQ(failures, 0);
-    EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT count(*) FROM uploads")), "20");
-}
 
 }  // namespace

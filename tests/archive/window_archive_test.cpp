@@ -143,6 +143,41 @@ TEST_F(WindowArchiveTest, TheFormRefusesALineBreakAndHandsItsChoiceBack)
     EXPECT_EQ(form.identity().operatorName, QStringLiteral("olga"));
 }
 
+// The form names another archive (a file or a server) for the next start;
+// ZEPA_ARCHIVE still comes first, and a connection with a password is refused.
+TEST_F(WindowArchiveTest, TheFormsArchiveIsUsedAtTheNextStartButNeverWithAPassword)
+{
+    StationForm form({QStringLiteral("WO-1"), QStringLiteral("olga"), QStringLiteral("bench"), true});
+    auto* location = form.findChild<QLineEdit*>(QStringLiteral("archiveLocation"));
+    ASSERT_TRUE(location);
+    const auto* ok = form.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    location->setText(QStringLiteral("postgresql://qa:s3cret@db.example/zepa"));
+    EXPECT_FALSE(ok->isEnabled());
+    QString shown;
+    for (const QLabel* label : form.findChildren<QLabel*>())
+        shown += label->text();
+    EXPECT_NE(shown.indexOf(QStringLiteral("~/.pgpass")), -1) << shown.toStdString();
+    EXPECT_EQ(shown.indexOf(QStringLiteral("s3cret")), -1);
+    location->setText(QStringLiteral("postgresql://qa@db.example/zepa?sslmode=verify-full"));
+    EXPECT_TRUE(ok->isEnabled());
+    if (const QString shot = qEnvironmentVariable("ZEPA_SCREENSHOT_DIR"); !shot.isEmpty()) {
+        form.show();
+        QApplication::processEvents();
+        form.grab().save(QDir(shot).filePath(QStringLiteral("archive-form.png")));
+    }
+
+    const QString other = dir.filePath(QStringLiteral("other.sqlite"));
+    location->setText(other);
+    rememberStationIdentity(form.identity());
+    {
+        CZepaDlg window;
+        EXPECT_EQ(window.windowArchive().background().choice().location, archive);   // ZEPA_ARCHIVE first
+    }
+    qunsetenv("ZEPA_ARCHIVE");
+    CZepaDlg window;
+    EXPECT_EQ(window.windowArchive().background().choice().location, other);
+}
+
 TEST_F(WindowArchiveTest, CtrlHOpensTheArchiveWindowWhoseRowsFilterAndOpenInTheWindow)
 {
     {

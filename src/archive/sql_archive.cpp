@@ -1,0 +1,387 @@
+#include "archive/sql_archive.h"
+
+#include "archive/test_queries.h"
+
+#include <QAtomicInteger>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("zepa-archive-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+QByteArray digestBytes(const zepa::Sha256Digest& digest)
+{
+    return QByteArray(reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size()));
+}
+
+QString text(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+constexpr const char* kSummaryColumns =
+    "id, taken_at, lot, operator, station, source, reference, program_version,"
+    " test_count, pass_count, fail_count, empty_count, error_count";
+
+UploadSummary summaryOf(const QSqlQuery& query)
+{
+    UploadSummary summary;
+    summary.id = query.value(0).toLongLong();
+    summary.takenAt = query.value(1).toLongLong();
+    summary.lot = query.value(2).toString();
+    summary.operatorName = query.value(3).toString();
+    summary.station = query.value(4).toString();
+    summary.source = query.value(5).toString();
+    summary.reference = query.value(6).toString();
+    summary.programVersion = query.value(7).toString();
+    summary.tests = query.value(8).toInt();
+    summary.counts = {query.value(9).toInt(), query.value(10).toInt(), query.value(11).toInt(),
+                      query.value(12).toInt()};
+    return summary;
+}
+
+// Only fixed texts go into the statement; every value is bound.
+QString whereClause(const UploadFilter& filter, QVariantList& values)
+{
+    QStringList conditions;
+    if (filter.lot) {
+        conditions << QStringLiteral("lot = ?");
+        values << *filter.lot;
+    }
+    if (filter.operatorName) {
+        conditions << QStringLiteral("operator = ?");
+        values << *filter.operatorName;
+    }
+    if (filter.station) {
+        conditions << QStringLiteral("station = ?");
+        values << *filter.station;
+    }
+    if (filter.since) {
+        conditions << QStringLiteral("taken_at >= ?");
+        values << qint64(*filter.since);
+    }
+    if (filter.before) {
+        conditions << QStringLiteral("taken_at < ?");
+        values << qint64(*filter.before);
+    }
+    if (filter.failedOnly)
+        conditions << QStringLiteral("(fail_count > 0 OR error_count > 0)");
+    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+// "INSERT INTO table (columns) VALUES (?, ...), (?, ...)" for `rows` rows of `width` values.
+QString multiRowInsert(const char* head, int width, int rows)
+{
+    QString row = QStringLiteral("(?") + QStringLiteral(", ?").repeated(width - 1) + QLatin1Char(')');
+    QStringList all;
+    for (int i = 0; i < rows; ++i)
+        all << row;
+    return QString::fromLatin1(head) + QStringLiteral(" VALUES ") + all.join(QStringLiteral(", "));
+}
+
+// Rows of one statement: a few round trips to a server instead of one per test.
+constexpr int kRowsPerInsert = 100;
+
+}  // namespace
+
+SqlConnection::SqlConnection(const QString& driver) : name_(nextConnectionName())
+{
+    QSqlDatabase::addDatabase(driver, name_);
+}
+
+SqlConnection::~SqlConnection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+}
+
+SqlArchive::SqlArchive(ArchiveEngine engine, QString location, const QString& driver)
+    : engine_(engine), location_(std::move(location)), connection_(driver)
+{
+}
+
+bool SqlArchive::run(QSqlQuery& query, const QString& statement, const QVariantList& values, ArchiveError& error) const
+{
+    // A statement without values runs as it is: a server prepares no BEGIN or COMMIT.
+    if (values.isEmpty()) {
+        if (!query.exec(statement)) {
+            error = errorOf(query.lastError());
+            return false;
+        }
+        return true;
+    }
+    if (!query.prepare(statement)) {
+        error = errorOf(query.lastError());
+        return false;
+    }
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        error = errorOf(query.lastError());
+        return false;
+    }
+    return true;
+}
+
+std::optional<qint64> SqlArchive::singleNumber(const QString& statement, ArchiveError& error) const
+{
+    QSqlQuery query(db());
+    if (!run(query, statement, {}, error))
+        return std::nullopt;
+    if (!query.next()) {
+        error = query.lastError().isValid() ? errorOf(query.lastError())
+                                            : ArchiveError{ArchiveFailure::Failed, QStringLiteral("no answer")};
+        return std::nullopt;
+    }
+    return query.value(0).toLongLong();
+}
+
+void SqlArchive::rollBack() const
+{
+    if (!db().isOpen())
+        return;   // the connection broke: the server ended the transaction
+    QSqlQuery query(db());
+    query.exec(QStringLiteral("ROLLBACK"));
+}
+
+QString SqlArchive::unstorableText(const QString&) const
+{
+    return {};
+}
+
+StoreOutcome SqlArchive::store(const zepa::UploadIdentity& identity, const zepa::UploadContent& content)
+{
+    StoreOutcome outcome;
+    const QVariantList uploadValues = {text(identity.lot), text(identity.operatorName), text(identity.station),
+                                       text(identity.source), qint64(identity.takenAt),
+                                       text(identity.programVersion), text(identity.reference),
+                                       int(content.tests.size()), content.counts.pass, content.counts.fail,
+                                       content.counts.empty, content.counts.error, digestBytes(content.contentHash)};
+    for (const QVariant& value : uploadValues) {
+        if (value.typeId() != QMetaType::QString)
+            continue;
+        const QString why = unstorableText(value.toString());
+        if (!why.isEmpty()) {
+            outcome.error = {ArchiveFailure::Failed, why};
+            return outcome;
+        }
+    }
+    const auto failed = [&](const ArchiveError& error) {
+        rollBack();
+        StoreOutcome failure;
+        failure.error = error;
+        return failure;
+    };
+    if (!beginWriting(outcome.error))
+        return outcome;
+    QSqlQuery query(db());
+    query.setForwardOnly(true);
+    // The unique key decides: a set already in this lot inserts nothing, also
+    // when another program stores it at the same moment (it waits for that one).
+    if (!run(query,
+             QStringLiteral("INSERT INTO uploads (lot, operator, station, source, taken_at, program_version,"
+                            " reference, test_count, pass_count, fail_count, empty_count, error_count,"
+                            " content_sha256) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                            " ON CONFLICT (lot, content_sha256) DO NOTHING RETURNING id"),
+             uploadValues, outcome.error))
+        return failed(outcome.error);
+    if (!query.next()) {
+        if (query.lastError().isValid())
+            return failed(errorOf(query.lastError()));
+        query.finish();
+        if (!run(query, QStringLiteral("SELECT id FROM uploads WHERE lot = ? AND content_sha256 = ?"),
+                 {uploadValues[0], uploadValues[12]}, outcome.error))
+            return failed(outcome.error);
+        if (!query.next())
+            return failed(query.lastError().isValid()
+                              ? errorOf(query.lastError())
+                              : ArchiveError{ArchiveFailure::Failed, QStringLiteral("the earlier upload vanished")});
+        outcome.id = query.value(0).toLongLong();
+        outcome.alreadyArchived = true;
+        query.finish();
+        rollBack();
+        return outcome;
+    }
+    outcome.id = query.value(0).toLongLong();
+    query.finish();
+
+    QVariantList tests;
+    QVariantList findings;
+    for (const zepa::ArchivedTest& test : content.tests) {
+        const char* verdict = zepa::verdictName(test.verdict);
+        tests << qint64(outcome.id) << test.slot
+              << QByteArray(reinterpret_cast<const char*>(test.record.data()), qsizetype(test.record.size()))
+              << test.pinCount
+              << (*verdict ? QVariant(QString::fromLatin1(verdict)) : QVariant(QMetaType(QMetaType::QString)));
+        std::map<std::string, int> kinds;
+        for (const std::string& kind : test.findingKinds)
+            ++kinds[kind];
+        for (const auto& [kind, count] : kinds)
+            findings << qint64(outcome.id) << test.slot << text(kind) << count;
+    }
+    const auto insertRows = [&](const char* head, int width, const QVariantList& values) {
+        const int rows = int(values.size()) / width;
+        for (int first = 0; first < rows; first += kRowsPerInsert) {
+            const int count = std::min(kRowsPerInsert, rows - first);
+            if (!run(query, multiRowInsert(head, width, count), values.mid(first * width, count * width),
+                     outcome.error))
+                return false;
+        }
+        return true;
+    };
+    if (!insertRows("INSERT INTO tests (upload_id, slot, record, pin_count, verdict)", 5, tests) ||
+        !insertRows("INSERT INTO test_findings (upload_id, slot, kind, count)", 4, findings))
+        return failed(outcome.error);
+    query.finish();
+    if (!run(query, QStringLiteral("COMMIT"), {}, outcome.error))
+        return failed(outcome.error);
+    return outcome;
+}
+
+ArchiveAnswer<std::vector<UploadSummary>> SqlArchive::uploads(const UploadFilter& filter, int offset, int limit)
+{
+    ArchiveAnswer<std::vector<UploadSummary>> answer;
+    QVariantList values;
+    const QString where = whereClause(filter, values);
+    values << limit << offset;
+    QSqlQuery query(db());
+    query.setForwardOnly(true);
+    if (!run(query,
+             QStringLiteral("SELECT %1 FROM uploads%2 ORDER BY taken_at DESC, id DESC LIMIT ? OFFSET ?")
+                 .arg(QLatin1String(kSummaryColumns), where),
+             values, answer.error))
+        return answer;
+    while (query.next())
+        answer.value.push_back(summaryOf(query));
+    if (query.lastError().isValid())
+        answer.error = errorOf(query.lastError());
+    return answer;
+}
+
+ArchiveAnswer<int> SqlArchive::uploadCount(const UploadFilter& filter)
+{
+    ArchiveAnswer<int> answer;
+    QVariantList values;
+    const QString where = whereClause(filter, values);
+    QSqlQuery query(db());
+    if (!run(query, QStringLiteral("SELECT count(*) FROM uploads%1").arg(where), values, answer.error))
+        return answer;
+    if (query.next())
+        answer.value = query.value(0).toInt();
+    else
+        answer.error = errorOf(query.lastError());
+    return answer;
+}
+
+ArchiveAnswer<ArchivedUpload> SqlArchive::upload(std::int64_t id)
+{
+    ArchiveAnswer<ArchivedUpload> answer;
+    QSqlQuery query(db());
+    query.setForwardOnly(true);
+    if (!run(query, QStringLiteral("SELECT %1 FROM uploads WHERE id = ?").arg(QLatin1String(kSummaryColumns)),
+             {qint64(id)}, answer.error))
+        return answer;
+    if (!query.next()) {
+        answer.error = query.lastError().isValid() ? errorOf(query.lastError())
+                                                   : ArchiveError{ArchiveFailure::NotFound, {}};
+        return answer;
+    }
+    answer.value.summary = summaryOf(query);
+    if (!run(query, QStringLiteral("SELECT slot, record FROM tests WHERE upload_id = ? ORDER BY slot"), {qint64(id)},
+             answer.error))
+        return answer;
+    std::vector<zepa::ArchivedTest> tests;
+    while (query.next()) {
+        const QByteArray record = query.value(1).toByteArray();
+        if (record.size() != qsizetype(zepa::kRecordSize)) {
+            answer.error = {ArchiveFailure::Damaged, QStringLiteral("a stored test is not 249 bytes long")};
+            return answer;
+        }
+        zepa::ArchivedTest test;
+        test.slot = query.value(0).toInt();
+        std::memcpy(test.record.data(), record.constData(), zepa::kRecordSize);
+        tests.push_back(test);
+    }
+    if (query.lastError().isValid()) {
+        answer.error = errorOf(query.lastError());
+        return answer;
+    }
+    answer.value.set = zepa::resultSetOf(tests);
+    // An upload's trailing empty slots count too: the set had test_count slots.
+    answer.value.set.count = std::uint8_t(std::min(answer.value.summary.tests, zepa::kRecordSlots));
+    return answer;
+}
+
+ArchiveError SqlArchive::checkVersionForReading()
+{
+    ArchiveError error;
+    const std::optional<int> version = schemaVersion(error);
+    if (!version)
+        return error;
+    if (*version > kArchiveSchemaVersion)
+        return {ArchiveFailure::NewerSchema, QString::number(*version)};
+    if (*version < kArchiveSchemaVersion)
+        return {ArchiveFailure::Failed, QStringLiteral("the archive must first be opened for writing to update it")};
+    return {};
+}
+
+ArchiveError SqlArchive::migrate()
+{
+    ArchiveError error;
+    std::optional<int> version = schemaVersion(error);
+    if (!version)
+        return error;
+    if (*version == kArchiveSchemaVersion)
+        return {};
+    if (*version > kArchiveSchemaVersion)
+        return {ArchiveFailure::NewerSchema, QString::number(*version)};
+    if (!beginSchemaChange(error))
+        return error;
+    // Another program may have moved it on while we waited for the lock.
+    version = schemaVersion(error);
+    if (!version || *version > kArchiveSchemaVersion) {
+        rollBack();
+        return version ? ArchiveError{ArchiveFailure::NewerSchema, QString::number(*version)} : error;
+    }
+    QSqlQuery query(db());
+    const std::vector<QStringList>& steps = archiveMigrations();
+    for (int step = *version; step < kArchiveSchemaVersion; ++step) {
+        for (const QString& statement : steps[std::size_t(step)]) {
+            if (!run(query, archiveStatementFor(engine_, statement), {}, error)) {
+                rollBack();
+                return error;
+            }
+        }
+    }
+    if (!setSchemaVersion(kArchiveSchemaVersion, error) || !run(query, QStringLiteral("COMMIT"), {}, error)) {
+        rollBack();
+        return error;
+    }
+    return {};
+}
+
+ArchiveError SqlArchive::setSerials(std::int64_t uploadId, const std::vector<SlotSerial>& serials)
+{
+    return storeSerials(db(), [this](const QSqlError& error) { return errorOf(error); }, uploadId, serials);
+}
+
+ArchiveAnswer<std::vector<StoredTest>> SqlArchive::tests(const TestSelection& selection)
+{
+    return selectTests(db(), [this](const QSqlError& error) { return errorOf(error); }, selection);
+}
+
+ArchiveAnswer<std::vector<SerialUse>> SqlArchive::serialUse(const QString& serial)
+{
+    return selectSerialUse(db(), [this](const QSqlError& error) { return errorOf(error); }, serial);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The archive's statements, the same for every engine Qt SQL speaks to here:
+// storing an upload in one transaction (idempotent through the unique key on
+// lot and content hash), listing and reading uploads, and bringing the schema
+// to the current version. An engine adds only what differs: how a writing
+// transaction starts, where the schema version is kept, and what its errors mean.
+
+#include "archive/archive_schema.h"
+#include "archive/results_archive.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariantList>
+
+#include <optional>
+
+// A named connection, closed and forgotten when this goes. Qt cannot move a
+// connection between threads: each object is used on the thread that made it.
+class SqlConnection {
+public:
+    explicit SqlConnection(const QString& driver);
+    ~SqlConnection();
+    SqlConnection(const SqlConnection&) = delete;
+    SqlConnection& operator=(const SqlConnection&) = delete;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+
+private:
+    QString name_;
+};
+
+class SqlArchive : public ResultsArchive {
+public:
+    QString location() const override { return location_; }
+    StoreOutcome store(const zepa::UploadIdentity& identity, const zepa::UploadContent& content) override;
+    ArchiveAnswer<std::vector<UploadSummary>> uploads(const UploadFilter& filter, int offset, int limit) override;
+    ArchiveAnswer<int> uploadCount(const UploadFilter& filter) override;
+    ArchiveAnswer<ArchivedUpload> upload(std::int64_t id) override;
+    ArchiveError setSerials(std::int64_t uploadId, const std::vector<SlotSerial>& serials) override;
+    ArchiveAnswer<std::vector<StoredTest>> tests(const TestSelection& selection) override;
+    ArchiveAnswer<std::vector<SerialUse>> serialUse(const QString& serial) override;
+
+protected:
+    SqlArchive(ArchiveEngine engine, QString location, const QString& driver);
+
+    QSqlDatabase db() const { return connection_.db(); }
+    ArchiveEngine engine() const { return engine_; }
+
+    // Runs one statement with its values bound; false and `error` set when it fails.
+    bool run(QSqlQuery& query, const QString& statement, const QVariantList& values, ArchiveError& error) const;
+    std::optional<qint64> singleNumber(const QString& statement, ArchiveError& error) const;
+    void rollBack() const;
+
+    // Brings the schema to the current version in one transaction, taken under
+    // the engine's lock so that programs starting at once do it once.
+    ArchiveError migrate();
+    // For reading: a newer schema is refused, an older one cannot be read.
+    ArchiveError checkVersionForReading();
+
+    // What differs between engines.
+    virtual ArchiveError errorOf(const QSqlError& error) const = 0;
+    // Starts the transaction of one upload, holding what makes another writer wait.
+    virtual bool beginWriting(ArchiveError& error) = 0;
+    // Starts the transaction of a schema change, holding the schema lock.
+    virtual bool beginSchemaChange(ArchiveError& error) = 0;
+    // The schema's version: 0 for an empty database; NotAnArchive for someone else's.
+    virtual std::optional<int> schemaVersion(ArchiveError& error) = 0;
+    virtual bool setSchemaVersion(int version, ArchiveError& error) = 0;
+    // A text the engine cannot keep exactly as given, or an empty string.
+    virtual QString unstorableText(const QString& text) const;
+
+private:
+    ArchiveEngine engine_;
+    QString location_;
+    SqlConnection connection_;
+};
