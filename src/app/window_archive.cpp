@@ -207,8 +207,9 @@ void WindowArchive::reportDrain(int stored, int waiting, const QString& error, A
         }
         // Said once: the program works on without the archive.
         if (!saidUnavailable_)
-            say(waiting > 0 ? QStringLiteral("Archive unavailable: %1 uploads waiting").arg(waiting)
-                            : QStringLiteral("Archive unavailable"),
+            say(waiting == 0   ? QStringLiteral("Archive unavailable")
+                : waiting == 1 ? QStringLiteral("Archive unavailable: 1 upload waiting")
+                               : QStringLiteral("Archive unavailable: %1 uploads waiting").arg(waiting),
                 error);
         saidUnavailable_ = true;
         return;
