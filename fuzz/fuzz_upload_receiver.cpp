@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool finished = false;
     while (!reply.empty()) {
         // Pieces of 1..256 bytes as the cuts say, then whatever is left in one read.
-        const std::size_t length = cut < cutCount ? std::min<std::size_t>(cuts[cut++] + 1u, reply.size()) : reply.size();
+        const std::size_t length =
+            cut < cutCount ? std::min<std::size_t>(cuts[cut++] + 1u, reply.size()) : reply.size();
         const auto outcome = receiver.feed(reply.first(length));
         reply = reply.subspan(length);
         using Status = zepa::UploadReceiver::Status;

@@ -1,8 +1,8 @@
 // Two arbitrary records from one input (the first 249 bytes are the test, the next
 // 249 a golden test) through the comparison, its findings, the check line and the
 // diagram layout, against every kind of reference.
-#include "inspect/wiring_diagram.h"
 #include "cli/check_report_line.h"
+#include "inspect/wiring_diagram.h"
 #include "results/wiring_findings.h"
 
 #include <algorithm>
@@ -25,8 +25,8 @@ void requireLinksInRange(const WiringMap& map)
         require((link.endA >= 1 && link.endA <= map.pinCount) || link.endA == kGroundLine);
         require((link.endB >= 1 && link.endB <= map.pinCount) || link.endB == kGroundLine);
     }
-    require(std::adjacent_find(map.links.begin(), map.links.end(),
-                               [](WiringLink x, WiringLink y) { return !(x < y); }) == map.links.end());
+    require(std::adjacent_find(map.links.begin(), map.links.end(), [](WiringLink x, WiringLink y) { return !(x < y); })
+            == map.links.end());
 }
 
 void checkAgainst(const ResultRecord& record, const WiringReference& reference)
@@ -79,7 +79,7 @@ void checkAgainst(const ResultRecord& record, const WiringReference& reference)
     }
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -35,7 +35,7 @@ private:
     QDialog& window_;
 };
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char* argv[])
 {

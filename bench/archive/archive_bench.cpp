@@ -19,12 +19,12 @@ namespace {
 
 void BM_ArchiveUpload100(benchmark::State& state)
 {
-    const QString base = qEnvironmentVariableIsEmpty("ZEPA_BENCH_DIR") ? QDir::currentPath()
-                                                                        : qEnvironmentVariable("ZEPA_BENCH_DIR");
+    const QString base =
+        qEnvironmentVariableIsEmpty("ZEPA_BENCH_DIR") ? QDir::currentPath() : qEnvironmentVariable("ZEPA_BENCH_DIR");
     QTemporaryDir dir(base + QStringLiteral("/archive-bench-XXXXXX"));
     const QString server = qEnvironmentVariable("ZEPA_BENCH_UPLOAD_ARCHIVE");
-    OpenedArchive opened = openResultsArchive(server.isEmpty() ? dir.filePath(QStringLiteral("a.sqlite")) : server,
-                                              ArchiveAccess::Write);
+    OpenedArchive opened =
+        openResultsArchive(server.isEmpty() ? dir.filePath(QStringLiteral("a.sqlite")) : server, ArchiveAccess::Write);
     if (!opened.archive) {
         state.SkipWithError("cannot make an archive here");
         return;
@@ -69,7 +69,7 @@ void BM_FilterByLot(benchmark::State& state)
 }
 BENCHMARK(BM_FilterByLot)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -33,7 +33,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -23,19 +23,19 @@ ResultRecord failing(int kind)
     RecordBuilder builder = RecordBuilder().pins(24);
     for (int pin = 1; pin <= 24; ++pin) {
         if (kind == 0 && pin == 9)
-            continue;                       // open
+            continue;   // open
         if (kind == 2 && (pin == 12 || pin == 13))
-            continue;                       // crossed below
+            continue;   // crossed below
         builder.link(pin, pin);
     }
     if (kind == 1)
-        builder.link(3, 4).link(4, 3);      // lines 3 and 4 shorted
+        builder.link(3, 4).link(4, 3);   // lines 3 and 4 shorted
     if (kind == 2)
         builder.link(12, 13).link(13, 12);
     return builder.sealed();
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -60,8 +60,13 @@ int main(int argc, char** argv)
         for (int slot = 0; slot < 100; ++slot)
             set.records[slot] = slot % 10 == 5 ? failing((upload + slot) % 3) : good;
         set.records[0].spare = std::uint8_t(upload);   // each upload's content its own
-        UploadIdentity identity{"WO-9000", "operator-" + std::to_string(upload % 3), "bench-" + std::to_string(upload % 2),
-                                "/dev/ttyUSB0", 1797239382 + upload * 600, "2.0", "1"};
+        UploadIdentity identity{"WO-9000",
+                                "operator-" + std::to_string(upload % 3),
+                                "bench-" + std::to_string(upload % 2),
+                                "/dev/ttyUSB0",
+                                1797239382 + upload * 600,
+                                "2.0",
+                                "1"};
         const StoreOutcome stored = opened.archive->store(identity, contentOf(set, reference));
         if (stored.error) {
             std::fprintf(stderr, "%s\n", qPrintable(archiveErrorText(stored.error, path)));

@@ -5,9 +5,9 @@
 // And the receiver alone, fed a full reply in pieces of one receive cycle.
 
 #include "device/comm_link.h"
-#include "emulator/pty_tester_emulator.h"
 #include "device/upload_protocol.h"
 #include "device/upload_receiver.h"
+#include "emulator/pty_tester_emulator.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -62,7 +62,8 @@ void BM_Upload100RecordsAtLineRate(benchmark::State& state)
             return;
         }
         const double total = std::chrono::duration<double>(completedAt - start).count();
-        const double delay = std::chrono::duration<double, std::milli>(completedAt - emulator.lastReplyByteAt()).count();
+        const double delay =
+            std::chrono::duration<double, std::milli>(completedAt - emulator.lastReplyByteAt()).count();
         state.SetIterationTime(total);
         totalSum += total;
         delaySum += delay;
@@ -87,7 +88,7 @@ void BM_ReceiverFullReplyInCyclePieces(benchmark::State& state)
 }
 BENCHMARK(BM_ReceiverFullReplyInCyclePieces);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char* argv[])
 {

@@ -130,7 +130,7 @@ void BM_SaveTextReportFromWidget(benchmark::State& state)
 }
 BENCHMARK(BM_SaveTextReportFromWidget)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

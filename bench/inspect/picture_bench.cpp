@@ -7,7 +7,6 @@
 
 #include "record_builder.h"
 
-
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -33,4 +32,4 @@ void BM_DrawAllJoined40ToImage(benchmark::State& state)
 }
 BENCHMARK(BM_DrawAllJoined40ToImage)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}   // namespace

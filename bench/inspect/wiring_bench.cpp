@@ -2,9 +2,9 @@
 // writes it, against straight-through and against the file's first test; the
 // findings of every test; and the layout of the busiest 40-pin picture.
 
+#include "cli/check_report_line.h"
 #include "files/result_file.h"
 #include "inspect/wiring_diagram.h"
-#include "cli/check_report_line.h"
 #include "results/wiring_findings.h"
 
 #include "record_builder.h"
@@ -36,14 +36,30 @@ std::vector<std::uint8_t> lotFileBytes()
     for (int slot = 0; slot < 100; ++slot) {
         zepa::ResultRecord& record = set.records[slot];
         switch (slot % 8) {
-        case 0: record = RecordBuilder().pins(24).straight().groundsJoined().sealed(); break;
-        case 1: record = RecordBuilder().pins(24).straight().link(3, 4).link(4, 3).link(9, 3).sealed(); break;
-        case 2: record = mirrored(24).groundsJoined().sealed(); break;
-        case 3: record = RecordBuilder().pins(24).straight().link(5, 6).link(6, 5).toGroundB(17).sealed(); break;
-        case 4: record = allJoined40().sealed(); break;
-        case 5: record = RecordBuilder().pins(24).link(1, 2).link(2, 1).link(7, 7).sealed(); break;
-        case 6: record = RecordBuilder().pins(0); break;
-        case 7: record = RecordBuilder().pins(255).straight(); break;
+        case 0:
+            record = RecordBuilder().pins(24).straight().groundsJoined().sealed();
+            break;
+        case 1:
+            record = RecordBuilder().pins(24).straight().link(3, 4).link(4, 3).link(9, 3).sealed();
+            break;
+        case 2:
+            record = mirrored(24).groundsJoined().sealed();
+            break;
+        case 3:
+            record = RecordBuilder().pins(24).straight().link(5, 6).link(6, 5).toGroundB(17).sealed();
+            break;
+        case 4:
+            record = allJoined40().sealed();
+            break;
+        case 5:
+            record = RecordBuilder().pins(24).link(1, 2).link(2, 1).link(7, 7).sealed();
+            break;
+        case 6:
+            record = RecordBuilder().pins(0);
+            break;
+        case 7:
+            record = RecordBuilder().pins(255).straight();
+            break;
         }
     }
     const std::string bytes = zepa::writeResultFile(set);
@@ -109,4 +125,4 @@ void BM_LayoutAllJoined40(benchmark::State& state)
 }
 BENCHMARK(BM_LayoutAllJoined40)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}   // namespace

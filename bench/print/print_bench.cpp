@@ -6,7 +6,6 @@
 #include "results/clock.h"
 #include "results/result_list.h"
 
-
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -72,4 +71,4 @@ void BM_ReportLayoutOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ReportLayoutOnly)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}   // namespace

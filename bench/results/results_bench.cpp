@@ -36,12 +36,24 @@ zepa::ResultSet mixedSet()
     for (int slot = 0; slot < 100; ++slot) {
         zepa::ResultRecord& record = set.records[slot];
         switch (slot % 6) {
-        case 0: record = RecordBuilder().pins(8 + slot % 33).straight().groundsJoined().sealed(); break;
-        case 1: record = crossed(40); break;
-        case 2: record = shorted(24); break;
-        case 3: record = allJoined40().sealed(); break;
-        case 4: record = RecordBuilder().pins(0); break;
-        case 5: record = RecordBuilder().pins(255).straight(); break;
+        case 0:
+            record = RecordBuilder().pins(8 + slot % 33).straight().groundsJoined().sealed();
+            break;
+        case 1:
+            record = crossed(40);
+            break;
+        case 2:
+            record = shorted(24);
+            break;
+        case 3:
+            record = allJoined40().sealed();
+            break;
+        case 4:
+            record = RecordBuilder().pins(0);
+            break;
+        case 5:
+            record = RecordBuilder().pins(255).straight();
+            break;
         }
     }
     return set;
@@ -70,4 +82,4 @@ void BM_FillResultList100Mixed(benchmark::State& state)
 }
 BENCHMARK(BM_FillResultList100Mixed)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}   // namespace

@@ -12,7 +12,7 @@ QKeySequence standardKey(QKeySequence::StandardKey key, QKeySequence fallback)
     return own.isEmpty() ? fallback : own;
 }
 
-}  // namespace
+}   // namespace
 
 const QList<CommandKey>& commandKeys()
 {

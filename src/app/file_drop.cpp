@@ -21,8 +21,8 @@ std::optional<QString> droppedResultFile(const QMimeData& data)
     // The address carries the name's bytes percent-encoded; they need not be
     // UTF-8, so they are taken as bytes, not as decoded text.
     if (url.host().isEmpty())
-        path = QString::fromStdU16String(
-            zepa::fileNameFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString()));
+        path = QString::fromStdU16String(zepa::fileNameFromBytes(
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString()));
 #endif
     if (path.isEmpty())
         return std::nullopt;

@@ -77,7 +77,7 @@ std::optional<std::string> decodedName(std::string_view line, std::string_view w
     return name;
 }
 
-}  // namespace
+}   // namespace
 
 std::string handOverLine(const std::string& path)
 {
@@ -126,4 +126,4 @@ HandOverRequest parseHandOverLine(std::string_view line)
     return request;
 }
 
-}  // namespace zepa
+}   // namespace zepa

@@ -39,4 +39,4 @@ HandOverRequest parseHandOverLine(std::string_view line);
 // "C:/...", "\\server\...".
 bool isAbsolutePath(std::string_view path);
 
-}  // namespace zepa
+}   // namespace zepa

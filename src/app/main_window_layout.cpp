@@ -14,4 +14,4 @@ MainWindowLayout mainWindowLayout(int w, int h)
     return layout;
 }
 
-}  // namespace zepa
+}   // namespace zepa

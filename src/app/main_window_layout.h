@@ -26,4 +26,4 @@ inline constexpr int kMinimumClientHeight = 360;
 
 MainWindowLayout mainWindowLayout(int clientWidth, int clientHeight);
 
-}  // namespace zepa
+}   // namespace zepa

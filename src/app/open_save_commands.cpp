@@ -1,11 +1,11 @@
 // The main window's Open and Save commands.
 
-#include "files/remembered_folder.h"
 #include "app/zepa_dlg.h"
 #include "files/file_filters.h"
 #include "files/file_messages.h"
-#include "files/result_file.h"
 #include "files/file_system_path.h"
+#include "files/remembered_folder.h"
+#include "files/result_file.h"
 #include "files/result_saving.h"
 #include "files/save_target.h"
 #include "results/clock.h"
@@ -42,8 +42,9 @@ void CZepaDlg::openResultFile(const QString& path)
         emit fileOpened(path);
         return;
     case zepa::ReadOutcome::OpenFailed:
-        prompts.message(this, QString::fromStdString(zepa::messageWithReason(
-                                   zepa::kOpenFileFailedMessage, zepa::fileReadFailureReason(failure, path.toStdString()))));
+        prompts.message(this,
+                        QString::fromStdString(zepa::messageWithReason(
+                            zepa::kOpenFileFailedMessage, zepa::fileReadFailureReason(failure, path.toStdString()))));
         return;
     case zepa::ReadOutcome::FormatError:
         prompts.message(this, QString::fromLatin1(zepa::kFileFormatErrorMessage));
@@ -61,8 +62,7 @@ bool CZepaDlg::saveShownResults()
     // One clock reading for the default name and the reports' time line,
     // however long the dialog stays open.
     const std::int64_t saveTime = zepa::nowSeconds();
-    const QString defaultName =
-        QString::fromStdString(zepa::formatLocalTime(saveTime, zepa::kDefaultFileNamePattern));
+    const QString defaultName = QString::fromStdString(zepa::formatLocalTime(saveTime, zepa::kDefaultFileNamePattern));
 
     UserPrompts& prompts = UserPrompts::current();
     const QString chosen =

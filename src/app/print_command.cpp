@@ -33,11 +33,10 @@ void CZepaDlg::onPrintPreview()
         return;
     }
     // The preview keeps its own copy: the list may change while it is open.
-    QPrintPreviewDialog* preview =
-        makePrintPreview(this, [this, cells = resultTable(), count](QPrinter& printer) {
-            if (const std::optional<PrintFailure> failure = printReportOn(printer, cells, count, zepa::nowSeconds))
-                UserPrompts::current().message(this, printFailedMessage(*failure));
-        });
+    QPrintPreviewDialog* preview = makePrintPreview(this, [this, cells = resultTable(), count](QPrinter& printer) {
+        if (const std::optional<PrintFailure> failure = printReportOn(printer, cells, count, zepa::nowSeconds))
+            UserPrompts::current().message(this, printFailedMessage(*failure));
+    });
     preview->open();
 }
 

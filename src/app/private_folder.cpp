@@ -20,7 +20,7 @@ PrivateFolder stateOf(const struct stat& info)
     return PrivateFolder::Ready;
 }
 
-}  // namespace
+}   // namespace
 
 PrivateFolder ensurePrivateFolder(const std::string& path)
 {
@@ -54,4 +54,4 @@ std::string privateFolderProblem(PrivateFolder state, const std::string& path)
     return {};
 }
 
-}  // namespace zepa
+}   // namespace zepa

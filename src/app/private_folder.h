@@ -22,4 +22,4 @@ PrivateFolder ensurePrivateFolder(const std::string& path);
 // Why the folder at `path` cannot hold the lock and socket; empty for Ready.
 std::string privateFolderProblem(PrivateFolder state, const std::string& path);
 
-}  // namespace zepa
+}   // namespace zepa

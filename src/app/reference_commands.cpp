@@ -38,7 +38,7 @@ QString actionNameOf(zepa::ReferenceOption::Offer offer)
     return QStringLiteral("noReferenceAction");
 }
 
-}  // namespace
+}   // namespace
 
 void CZepaDlg::connectReferenceCommands()
 {
@@ -48,10 +48,11 @@ void CZepaDlg::connectReferenceCommands()
 
     connect(resultList_, &ResultListWidget::rowOpened, this, &CZepaDlg::openInspector);
     connect(resultList_, &ResultListWidget::rowMenuRequested, this, &CZepaDlg::showListMenu);
-    connect(resultList_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (inspector_ && inspector_->isVisible() && current.row() >= 0)
-            showRowInInspector(current.row());
-    });
+    connect(resultList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (inspector_ && inspector_->isVisible() && current.row() >= 0)
+                    showRowInInspector(current.row());
+            });
 }
 
 void CZepaDlg::chooseReference(const zepa::ReferenceChoice& choice)
@@ -139,8 +140,8 @@ void CZepaDlg::showListMenu(int row, const QPoint& globalPos, bool byKeyboard)
         const auto first = std::find_if(entries.begin(), entries.end(),
                                         [](QAction* a) { return !a->isSeparator() && a->isEnabled(); });
         if (first != entries.end())
-            QMetaObject::invokeMethod(&menu, [&menu, action = *first] { menu.setActiveAction(action); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &menu, [&menu, action = *first] { menu.setActiveAction(action); }, Qt::QueuedConnection);
     }
     menu.exec(globalPos);
 }

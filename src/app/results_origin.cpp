@@ -13,7 +13,7 @@ namespace {
 // How long the status bar names a port that a later start handed over.
 constexpr int kPortNoticeMs = 15000;
 
-}  // namespace
+}   // namespace
 
 void CZepaDlg::showUploadedResults(const zepa::ResultSet& set, const QString& device)
 {

@@ -26,15 +26,27 @@ namespace {
 // The user's own temporary folder (the runtime location there is the home
 // folder); file names ignore case, so zepa.exe and Zepa.exe are one program.
 constexpr bool kNamesIgnoreCase = true;
-QString instanceFolder() { return QDir::tempPath(); }
-QString userTag() { return {}; }
-QString folderProblem(const QString&) { return {}; }
+QString instanceFolder()
+{
+    return QDir::tempPath();
+}
+QString userTag()
+{
+    return {};
+}
+QString folderProblem(const QString&)
+{
+    return {};
+}
 #else
 // The user's private runtime folder, else a folder of the user's own made in
 // the shared temporary folder (never the shared folder itself, where anyone
 // can plant a lock and a socket under the names we would use).
 constexpr bool kNamesIgnoreCase = false;
-QString userTag() { return QString::number(::getuid()); }
+QString userTag()
+{
+    return QString::number(::getuid());
+}
 QString instanceFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -71,7 +83,7 @@ bool fromThisUser(const QLocalSocket& socket)
 #endif
 }
 
-}  // namespace
+}   // namespace
 
 QString instanceFileName(const QString& name, const QString& user, bool namesIgnoreCase, const char* suffix)
 {
@@ -81,11 +93,8 @@ QString instanceFileName(const QString& name, const QString& user, bool namesIgn
 }
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent, std::chrono::milliseconds silentRequestWait)
-    : QObject(parent),
-      folder_(instanceFolder()),
-      silentRequestWait_(silentRequestWait),
-      serverPath_(instancePath(folder_, name, "socket")),
-      lock_(instancePath(folder_, name, "lock"))
+    : QObject(parent), folder_(instanceFolder()), silentRequestWait_(silentRequestWait),
+      serverPath_(instancePath(folder_, name, "socket")), lock_(instancePath(folder_, name, "lock"))
 {
     // A lock left behind by a crashed instance is taken over: its process is gone.
     lock_.setStaleLockTime(0);
@@ -176,7 +185,7 @@ std::string nameBytes(const QString& name)
 #endif
 }
 
-}  // namespace
+}   // namespace
 
 HandOverOutcome SingleInstance::askRunningInstanceForward(int timeoutMs, const QString& filePath, const QString& port)
 {
@@ -218,7 +227,7 @@ HandOverOutcome SingleInstance::sendRequest(const std::string& line, const QDead
         socket.write(line.data(), qint64(line.size()));
         socket.waitForBytesWritten(int(deadline.remainingTime()));
     }
-    const bool hungUp = socket.state() == QLocalSocket::UnconnectedState
-        || socket.waitForDisconnected(int(deadline.remainingTime()));
+    const bool hungUp =
+        socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(int(deadline.remainingTime()));
     return hungUp ? HandOverOutcome::Taken : HandOverOutcome::NoAnswer;
 }

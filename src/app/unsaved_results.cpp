@@ -68,4 +68,4 @@ std::string UnsavedResults::originText() const
     return text;
 }
 
-}  // namespace zepa
+}   // namespace zepa

@@ -39,4 +39,4 @@ private:
     std::int64_t uploadedAt_ = 0;
 };
 
-}  // namespace zepa
+}   // namespace zepa

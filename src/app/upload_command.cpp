@@ -2,8 +2,8 @@
 // upload hands its results back; the dialog's own result is not used. An
 // earlier upload that would be lost needs the user's word first.
 
-#include "app/zepa_dlg.h"
 #include "app/window_archive.h"
+#include "app/zepa_dlg.h"
 #include "device/comm_dlg.h"
 #include "device/port_id.h"
 #include "device/qt_port_finder.h"

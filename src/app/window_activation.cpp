@@ -31,8 +31,7 @@ void activateOnX11(xcb_connection_t* connection, xcb_window_t window)
         request.data.data32[0] = 2;   // source: on the user's behalf
         request.data.data32[1] = XCB_CURRENT_TIME;
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        xcb_send_event(connection, 0, root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&request));
         std::free(atom);
     }
@@ -41,7 +40,7 @@ void activateOnX11(xcb_connection_t* connection, xcb_window_t window)
     xcb_flush(connection);
 }
 
-}  // namespace
+}   // namespace
 #endif
 
 void activateOnUsersBehalf(QWidget& window)

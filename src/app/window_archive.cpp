@@ -21,8 +21,11 @@ zepa::QueuedReference queuedReference(const zepa::ReferenceChoice& choice)
 {
     zepa::QueuedReference queued;
     switch (choice.kind()) {
-    case zepa::ReferenceChoice::Kind::None: break;
-    case zepa::ReferenceChoice::Kind::Straight: queued.kind = zepa::QueuedReference::Kind::Straight; break;
+    case zepa::ReferenceChoice::Kind::None:
+        break;
+    case zepa::ReferenceChoice::Kind::Straight:
+        queued.kind = zepa::QueuedReference::Kind::Straight;
+        break;
     case zepa::ReferenceChoice::Kind::StraightWithGround:
         queued.kind = zepa::QueuedReference::Kind::StraightWithGround;
         break;
@@ -34,15 +37,15 @@ zepa::QueuedReference queuedReference(const zepa::ReferenceChoice& choice)
     return queued;
 }
 
-}  // namespace
+}   // namespace
 
 QString archivedText(const ArchiveReport& report)
 {
     QString where = report.lot.isEmpty() ? QStringLiteral("without a lot") : QStringLiteral("in lot ") + report.lot;
     QString counts = report.checked ? QStringLiteral("%1 pass, %2 fail").arg(report.counts.pass).arg(report.counts.fail)
                                     : QStringLiteral("%1 tests").arg(report.tests);
-    return (report.alreadyArchived ? QStringLiteral("Already archived ") : QStringLiteral("Archived ")) + where +
-           QStringLiteral(": ") + counts;
+    return (report.alreadyArchived ? QStringLiteral("Already archived ") : QStringLiteral("Archived ")) + where
+           + QStringLiteral(": ") + counts;
 }
 
 QString unreachableText(int waiting)
@@ -52,7 +55,8 @@ QString unreachableText(int waiting)
 }
 
 WindowArchive::WindowArchive(QDialog& window, QStatusBar& statusBar)
-    : QObject(&window), window_(window), archive_(chooseArchive(std::nullopt, rememberedStationIdentity().archiveLocation), archiveQueueFolder())
+    : QObject(&window), window_(window),
+      archive_(chooseArchive(std::nullopt, rememberedStationIdentity().archiveLocation), archiveQueueFolder())
 {
     identity_ = rememberedStationIdentity();
     lotReport_ = new LotReportCommand(archive_, this);
@@ -65,14 +69,15 @@ WindowArchive::WindowArchive(QDialog& window, QStatusBar& statusBar)
     lotItem_->setObjectName(QStringLiteral("lotItem"));
     lotItem_->setAutoRaise(true);
     lotItem_->setPopupMode(QToolButton::MenuButtonPopup);
-    lotItem_->setToolTip(QStringLiteral("The lot, operator and station uploads are archived under; "
-                                        "the menu opens the results archive (Ctrl+H)"));
+    lotItem_->setToolTip(
+        QStringLiteral("The lot, operator and station uploads are archived under; "
+                       "the menu opens the results archive (Ctrl+H)"));
     auto* menu = new QMenu(lotItem_);
     QAction* editAction = menu->addAction(QStringLiteral("&Lot, operator and station..."));
     // The key is the window's own action below; the menu only shows it (a second
     // action with the same key would make the key ambiguous).
-    QAction* archiveAction = menu->addAction(
-        QStringLiteral("Results &archive...\t") + QKeySequence(Qt::CTRL | Qt::Key_H).toString(QKeySequence::NativeText));
+    QAction* archiveAction = menu->addAction(QStringLiteral("Results &archive...\t")
+                                             + QKeySequence(Qt::CTRL | Qt::Key_H).toString(QKeySequence::NativeText));
     lotItem_->setMenu(menu);
     connect(lotItem_, &QToolButton::clicked, this, &WindowArchive::editStationIdentity);
     connect(editAction, &QAction::triggered, this, &WindowArchive::editStationIdentity);
@@ -119,8 +124,9 @@ void WindowArchive::setStationIdentity(const StationIdentity& identity)
 
 void WindowArchive::editStationIdentity()
 {
-    StationForm form(identity_, archiveWindow_ && archiveWindow_->isActiveWindow() ? static_cast<QWidget*>(archiveWindow_)
-                                                                                   : &window_);
+    StationForm form(identity_, archiveWindow_ && archiveWindow_->isActiveWindow()
+                                    ? static_cast<QWidget*>(archiveWindow_)
+                                    : &window_);
     if (form.exec() != QDialog::Accepted)
         return;
     setStationIdentity(form.identity());
@@ -135,9 +141,8 @@ void WindowArchive::showArchiveWindow()
         archiveWindow_->setStationIdentity(identity_);
         connect(archiveWindow_, &ArchiveWindow::openUpload, this, &WindowArchive::openUpload);
         connect(archiveWindow_, &ArchiveWindow::stationFormRequested, this, &WindowArchive::editStationIdentity);
-        connect(archiveWindow_, &ArchiveWindow::lotReportRequested, this, [this](const QString& lot, bool preview) {
-            lotReport_->request(archiveWindow_, lot, preview);
-        });
+        connect(archiveWindow_, &ArchiveWindow::lotReportRequested, this,
+                [this](const QString& lot, bool preview) { lotReport_->request(archiveWindow_, lot, preview); });
     }
     archiveWindow_->show();
     archiveWindow_->raise();

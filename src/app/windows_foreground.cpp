@@ -21,4 +21,4 @@ HWND bringToForeground(HWND window)
     return SetForegroundWindow(popup) ? popup : nullptr;
 }
 
-}  // namespace zepa
+}   // namespace zepa

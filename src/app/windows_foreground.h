@@ -15,4 +15,4 @@ bool allowForegroundTo(DWORD processId);
 // The window that ends in front, or null when the system refused.
 HWND bringToForeground(HWND window);
 
-}  // namespace zepa
+}   // namespace zepa

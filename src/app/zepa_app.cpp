@@ -98,8 +98,7 @@ int handOver(SingleInstance& instance, const QString& file, const QString& port)
         std::cerr << "zepa: the running zepa did not answer";
         break;
     case HandOverOutcome::NotThisUsers:
-        std::cerr << "zepa: " << instance.serverPath().toStdString()
-                  << " is another user's; nothing was handed over";
+        std::cerr << "zepa: " << instance.serverPath().toStdString() << " is another user's; nothing was handed over";
         break;
     }
     if (!file.isEmpty())
@@ -108,7 +107,7 @@ int handOver(SingleInstance& instance, const QString& file, const QString& port)
     return 1;
 }
 
-}  // namespace
+}   // namespace
 
 CZepaApp::CZepaApp(int& argc, char** argv) : QApplication(argc, argv)
 {

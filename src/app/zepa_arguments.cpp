@@ -26,7 +26,7 @@ bool asksFor(const std::vector<std::string>& args, const std::string& option)
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 bool asksForVersion(const std::vector<std::string>& args)
 {
@@ -85,4 +85,4 @@ std::optional<ZepaArguments> parseZepaArguments(const std::vector<std::string>& 
     return parsed;
 }
 
-}  // namespace zepa
+}   // namespace zepa

@@ -9,9 +9,9 @@
 namespace zepa {
 
 struct ZepaArguments {
-    bool version = false;   // print the version line and end
-    std::string file;       // empty: no file to open
-    std::string port;       // empty: Upload finds the tester
+    bool version = false;             // print the version line and end
+    std::string file;                 // empty: no file to open
+    std::string port;                 // empty: Upload finds the tester
     std::optional<std::string> lot;   // --lot L: the lot uploads are archived under from now on
 };
 
@@ -38,4 +38,4 @@ inline constexpr const char* kZepaUsage =
     "       zepa --version\n"
     "       zepa --help\n";
 
-}  // namespace zepa
+}   // namespace zepa

@@ -66,7 +66,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
 {
@@ -94,13 +94,14 @@ CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
     connectReferenceCommands();
     // Uploads are archived as they arrive; an archived upload opens like a file.
     windowArchive_ = new WindowArchive(*this, *statusBar_);
-    connect(windowArchive_, &WindowArchive::openUpload, this, [this](const zepa::ResultSet& set, const QString& origin) {
-        if (!mayDiscardShownResults())
-            return;
-        unsaved_.markOpened(origin.toStdString());   // kept in the archive: nothing to lose
-        showOrigin();
-        showResults(set);
-    });
+    connect(windowArchive_, &WindowArchive::openUpload, this,
+            [this](const zepa::ResultSet& set, const QString& origin) {
+                if (!mayDiscardShownResults())
+                    return;
+                unsaved_.markOpened(origin.toStdString());   // kept in the archive: nothing to lose
+                showOrigin();
+                showResults(set);
+            });
     // An upload the archive has stored exists somewhere else now: no question before it goes.
     connect(windowArchive_, &WindowArchive::uploadKept, this, [this](const zepa::Sha256Digest& contentHash) {
         if (unsaved_.mustAskBeforeDiscarding() && zepa::contentHashOf(resultSet_) == contentHash)

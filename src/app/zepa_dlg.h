@@ -45,12 +45,12 @@ public:
     WindowArchive& windowArchive() const { return *windowArchive_; }
 
     // Commands, one file each in src/app.
-    void onOpen();     // open_save_commands.cpp
-    void onSave();     // open_save_commands.cpp
-    void onPrint();    // print_command.cpp
+    void onOpen();           // open_save_commands.cpp
+    void onSave();           // open_save_commands.cpp
+    void onPrint();          // print_command.cpp
     void onPrintPreview();   // print_command.cpp (Ctrl+Shift+P, the Print button's context menu)
-    void onUpload();   // upload_command.cpp
-    void onAbout();    // zepa_dlg.cpp
+    void onUpload();         // upload_command.cpp
+    void onAbout();          // zepa_dlg.cpp
 
     // Open without its dialog: reads the result file at `path` as Open does,
     // with Open's messages. open_save_commands.cpp

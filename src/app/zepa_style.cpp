@@ -11,7 +11,7 @@ namespace {
 QIcon toolBarExtensionIcon(bool rightToLeft)
 {
     const QString stem = QStringLiteral(":/qt-project.org/styles/commonstyle/images/toolbar-ext-h-")
-        + (rightToLeft ? QStringLiteral("rtl-") : QString());
+                         + (rightToLeft ? QStringLiteral("rtl-") : QString());
     QIcon icon;
     for (const char* size : {"8", "16", "32"}) {
         QImageReader reader(stem + QLatin1String(size) + QStringLiteral(".png"), "png");
@@ -23,7 +23,7 @@ QIcon toolBarExtensionIcon(bool rightToLeft)
     return icon;
 }
 
-}  // namespace
+}   // namespace
 
 QIcon ZepaStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
 {

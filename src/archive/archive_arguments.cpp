@@ -46,20 +46,20 @@ int daysIn(int year, int month)
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-}  // namespace
+}   // namespace
 
 std::optional<ArchiveDate> parseArchiveDate(std::string_view text)
 {
     ArchiveDate date;
-    if (!readNumber(text, 0, 4, 1970, 9999, date.year) || text.size() < 10 || text[4] != '-' ||
-        !readNumber(text, 5, 2, 1, 12, date.month) || text[7] != '-' ||
-        !readNumber(text, 8, 2, 1, daysIn(date.year, date.month), date.day))
+    if (!readNumber(text, 0, 4, 1970, 9999, date.year) || text.size() < 10 || text[4] != '-'
+        || !readNumber(text, 5, 2, 1, 12, date.month) || text[7] != '-'
+        || !readNumber(text, 8, 2, 1, daysIn(date.year, date.month), date.day))
         return std::nullopt;
     if (text.size() == 10)
         return date;
     date.dateOnly = false;
-    if ((text[10] != 'T' && text[10] != ' ') || !readNumber(text, 11, 2, 0, 23, date.hour) || text.size() < 16 ||
-        text[13] != ':' || !readNumber(text, 14, 2, 0, 59, date.minute))
+    if ((text[10] != 'T' && text[10] != ' ') || !readNumber(text, 11, 2, 0, 23, date.hour) || text.size() < 16
+        || text[13] != ':' || !readNumber(text, 14, 2, 0, 59, date.minute))
         return std::nullopt;
     if (text.size() == 16)
         return date;
@@ -73,8 +73,8 @@ std::optional<std::string> nameProblem(std::string_view what, std::string_view n
     for (const char c : name) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7f)
-            return "The " + std::string(what) +
-                   " name holds a control character (a line break, a tab or the like); type it on one line.";
+            return "The " + std::string(what)
+                   + " name holds a control character (a line break, a tab or the like); type it on one line.";
     }
     return std::nullopt;
 }
@@ -85,14 +85,23 @@ std::string tabFieldText(std::string_view text)
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
 }
 
-}  // namespace zepa
+}   // namespace zepa

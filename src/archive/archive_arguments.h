@@ -11,9 +11,9 @@
 namespace zepa {
 
 struct SharedArchiveOptions {
-    bool ok = true;                        // false: `--archive` without a value, or given twice
-    std::optional<std::string> archive;    // --archive PATH
-    bool noArchive = false;                // --no-archive
+    bool ok = true;                       // false: `--archive` without a value, or given twice
+    std::optional<std::string> archive;   // --archive PATH
+    bool noArchive = false;               // --no-archive
 };
 
 // Removes the shared options from `args`; the flag only where `flagAllowed`.
@@ -34,4 +34,4 @@ std::optional<std::string> nameProblem(std::string_view what, std::string_view n
 // A text field of a TAB-separated line: backslash, TAB, CR and LF written as \\ \t \r \n.
 std::string tabFieldText(std::string_view text);
 
-}  // namespace zepa
+}   // namespace zepa

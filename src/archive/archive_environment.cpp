@@ -18,7 +18,7 @@ zepa::ArchiveEnvironment environment()
     return env;
 }
 
-}  // namespace
+}   // namespace
 
 ArchiveChoice chooseArchive(const std::optional<QString>& option, const QString& setting)
 {

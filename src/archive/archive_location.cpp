@@ -8,7 +8,7 @@ bool given(const std::optional<std::string>& value)
     return value && !value->empty();
 }
 
-}  // namespace
+}   // namespace
 
 std::string dataFolder(const ArchiveEnvironment& environment)
 {
@@ -51,4 +51,4 @@ std::string queueFolder(const ArchiveEnvironment& environment)
     return folder.empty() ? folder : folder + "/archive-queue";
 }
 
-}  // namespace zepa
+}   // namespace zepa

@@ -28,4 +28,4 @@ bool isServerConnection(const std::string& location);
 // The folder of uploads waiting for an archive that could not take them.
 std::string queueFolder(const ArchiveEnvironment& environment);
 
-}  // namespace zepa
+}   // namespace zepa

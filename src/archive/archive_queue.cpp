@@ -18,8 +18,8 @@ std::optional<QString> enqueueUpload(const QString& folder, const zepa::QueuedUp
     // QSaveFile writes beside the entry, flushes to the disk and renames: an
     // entry is whole or absent.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())
+        || !file.commit()) {
         error = file.errorString();
         return std::nullopt;
     }
@@ -42,7 +42,7 @@ std::optional<zepa::QueuedUpload> readEntry(const QString& path)
     return zepa::decodeQueuedUpload(std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
-}  // namespace
+}   // namespace
 
 QStringList queuedUploadsFor(const QString& folder, const QString& location)
 {

@@ -24,9 +24,9 @@ QStringList queuedUploadsFor(const QString& folder, const QString& location);
 StoreOutcome storeQueuedUpload(ResultsArchive& archive, const zepa::QueuedUpload& upload);
 
 struct DrainOutcome {
-    int stored = 0;        // newly stored or found already archived, and removed from the queue
-    int waiting = 0;       // still in the queue
-    ArchiveError error;    // why the first that failed did
+    int stored = 0;       // newly stored or found already archived, and removed from the queue
+    int waiting = 0;      // still in the queue
+    ArchiveError error;   // why the first that failed did
 };
 // Stores every entry waiting for `archive`, oldest first, until one fails.
 DrainOutcome drainArchiveQueue(ResultsArchive& archive, const QString& folder);

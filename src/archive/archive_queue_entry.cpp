@@ -3,9 +3,9 @@
 #include "files/result_file.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <utility>
-#include <cstdio>
 #include <vector>
 
 namespace zepa {
@@ -44,7 +44,7 @@ std::optional<std::string> takeField(std::string_view& rest, std::string_view na
     return value;
 }
 
-}  // namespace
+}   // namespace
 
 std::string encodeQueuedUpload(const QueuedUpload& upload)
 {
@@ -118,10 +118,14 @@ std::optional<QueuedUpload> decodeQueuedUpload(std::string_view bytes)
 std::optional<WiringReference> wiringReferenceOf(const QueuedReference& queued, const std::string& label)
 {
     switch (queued.kind) {
-    case QueuedReference::Kind::None: break;
-    case QueuedReference::Kind::Straight: return WiringReference::straight();
-    case QueuedReference::Kind::StraightWithGround: return WiringReference::straightWithGround();
-    case QueuedReference::Kind::Test: return WiringReference::ofTest(queued.record, label);
+    case QueuedReference::Kind::None:
+        break;
+    case QueuedReference::Kind::Straight:
+        return WiringReference::straight();
+    case QueuedReference::Kind::StraightWithGround:
+        return WiringReference::straightWithGround();
+    case QueuedReference::Kind::Test:
+        return WiringReference::ofTest(queued.record, label);
     }
     return std::nullopt;
 }
@@ -140,4 +144,4 @@ std::string queueEntryName(const QueuedUpload& upload)
     return std::string(time) + '-' + hexText(sha256(keyBytes)).substr(0, 24) + ".upload";
 }
 
-}  // namespace zepa
+}   // namespace zepa

@@ -26,7 +26,7 @@ struct QueuedReference {
 };
 
 struct QueuedUpload {
-    std::string archive;    // the archive it is headed for, as its location was given
+    std::string archive;   // the archive it is headed for, as its location was given
     UploadIdentity identity;
     QueuedReference reference;
     ResultSet set{};
@@ -42,4 +42,4 @@ std::optional<QueuedUpload> decodeQueuedUpload(std::string_view bytes);
 // and the same upload queued twice is one file.
 std::string queueEntryName(const QueuedUpload& upload);
 
-}  // namespace zepa
+}   // namespace zepa

@@ -33,7 +33,7 @@ TestVerdict verdictOf(const WiringCheck& check, bool referenced)
     return TestVerdict::None;
 }
 
-}  // namespace
+}   // namespace
 
 UploadContent contentOf(const ResultSet& set, const std::optional<WiringReference>& reference)
 {
@@ -54,11 +54,20 @@ UploadContent contentOf(const ResultSet& set, const std::optional<WiringReferenc
             for (const WiringFinding& finding : findingsOf(check))
                 test.findingKinds.emplace_back(findingKindName(int(finding.kind)));
         switch (test.verdict) {
-        case TestVerdict::Pass: ++content.counts.pass; break;
-        case TestVerdict::Fail: ++content.counts.fail; break;
-        case TestVerdict::Empty: ++content.counts.empty; break;
-        case TestVerdict::Error: ++content.counts.error; break;
-        case TestVerdict::None: break;
+        case TestVerdict::Pass:
+            ++content.counts.pass;
+            break;
+        case TestVerdict::Fail:
+            ++content.counts.fail;
+            break;
+        case TestVerdict::Empty:
+            ++content.counts.empty;
+            break;
+        case TestVerdict::Error:
+            ++content.counts.error;
+            break;
+        case TestVerdict::None:
+            break;
         }
         content.tests.push_back(std::move(test));
     }
@@ -68,11 +77,16 @@ UploadContent contentOf(const ResultSet& set, const std::optional<WiringReferenc
 const char* verdictName(TestVerdict verdict)
 {
     switch (verdict) {
-    case TestVerdict::Pass: return "PASS";
-    case TestVerdict::Fail: return "FAIL";
-    case TestVerdict::Empty: return "EMPTY";
-    case TestVerdict::Error: return "ERROR";
-    case TestVerdict::None: break;
+    case TestVerdict::Pass:
+        return "PASS";
+    case TestVerdict::Fail:
+        return "FAIL";
+    case TestVerdict::Empty:
+        return "EMPTY";
+    case TestVerdict::Error:
+        return "ERROR";
+    case TestVerdict::None:
+        break;
     }
     return "";
 }
@@ -80,19 +94,32 @@ const char* verdictName(TestVerdict verdict)
 const char* findingKindName(int kind)
 {
     switch (FindingKind(kind)) {
-    case FindingKind::Damaged: return "damaged";
-    case FindingKind::NotCompared: return "not-compared";
-    case FindingKind::Reversed: return "reversed";
-    case FindingKind::Crossed: return "crossed";
-    case FindingKind::Rotated: return "rotated";
-    case FindingKind::NotConnected: return "not-connected";
-    case FindingKind::Open: return "open";
-    case FindingKind::Miswire: return "miswire";
-    case FindingKind::GroundOpen: return "ground-open";
-    case FindingKind::GroundMiswired: return "ground-miswired";
-    case FindingKind::Short: return "short";
-    case FindingKind::ShortToGround: return "short-to-ground";
-    case FindingKind::UnexpectedConnection: return "unexpected-connection";
+    case FindingKind::Damaged:
+        return "damaged";
+    case FindingKind::NotCompared:
+        return "not-compared";
+    case FindingKind::Reversed:
+        return "reversed";
+    case FindingKind::Crossed:
+        return "crossed";
+    case FindingKind::Rotated:
+        return "rotated";
+    case FindingKind::NotConnected:
+        return "not-connected";
+    case FindingKind::Open:
+        return "open";
+    case FindingKind::Miswire:
+        return "miswire";
+    case FindingKind::GroundOpen:
+        return "ground-open";
+    case FindingKind::GroundMiswired:
+        return "ground-miswired";
+    case FindingKind::Short:
+        return "short";
+    case FindingKind::ShortToGround:
+        return "short-to-ground";
+    case FindingKind::UnexpectedConnection:
+        return "unexpected-connection";
     }
     return "other";
 }
@@ -109,4 +136,4 @@ ResultSet resultSetOf(const std::vector<ArchivedTest>& tests)
     return set;
 }
 
-}  // namespace zepa
+}   // namespace zepa

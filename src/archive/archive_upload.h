@@ -16,13 +16,13 @@
 namespace zepa {
 
 struct UploadIdentity {
-    std::string lot;              // free text, may be empty
-    std::string operatorName;     // defaults to the login name
-    std::string station;          // defaults to the host name
-    std::string source;           // the port, or the result file's path
-    std::int64_t takenAt = 0;     // seconds since 1970, UTC
+    std::string lot;            // free text, may be empty
+    std::string operatorName;   // defaults to the login name
+    std::string station;        // defaults to the host name
+    std::string source;         // the port, or the result file's path
+    std::int64_t takenAt = 0;   // seconds since 1970, UTC
     std::string programVersion;
-    std::string reference;        // the reference chosen then, as named to people; empty for none
+    std::string reference;   // the reference chosen then, as named to people; empty for none
 };
 
 // A test's verdict against the reference of the moment. Empty and damaged
@@ -30,11 +30,11 @@ struct UploadIdentity {
 enum class TestVerdict { None, Pass, Fail, Empty, Error };
 
 struct ArchivedTest {
-    int slot = 0;                                 // 1..100
-    std::array<std::uint8_t, kRecordSize> record; // the 249 bytes as received
+    int slot = 0;                                   // 1..100
+    std::array<std::uint8_t, kRecordSize> record;   // the 249 bytes as received
     int pinCount = 0;
     TestVerdict verdict = TestVerdict::None;
-    std::vector<std::string> findingKinds;        // "open", "short", ...; one entry per finding
+    std::vector<std::string> findingKinds;   // "open", "short", ...; one entry per finding
 };
 
 struct VerdictCounts {
@@ -64,4 +64,4 @@ const char* findingKindName(int kind);
 // The result set the archived tests make again (slots in order, count = the last slot).
 ResultSet resultSetOf(const std::vector<ArchivedTest>& tests);
 
-}  // namespace zepa
+}   // namespace zepa

@@ -65,25 +65,25 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
     testView_->setSelectionBehavior(QAbstractItemView::SelectItems);
     testView_->setSelectionMode(QAbstractItemView::SingleSelection);
     // A scanner's first character starts the edit, as typing does.
-    testView_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
-                               QAbstractItemView::DoubleClicked);
+    testView_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
+                               | QAbstractItemView::DoubleClicked);
     testView_->verticalHeader()->hide();
     testView_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
     testView_->horizontalHeader()->setStretchLastSection(true);
-    testView_->setToolTip(QStringLiteral("Type or scan each cable's serial number; Enter stores it and goes to the "
-                                         "next test. The same serial twice in a lot marks a retest."));
+    testView_->setToolTip(
+        QStringLiteral("Type or scan each cable's serial number; Enter stores it and goes to the "
+                       "next test. The same serial twice in a lot marks a retest."));
     auto* testsLabel = new QLabel(QStringLiteral("Tests of the chosen upload and their &serial numbers:"), this);
     testsLabel->setBuddy(testView_);
-    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &ArchiveWindow::showTestsOfCurrent);
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ArchiveWindow::showTestsOfCurrent);
     connect(testModel_, &TestTableModel::testsArrived, this, [this](const QString& error) {
         if (!error.isEmpty())
             status_->setText(error);
         testView_->resizeColumnsToContents();
         // Room for a typical barcode before anything is scanned.
-        testView_->setColumnWidth(TestTableModel::Serial,
-                                  std::max(testView_->columnWidth(TestTableModel::Serial),
-                                           testView_->fontMetrics().horizontalAdvance(QStringLiteral("WO-4711-000000000"))));
+        testView_->setColumnWidth(TestTableModel::Serial, std::max(testView_->columnWidth(TestTableModel::Serial),
+                                                                   testView_->fontMetrics().horizontalAdvance(
+                                                                       QStringLiteral("WO-4711-000000000"))));
         if (testModel_->rowCount() > 0)
             testView_->setCurrentIndex(testModel_->index(0, TestTableModel::Serial));
     });
@@ -93,8 +93,9 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
 
     auto* importButton = new QPushButton(QStringLiteral("&Import..."), this);
     importButton->setObjectName(QStringLiteral("importButton"));
-    importButton->setToolTip(QStringLiteral("Take result files into the archive under the current lot "
-                                            "(result files dropped on this window are taken in too)"));
+    importButton->setToolTip(
+        QStringLiteral("Take result files into the archive under the current lot "
+                       "(result files dropped on this window are taken in too)"));
     connect(importButton, &QPushButton::clicked, this, &ArchiveWindow::chooseFilesToImport);
     auto* openButton = new QPushButton(QStringLiteral("&Open"), this);
     openButton->setObjectName(QStringLiteral("openButton"));
@@ -109,8 +110,9 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
     connect(autoRefresh_, &QTimer::timeout, model_, &UploadTableModel::refreshIfChanged);
     auto* reportButton = new QPushButton(QStringLiteral("Print lot r&eport..."), this);
     reportButton->setObjectName(QStringLiteral("lotReportButton"));
-    reportButton->setToolTip(QStringLiteral("Print the report of the chosen upload's lot: counts, yields, faults by "
-                                            "kind and each failed test (Ctrl+P)"));
+    reportButton->setToolTip(
+        QStringLiteral("Print the report of the chosen upload's lot: counts, yields, faults by "
+                       "kind and each failed test (Ctrl+P)"));
     connect(reportButton, &QPushButton::clicked, this, [this] { requestLotReport(false); });
     auto* previewButton = new QPushButton(QStringLiteral("Pre&view lot report..."), this);
     previewButton->setObjectName(QStringLiteral("lotReportPreviewButton"));
@@ -124,7 +126,8 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
     closeButton->setToolTip(QStringLiteral("Close the archive window (Escape)"));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
     // Enter belongs to the list (it opens the upload), never to a button.
-    for (QPushButton* button : {lotItem_, importButton, openButton, refreshButton, reportButton, previewButton, closeButton})
+    for (QPushButton* button :
+         {lotItem_, importButton, openButton, refreshButton, reportButton, previewButton, closeButton})
         button->setAutoDefault(false);
 
     status_ = new QLabel(this);
@@ -166,13 +169,14 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &ArchiveWindow::rememberCurrent);
     connect(&archive_, &BackgroundArchive::uploadRead, this, &ArchiveWindow::takeUpload);
     // The import's outcome stays beside the count that the refresh brings.
-    connect(&archive_, &BackgroundArchive::filesImported, this, [this](int imported, int already, const QString& error) {
-        importOutcome_ = QStringLiteral("Imported %1, already archived %2.").arg(imported).arg(already);
-        if (!error.isEmpty())
-            importOutcome_ += QLatin1Char(' ') + error;
-        status_->setText(importOutcome_);
-        model_->refresh();
-    });
+    connect(&archive_, &BackgroundArchive::filesImported, this,
+            [this](int imported, int already, const QString& error) {
+                importOutcome_ = QStringLiteral("Imported %1, already archived %2.").arg(imported).arg(already);
+                if (!error.isEmpty())
+                    importOutcome_ += QLatin1Char(' ') + error;
+                status_->setText(importOutcome_);
+                model_->refresh();
+            });
 }
 
 QGridLayout* ArchiveWindow::buildFilters()
@@ -205,8 +209,10 @@ QGridLayout* ArchiveWindow::buildFilters()
         connect(on, &QCheckBox::toggled, this, &ArchiveWindow::applyFilters);
         connect(date, &QDateEdit::dateChanged, this, [this] { filterDelay_->start(); });
     };
-    dateFilter("since", QStringLiteral("S&ince:"), QStringLiteral("Only uploads taken on or after this day"), sinceOn_, since_);
-    dateFilter("until", QStringLiteral("U&ntil:"), QStringLiteral("Only uploads taken on or before this day"), untilOn_, until_);
+    dateFilter("since", QStringLiteral("S&ince:"), QStringLiteral("Only uploads taken on or after this day"), sinceOn_,
+               since_);
+    dateFilter("until", QStringLiteral("U&ntil:"), QStringLiteral("Only uploads taken on or before this day"), untilOn_,
+               until_);
     failedOnly_ = new QCheckBox(QStringLiteral("Has &failures"), this);
     failedOnly_->setObjectName(QStringLiteral("failedOnly"));
     failedOnly_->setToolTip(QStringLiteral("Only uploads with a FAIL or ERROR test"));

@@ -90,6 +90,6 @@ private:
     QTimer* filterDelay_ = nullptr;
     QTimer* autoRefresh_ = nullptr;
     std::int64_t keepCurrent_ = 0;   // the upload to keep current across a refresh
-    std::int64_t opening_ = 0;   // the upload asked for, 0 when none
+    std::int64_t opening_ = 0;       // the upload asked for, 0 when none
     bool shownOnce_ = false;
 };

@@ -1,8 +1,8 @@
 #include "archive/background_archive.h"
 
 #include "archive/archive_queue.h"
-#include "files/result_file.h"
 #include "files/file_system_path.h"
+#include "files/result_file.h"
 
 #include <QFileInfo>
 
@@ -16,8 +16,7 @@ class ArchiveWorker : public ThreadHandOver {
 public:
     ArchiveWorker(BackgroundArchive& owner, ArchiveChoice choice, QString queueFolder)
         : owner_(owner), choice_(std::move(choice)), queueFolder_(std::move(queueFolder))
-    {
-    }
+    {}
 
     void archive(const zepa::QueuedUpload& upload)
     {
@@ -64,9 +63,8 @@ public:
         ArchiveError error;
         if (!open(error)) {
             const int waiting = int(queuedUploadsFor(queueFolder_, choice_.location).size());
-            answer([owner = &owner_, waiting, text = archiveErrorText(error, choice_.location), failure = error.failure] {
-                emit owner->queueDrained(0, waiting, text, failure);
-            });
+            answer([owner = &owner_, waiting, text = archiveErrorText(error, choice_.location),
+                    failure = error.failure] { emit owner->queueDrained(0, waiting, text, failure); });
             return;
         }
         const DrainOutcome drained = drainArchiveQueue(*archive_, queueFolder_);
@@ -92,8 +90,8 @@ public:
         }
         for (const QString& path : paths) {
             zepa::ResultSet set{};
-            if (zepa::readResultFile(toFileSystemPath(QFileInfo(path).absoluteFilePath()), set) !=
-                zepa::ReadOutcome::Opened) {
+            if (zepa::readResultFile(toFileSystemPath(QFileInfo(path).absoluteFilePath()), set)
+                != zepa::ReadOutcome::Opened) {
                 error = QStringLiteral("%1 is not a result file that can be read.").arg(QFileInfo(path).fileName());
                 continue;
             }
@@ -144,7 +142,8 @@ public:
         else
             answer.error = error ? error : ArchiveError{ArchiveFailure::NotFound, {}};
         const QString text = answer.error ? archiveErrorText(answer.error, choice_.location) : QString();
-        this->answer([owner = &owner_, upload = std::move(answer.value), text] { emit owner->uploadRead(upload, text); });
+        this->answer(
+            [owner = &owner_, upload = std::move(answer.value), text] { emit owner->uploadRead(upload, text); });
     }
 
     void readTests(int ticket, const TestSelection& selection)

@@ -18,17 +18,17 @@
 
 // What became of one upload, for the status bar.
 struct ArchiveReport {
-    bool stored = false;          // in the archive now (new, or there before)
+    bool stored = false;   // in the archive now (new, or there before)
     bool alreadyArchived = false;
     std::int64_t id = 0;
     QString lot;
     zepa::VerdictCounts counts;
-    bool checked = false;         // a reference gave PASS/FAIL verdicts
+    bool checked = false;   // a reference gave PASS/FAIL verdicts
     int tests = 0;
     zepa::Sha256Digest contentHash{};
-    QString error;                // why not, in plain words
+    QString error;   // why not, in plain words
     ArchiveFailure failure = ArchiveFailure::None;
-    int waiting = 0;              // uploads left in the local queue
+    int waiting = 0;   // uploads left in the local queue
 };
 
 // One page of uploads for a view, answered to the request with the same `ticket`.
@@ -36,7 +36,7 @@ struct ArchivePage {
     int ticket = 0;
     int offset = 0;
     std::vector<UploadSummary> uploads;
-    int total = -1;               // the filter's count, when asked for
+    int total = -1;   // the filter's count, when asked for
     QString error;
 };
 

@@ -20,9 +20,10 @@ ArchiveError statementErrorOf(const QSqlError& error)
     const QString state = error.nativeErrorCode();
     const QString words = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     ArchiveError result{ArchiveFailure::Failed, words.trimmed()};
-    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) ||
-        (state.isEmpty() && (mentions(words, "server closed the connection") || mentions(words, "no connection") ||
-                             mentions(words, "connection to server") || mentions(words, "terminating connection"))))
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))
+        || (state.isEmpty()
+            && (mentions(words, "server closed the connection") || mentions(words, "no connection")
+                || mentions(words, "connection to server") || mentions(words, "terminating connection"))))
         result.failure = ArchiveFailure::ServerUnreachable;
     else if (state == QLatin1String("53100"))
         result.failure = ArchiveFailure::DiskFull;
@@ -95,8 +96,8 @@ protected:
                  QStringLiteral("SELECT count(*) FILTER (WHERE tablename = 'archive_version'),"
                                 " count(*) FILTER (WHERE tablename IN ('uploads', 'tests', 'test_findings'))"
                                 " FROM pg_tables WHERE schemaname = current_schema()"),
-                 {}, error) ||
-            !query.next())
+                 {}, error)
+            || !query.next())
             return fail(query, error);
         if (query.value(0).toInt() == 0) {
             // Our tables without our version: someone else's database.
@@ -119,9 +120,9 @@ protected:
     {
         QSqlQuery query(db());
         return run(query, QStringLiteral("CREATE TABLE IF NOT EXISTS archive_version (version INTEGER NOT NULL)"), {},
-                   error) &&
-               run(query, QStringLiteral("DELETE FROM archive_version"), {}, error) &&
-               run(query, QStringLiteral("INSERT INTO archive_version (version) VALUES (?)"), {version}, error);
+                   error)
+               && run(query, QStringLiteral("DELETE FROM archive_version"), {}, error)
+               && run(query, QStringLiteral("INSERT INTO archive_version (version) VALUES (?)"), {version}, error);
     }
 
     // The server keeps no NUL in a text; the driver would cut the text there.
@@ -141,13 +142,13 @@ private:
     }
 };
 
-}  // namespace
+}   // namespace
 
 ArchiveFailure connectionFailureOf(const QString& words)
 {
-    if (mentions(words, "password authentication failed") || mentions(words, "no password supplied") ||
-        mentions(words, "authentication failed") || mentions(words, "no pg_hba.conf entry") ||
-        (mentions(words, "role \"") && mentions(words, "does not exist")))
+    if (mentions(words, "password authentication failed") || mentions(words, "no password supplied")
+        || mentions(words, "authentication failed") || mentions(words, "no pg_hba.conf entry")
+        || (mentions(words, "role \"") && mentions(words, "does not exist")))
         return ArchiveFailure::LoginRefused;
     if (mentions(words, "could not translate host name"))
         return ArchiveFailure::UnknownHost;
@@ -155,10 +156,10 @@ ArchiveFailure connectionFailureOf(const QString& words)
         return ArchiveFailure::TlsFailed;
     if (mentions(words, "database \"") && mentions(words, "does not exist"))
         return ArchiveFailure::DatabaseMissing;
-    if (mentions(words, "could not connect") || mentions(words, "connection refused") ||
-        mentions(words, "timeout expired") || mentions(words, "no such file or directory") ||
-        mentions(words, "network is unreachable") || mentions(words, "no route to host") ||
-        mentions(words, "server closed the connection") || mentions(words, "the database system is"))
+    if (mentions(words, "could not connect") || mentions(words, "connection refused")
+        || mentions(words, "timeout expired") || mentions(words, "no such file or directory")
+        || mentions(words, "network is unreachable") || mentions(words, "no route to host")
+        || mentions(words, "server closed the connection") || mentions(words, "the database system is"))
         return ArchiveFailure::ServerUnreachable;
     return ArchiveFailure::Failed;
 }

@@ -14,7 +14,7 @@ bool isServer(const QString& location)
     return zepa::isServerConnection(location.toStdString());
 }
 
-}  // namespace
+}   // namespace
 
 QString archiveDisplayName(const QString& location)
 {
@@ -37,8 +37,9 @@ QString archiveErrorText(const ArchiveError& error, const QString& location)
         text = QStringLiteral("%1 is not a results archive; it was left as it is.");
         break;
     case ArchiveFailure::NewerSchema:
-        return QStringLiteral("The archive %1 was written by a newer version of this program (archive version %2); "
-                              "it was left as it is.")
+        return QStringLiteral(
+                   "The archive %1 was written by a newer version of this program (archive version %2); "
+                   "it was left as it is.")
             .arg(where, error.detail);
     case ArchiveFailure::CannotOpen:
         text = QStringLiteral("The archive %1 cannot be opened: the file or its folder may not be read or written.");
@@ -64,15 +65,17 @@ QString archiveErrorText(const ArchiveError& error, const QString& location)
     case ArchiveFailure::BadConnection:
         return QStringLiteral("The archive connection %1 cannot be used: %2.").arg(where, error.detail);
     case ArchiveFailure::LoginRefused:
-        text = QStringLiteral("The archive server %1 refused the login: check the user name, and the password in "
-                              "~/.pgpass, the service file or PGPASSFILE.");
+        text = QStringLiteral(
+            "The archive server %1 refused the login: check the user name, and the password in "
+            "~/.pgpass, the service file or PGPASSFILE.");
         break;
     case ArchiveFailure::UnknownHost:
         text = QStringLiteral("The archive server %1 cannot be found: its host name is unknown.");
         break;
     case ArchiveFailure::TlsFailed:
-        text = QStringLiteral("The secure connection (TLS) to the archive server %1 failed: check sslmode and the "
-                              "server's certificate.");
+        text = QStringLiteral(
+            "The secure connection (TLS) to the archive server %1 failed: check sslmode and the "
+            "server's certificate.");
         break;
     case ArchiveFailure::DatabaseMissing:
         text = QStringLiteral("The archive server %1 has no such database: it must be created first.");
@@ -83,8 +86,8 @@ QString archiveErrorText(const ArchiveError& error, const QString& location)
     }
     text = text.arg(where);
     if (!error.detail.isEmpty())
-        text += (isServer(location) ? QStringLiteral("\nThe server says: ") : QStringLiteral("\nSQLite says: ")) +
-                maskedConnection(error.detail);
+        text += (isServer(location) ? QStringLiteral("\nThe server says: ") : QStringLiteral("\nSQLite says: "))
+                + maskedConnection(error.detail);
     return text;
 }
 

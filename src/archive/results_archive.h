@@ -18,24 +18,24 @@
 
 enum class ArchiveFailure {
     None,
-    NoLocation,     // no archive named and no home folder to put one in
-    FolderMissing,  // the folder named for the archive does not exist
-    NotAnArchive,   // the file is something else; it is left untouched
-    NewerSchema,    // written by a newer program; it is left untouched
-    CannotOpen,     // the file cannot be opened or created (permissions, ...)
-    ReadOnly,       // the file or its folder cannot be written
-    Busy,           // another program held it longer than the busy timeout
+    NoLocation,      // no archive named and no home folder to put one in
+    FolderMissing,   // the folder named for the archive does not exist
+    NotAnArchive,    // the file is something else; it is left untouched
+    NewerSchema,     // written by a newer program; it is left untouched
+    CannotOpen,      // the file cannot be opened or created (permissions, ...)
+    ReadOnly,        // the file or its folder cannot be written
+    Busy,            // another program held it longer than the busy timeout
     DiskFull,
-    Damaged,        // a corrupt or truncated file
-    NotFound,       // no upload with that id
-    Failed,         // anything else the engine reports
+    Damaged,    // a corrupt or truncated file
+    NotFound,   // no upload with that id
+    Failed,     // anything else the engine reports
     // An archive server's own:
-    BadConnection,      // the connection named cannot be used (its words, or a password in it)
-    LoginRefused,       // wrong user or password
-    UnknownHost,        // the host name is not known
-    TlsFailed,          // the secure connection could not be made
-    DatabaseMissing,    // the server has no such database
-    ServerUnreachable,  // no answer, or the connection broke; the upload waits in the queue
+    BadConnection,       // the connection named cannot be used (its words, or a password in it)
+    LoginRefused,        // wrong user or password
+    UnknownHost,         // the host name is not known
+    TlsFailed,           // the secure connection could not be made
+    DatabaseMissing,     // the server has no such database
+    ServerUnreachable,   // no answer, or the connection broke; the upload waits in the queue
 };
 
 struct ArchiveError {
@@ -54,13 +54,13 @@ QString archiveDisplayName(const QString& location);
 
 struct StoreOutcome {
     ArchiveError error;
-    std::int64_t id = 0;          // the upload's id, new or earlier
-    bool alreadyArchived = false; // the same set was in this lot before
+    std::int64_t id = 0;            // the upload's id, new or earlier
+    bool alreadyArchived = false;   // the same set was in this lot before
 };
 
 struct UploadSummary {
     std::int64_t id = 0;
-    std::int64_t takenAt = 0;     // seconds since 1970, UTC
+    std::int64_t takenAt = 0;   // seconds since 1970, UTC
     QString lot, operatorName, station, source, reference, programVersion;
     int tests = 0;
     zepa::VerdictCounts counts;
@@ -68,12 +68,12 @@ struct UploadSummary {
 
 // Conditions that all hold; an empty one is not applied.
 struct UploadFilter {
-    std::optional<QString> lot;          // the whole lot name
+    std::optional<QString> lot;   // the whole lot name
     std::optional<QString> operatorName;
     std::optional<QString> station;
-    std::optional<std::int64_t> since;   // taken at or after, seconds since 1970
-    std::optional<std::int64_t> before;  // taken before
-    bool failedOnly = false;             // a FAIL or an ERROR among its tests
+    std::optional<std::int64_t> since;    // taken at or after, seconds since 1970
+    std::optional<std::int64_t> before;   // taken before
+    bool failedOnly = false;              // a FAIL or an ERROR among its tests
 };
 
 struct ArchivedUpload {
@@ -89,10 +89,10 @@ struct SlotSerial {
 
 // The tests read for a lot report or an upload's serials; an empty condition is not applied.
 struct TestSelection {
-    std::optional<QString> lot;            // the whole lot name
+    std::optional<QString> lot;   // the whole lot name
     std::optional<std::int64_t> uploadId;
-    std::optional<std::int64_t> since;     // taken at or after, seconds since 1970
-    std::optional<std::int64_t> before;    // taken before
+    std::optional<std::int64_t> since;    // taken at or after, seconds since 1970
+    std::optional<std::int64_t> before;   // taken before
 };
 
 // One stored test with the upload it came in.
@@ -101,11 +101,11 @@ struct StoredTest {
     std::int64_t takenAt = 0;
     QString lot, operatorName, station, reference;
     int slot = 0;
-    QString serial;                                   // empty: none given
+    QString serial;   // empty: none given
     std::array<std::uint8_t, zepa::kRecordSize> record{};
     int pinCount = 0;
     zepa::TestVerdict verdict = zepa::TestVerdict::None;
-    std::vector<std::string> findingKinds;            // one entry per finding
+    std::vector<std::string> findingKinds;   // one entry per finding
 };
 
 // Where a serial was given: twice in one lot is a retest, in another lot a mix-up or a returned cable.

@@ -3,9 +3,7 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 
-SerialDelegate::SerialDelegate(QAbstractItemView& view) : QStyledItemDelegate(&view), view_(view)
-{
-}
+SerialDelegate::SerialDelegate(QAbstractItemView& view) : QStyledItemDelegate(&view), view_(view) {}
 
 bool SerialDelegate::eventFilter(QObject* object, QEvent* event)
 {

@@ -14,8 +14,8 @@ ServerConnection parseServerConnection(const QString& connection)
     std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(PQconninfoParse(text.constData(), &message),
                                                                          &PQconninfoFree);
     if (!options) {
-        parsed.problem = message ? QString::fromUtf8(message).trimmed()
-                                 : QStringLiteral("the connection cannot be read");
+        parsed.problem =
+            message ? QString::fromUtf8(message).trimmed() : QStringLiteral("the connection cannot be read");
         PQfreemem(message);
         return parsed;
     }
@@ -26,8 +26,9 @@ ServerConnection parseServerConnection(const QString& connection)
         const QString keyword = QString::fromUtf8(option->keyword);
         const QString value = QString::fromUtf8(option->val);
         if (keyword == QLatin1String("password")) {
-            parsed.problem = QStringLiteral("it holds a password; keep the password in ~/.pgpass, a service file or "
-                                            "PGPASSFILE instead");
+            parsed.problem = QStringLiteral(
+                "it holds a password; keep the password in ~/.pgpass, a service file or "
+                "PGPASSFILE instead");
             return parsed;
         }
         // Qt's driver turns every ';' of its options into a blank, even inside a quoted value.
@@ -50,8 +51,7 @@ QString maskedConnection(const QString& connection)
     static const QRegularExpression userInfo(QStringLiteral("^(postgres(?:ql)?://[^/?#@:]*:)[^/?#@]*@"));
     masked.replace(userInfo, QStringLiteral("\\1***@"));
     // password=secret as a query parameter, or password = 'se cret' among keywords
-    static const QRegularExpression keyword(
-        QStringLiteral("(password\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'?|[^\\s&#]*)"));
+    static const QRegularExpression keyword(QStringLiteral("(password\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'?|[^\\s&#]*)"));
     masked.replace(keyword, QStringLiteral("\\1***"));
     return masked;
 }

@@ -15,4 +15,4 @@ Sha256Digest sha256(std::span<const std::uint8_t> bytes);
 // The digest as 64 lowercase hexadecimal digits.
 std::string hexText(const Sha256Digest& digest);
 
-}  // namespace zepa
+}   // namespace zepa

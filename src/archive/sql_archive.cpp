@@ -89,7 +89,7 @@ QString multiRowInsert(const char* head, int width, int rows)
 // Rows of one statement: a few round trips to a server instead of one per test.
 constexpr int kRowsPerInsert = 100;
 
-}  // namespace
+}   // namespace
 
 SqlConnection::SqlConnection(const QString& driver) : name_(nextConnectionName())
 {
@@ -108,8 +108,7 @@ SqlConnection::~SqlConnection()
 
 SqlArchive::SqlArchive(ArchiveEngine engine, QString location, const QString& driver)
     : engine_(engine), location_(std::move(location)), connection_(driver)
-{
-}
+{}
 
 bool SqlArchive::run(QSqlQuery& query, const QString& statement, const QVariantList& values, ArchiveError& error) const
 {
@@ -163,11 +162,19 @@ QString SqlArchive::unstorableText(const QString&) const
 StoreOutcome SqlArchive::store(const zepa::UploadIdentity& identity, const zepa::UploadContent& content)
 {
     StoreOutcome outcome;
-    const QVariantList uploadValues = {text(identity.lot), text(identity.operatorName), text(identity.station),
-                                       text(identity.source), qint64(identity.takenAt),
-                                       text(identity.programVersion), text(identity.reference),
-                                       int(content.tests.size()), content.counts.pass, content.counts.fail,
-                                       content.counts.empty, content.counts.error, digestBytes(content.contentHash)};
+    const QVariantList uploadValues = {text(identity.lot),
+                                       text(identity.operatorName),
+                                       text(identity.station),
+                                       text(identity.source),
+                                       qint64(identity.takenAt),
+                                       text(identity.programVersion),
+                                       text(identity.reference),
+                                       int(content.tests.size()),
+                                       content.counts.pass,
+                                       content.counts.fail,
+                                       content.counts.empty,
+                                       content.counts.error,
+                                       digestBytes(content.contentHash)};
     for (const QVariant& value : uploadValues) {
         if (value.typeId() != QMetaType::QString)
             continue;
@@ -240,8 +247,8 @@ StoreOutcome SqlArchive::store(const zepa::UploadIdentity& identity, const zepa:
         }
         return true;
     };
-    if (!insertRows("INSERT INTO tests (upload_id, slot, record, pin_count, verdict)", 5, tests) ||
-        !insertRows("INSERT INTO test_findings (upload_id, slot, kind, count)", 4, findings))
+    if (!insertRows("INSERT INTO tests (upload_id, slot, record, pin_count, verdict)", 5, tests)
+        || !insertRows("INSERT INTO test_findings (upload_id, slot, kind, count)", 4, findings))
         return failed(outcome.error);
     query.finish();
     if (!run(query, QStringLiteral("COMMIT"), {}, outcome.error))
@@ -293,8 +300,8 @@ ArchiveAnswer<ArchivedUpload> SqlArchive::upload(std::int64_t id)
              {qint64(id)}, answer.error))
         return answer;
     if (!query.next()) {
-        answer.error = query.lastError().isValid() ? errorOf(query.lastError())
-                                                   : ArchiveError{ArchiveFailure::NotFound, {}};
+        answer.error =
+            query.lastError().isValid() ? errorOf(query.lastError()) : ArchiveError{ArchiveFailure::NotFound, {}};
         return answer;
     }
     answer.value.summary = summaryOf(query);
@@ -373,15 +380,18 @@ ArchiveError SqlArchive::migrate()
 
 ArchiveError SqlArchive::setSerials(std::int64_t uploadId, const std::vector<SlotSerial>& serials)
 {
-    return storeSerials(db(), [this](const QSqlError& error) { return errorOf(error); }, uploadId, serials);
+    return storeSerials(
+        db(), [this](const QSqlError& error) { return errorOf(error); }, uploadId, serials);
 }
 
 ArchiveAnswer<std::vector<StoredTest>> SqlArchive::tests(const TestSelection& selection)
 {
-    return selectTests(db(), [this](const QSqlError& error) { return errorOf(error); }, selection);
+    return selectTests(
+        db(), [this](const QSqlError& error) { return errorOf(error); }, selection);
 }
 
 ArchiveAnswer<std::vector<SerialUse>> SqlArchive::serialUse(const QString& serial)
 {
-    return selectSerialUse(db(), [this](const QSqlError& error) { return errorOf(error); }, serial);
+    return selectSerialUse(
+        db(), [this](const QSqlError& error) { return errorOf(error); }, serial);
 }

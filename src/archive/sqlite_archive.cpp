@@ -19,8 +19,16 @@
 namespace {
 
 // SQLite's primary result codes that mean something to a user.
-enum SqliteCode { kBusy = 5, kLocked = 6, kReadOnly = 8, kIoError = 10, kCorrupt = 11, kFull = 13,
-                  kCantOpen = 14, kNotADatabase = 26 };
+enum SqliteCode {
+    kBusy = 5,
+    kLocked = 6,
+    kReadOnly = 8,
+    kIoError = 10,
+    kCorrupt = 11,
+    kFull = 13,
+    kCantOpen = 14,
+    kNotADatabase = 26
+};
 
 ArchiveError errorOf(const QSqlError& error)
 {
@@ -28,14 +36,25 @@ ArchiveError errorOf(const QSqlError& error)
     ArchiveError result{ArchiveFailure::Failed, error.databaseText()};
     switch (code) {
     case kBusy:
-    case kLocked: result.failure = ArchiveFailure::Busy; break;
-    case kReadOnly: result.failure = ArchiveFailure::ReadOnly; break;
+    case kLocked:
+        result.failure = ArchiveFailure::Busy;
+        break;
+    case kReadOnly:
+        result.failure = ArchiveFailure::ReadOnly;
+        break;
     case kCorrupt:
-    case kNotADatabase: result.failure = ArchiveFailure::Damaged; break;
-    case kFull: result.failure = ArchiveFailure::DiskFull; break;
-    case kCantOpen: result.failure = ArchiveFailure::CannotOpen; break;
+    case kNotADatabase:
+        result.failure = ArchiveFailure::Damaged;
+        break;
+    case kFull:
+        result.failure = ArchiveFailure::DiskFull;
+        break;
+    case kCantOpen:
+        result.failure = ArchiveFailure::CannotOpen;
+        break;
     case kIoError:
-    default: break;
+    default:
+        break;
     }
     if (result.detail.isEmpty())
         result.detail = error.text();
@@ -84,8 +103,8 @@ ArchiveError inspectExistingFile(const QString& path)
         return {ArchiveFailure::NotAnArchive, {}};
 
     const auto bigEndian = [&](int at) {
-        return qint64(quint8(header[at])) << 24 | qint64(quint8(header[at + 1])) << 16 |
-               qint64(quint8(header[at + 2])) << 8 | qint64(quint8(header[at + 3]));
+        return qint64(quint8(header[at])) << 24 | qint64(quint8(header[at + 1])) << 16
+               | qint64(quint8(header[at + 2])) << 8 | qint64(quint8(header[at + 3]));
     };
     // The header's page count holds when its change counter matches the one it
     // was written with; a file shorter than that was cut off. While a write-ahead
@@ -148,8 +167,8 @@ public:
         QSqlQuery query(connection);
         if (!readOnly && (error = switchToWriteAheadLog()))
             return error;
-        if (!run(query, QStringLiteral("PRAGMA synchronous = FULL"), {}, error) ||
-            !run(query, QStringLiteral("PRAGMA foreign_keys = ON"), {}, error))
+        if (!run(query, QStringLiteral("PRAGMA synchronous = FULL"), {}, error)
+            || !run(query, QStringLiteral("PRAGMA foreign_keys = ON"), {}, error))
             return error;
         return readOnly ? checkVersionForReading() : migrate();
     }
@@ -177,8 +196,8 @@ protected:
     {
         // PRAGMA takes no bound values; both numbers are the program's own.
         QSqlQuery query(db());
-        return run(query, QStringLiteral("PRAGMA application_id = %1").arg(kArchiveApplicationId), {}, error) &&
-               run(query, QStringLiteral("PRAGMA user_version = %1").arg(version), {}, error);
+        return run(query, QStringLiteral("PRAGMA application_id = %1").arg(kArchiveApplicationId), {}, error)
+               && run(query, QStringLiteral("PRAGMA user_version = %1").arg(version), {}, error);
     }
 
 private:
@@ -207,7 +226,7 @@ private:
     static constexpr unsigned long kRetryPauseMs = 20;
 };
 
-}  // namespace
+}   // namespace
 
 OpenedArchive openSqliteArchive(const QString& path, ArchiveAccess access, bool createFolder)
 {
@@ -235,8 +254,8 @@ OpenedArchive openSqliteArchive(const QString& path, ArchiveAccess access, bool 
         return opened;
     }
     const bool readOnly = !writable;
-    const bool immutable = readOnly && !QFileInfo(info.absolutePath()).isWritable() &&
-                           !QFileInfo::exists(path + QStringLiteral("-wal"));
+    const bool immutable =
+        readOnly && !QFileInfo(info.absolutePath()).isWritable() && !QFileInfo::exists(path + QStringLiteral("-wal"));
     auto archive = std::make_unique<SqliteArchive>(path, readOnly, immutable);
     if (!(opened.error = archive->open(readOnly)))
         opened.archive = std::move(archive);

@@ -26,10 +26,10 @@ StationForm::StationForm(const StationIdentity& identity, QWidget* parent) : QDi
     // Room for a server's connection, not only a lot name.
     archive_->setMinimumWidth(archive_->fontMetrics().averageCharWidth() * 48);
     archive_->setPlaceholderText(QStringLiteral("this computer's archive file"));
-    archive_->setToolTip(QStringLiteral(
-        "An archive file, or a shared archive server: postgresql://host/database?sslmode=verify-full or "
-        "service=NAME (the password goes in ~/.pgpass, never here). Used from the next start; "
-        "--archive and ZEPA_ARCHIVE come first"));
+    archive_->setToolTip(
+        QStringLiteral("An archive file, or a shared archive server: postgresql://host/database?sslmode=verify-full or "
+                       "service=NAME (the password goes in ~/.pgpass, never here). Used from the next start; "
+                       "--archive and ZEPA_ARCHIVE come first"));
     archiveUploads_ = new QCheckBox(QStringLiteral("&Archive every upload"), this);
     archiveUploads_->setObjectName(QStringLiteral("archiveUploads"));
     archiveUploads_->setChecked(identity.archiveUploads);
@@ -60,7 +60,8 @@ StationForm::StationForm(const StationIdentity& identity, QWidget* parent) : QDi
 
 StationIdentity StationForm::identity() const
 {
-    return {lot_->text(), operator_->text(), station_->text(), archiveUploads_->isChecked(), archive_->text().trimmed()};
+    return {lot_->text(), operator_->text(), station_->text(), archiveUploads_->isChecked(),
+            archive_->text().trimmed()};
 }
 
 void StationForm::check()

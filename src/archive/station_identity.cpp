@@ -16,7 +16,7 @@ const QString kStationKey = QStringLiteral("archive/station");
 const QString kArchiveUploadsKey = QStringLiteral("archive/archiveUploads");
 const QString kArchiveLocationKey = QStringLiteral("archive/location");
 
-}  // namespace
+}   // namespace
 
 StationIdentity rememberedStationIdentity()
 {

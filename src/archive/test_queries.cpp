@@ -58,7 +58,7 @@ zepa::TestVerdict verdictOf(const QString& name)
     return TestVerdict::None;
 }
 
-}  // namespace
+}   // namespace
 
 ArchiveError storeSerials(const QSqlDatabase& db, const SqlErrorReader& errorOf, std::int64_t uploadId,
                           const std::vector<SlotSerial>& serials)
@@ -84,7 +84,8 @@ ArchiveError storeSerials(const QSqlDatabase& db, const SqlErrorReader& errorOf,
         }
         if (query.numRowsAffected() != 1) {
             connection.rollback();
-            return {ArchiveFailure::NotFound, QStringLiteral("upload %1 holds no test %2").arg(uploadId).arg(entry.slot)};
+            return {ArchiveFailure::NotFound,
+                    QStringLiteral("upload %1 holds no test %2").arg(uploadId).arg(entry.slot)};
         }
     }
     query.finish();
@@ -113,7 +114,8 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const
              QStringLiteral("SELECT u.id, u.taken_at, u.lot, u.operator, u.station, u.reference,"
                             " t.slot, t.serial, t.record, t.pin_count, t.verdict"
                             " FROM tests t JOIN uploads u ON u.id = t.upload_id%1"
-                            " ORDER BY u.taken_at, u.id, t.slot").arg(where),
+                            " ORDER BY u.taken_at, u.id, t.slot")
+                 .arg(where),
              values, errorOf, answer.error))
         return answer;
     std::map<std::pair<std::int64_t, int>, std::size_t> indexOf;
@@ -155,7 +157,8 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const
     if (!run(query,
              QStringLiteral("SELECT f.upload_id, f.slot, f.kind, f.count"
                             " FROM test_findings f JOIN uploads u ON u.id = f.upload_id%1"
-                            " ORDER BY f.upload_id, f.slot, f.kind").arg(where),
+                            " ORDER BY f.upload_id, f.slot, f.kind")
+                 .arg(where),
              values, errorOf, answer.error))
         return answer;
     while (query.next()) {

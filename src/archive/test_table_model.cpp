@@ -60,14 +60,18 @@ QVariant TestTableModel::data(const QModelIndex& index, int role) const
     const StoredTest& test = row.test;
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         switch (index.column()) {
-        case Test: return QStringLiteral("%1").arg(test.slot, 3, 10, QLatin1Char('0'));
+        case Test:
+            return QStringLiteral("%1").arg(test.slot, 3, 10, QLatin1Char('0'));
         case Pins:
             if (test.pinCount == zepa::kEmptyPinCount || test.pinCount == zepa::kDamagedPinCount)
                 return QString();
             return std::min(test.pinCount, zepa::kMaxPins);
-        case Verdict: return QString::fromLatin1(zepa::verdictName(test.verdict));
-        case Serial: return test.serial;
-        case Note: return row.note;
+        case Verdict:
+            return QString::fromLatin1(zepa::verdictName(test.verdict));
+        case Serial:
+            return test.serial;
+        case Note:
+            return row.note;
         }
     }
     if (role == Qt::DecorationRole && index.column() == Note && row.warning)
@@ -155,9 +159,10 @@ void TestTableModel::takeSerial(const SerialStored& stored)
             else if (stored.serial.isEmpty())
                 emit serialNote(QStringLiteral("The serial of %1 is taken away.").arg(test), false);
             else
-                emit serialNote(QStringLiteral("Serial %1 stored for %2%3.")
-                                    .arg(stored.serial, test, inThisLot > 1 ? QStringLiteral(" (a retest)") : QString()),
-                                false);
+                emit serialNote(
+                    QStringLiteral("Serial %1 stored for %2%3.")
+                        .arg(stored.serial, test, inThisLot > 1 ? QStringLiteral(" (a retest)") : QString()),
+                    false);
         }
         stored_.erase(stored.slot);
         emit dataChanged(index(int(i), Serial), index(int(i), Note));

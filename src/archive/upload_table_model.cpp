@@ -50,17 +50,28 @@ QVariant UploadTableModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole)
         return {};
     switch (Column(index.column())) {
-    case Time: return QString::fromStdString(zepa::formatLocalTime(upload.takenAt, "%Y-%m-%d %H:%M:%S"));
-    case Lot: return upload.lot;
-    case Operator: return upload.operatorName;
-    case Station: return upload.station;
-    case Source: return upload.source;
-    case Tests: return upload.tests;
-    case Pass: return upload.counts.pass;
-    case Fail: return upload.counts.fail;
-    case Empty: return upload.counts.empty;
-    case Error: return upload.counts.error;
-    case ColumnCount: break;
+    case Time:
+        return QString::fromStdString(zepa::formatLocalTime(upload.takenAt, "%Y-%m-%d %H:%M:%S"));
+    case Lot:
+        return upload.lot;
+    case Operator:
+        return upload.operatorName;
+    case Station:
+        return upload.station;
+    case Source:
+        return upload.source;
+    case Tests:
+        return upload.tests;
+    case Pass:
+        return upload.counts.pass;
+    case Fail:
+        return upload.counts.fail;
+    case Empty:
+        return upload.counts.empty;
+    case Error:
+        return upload.counts.error;
+    case ColumnCount:
+        break;
     }
     return {};
 }
@@ -69,8 +80,8 @@ QVariant UploadTableModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const kTitles[] = {"Time", "Lot", "Operator", "Station", "Source",
-                                          "Tests", "Pass", "Fail", "Empty", "Error"};
+    static const char* const kTitles[] = {"Time",  "Lot",  "Operator", "Station", "Source",
+                                          "Tests", "Pass", "Fail",     "Empty",   "Error"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(kTitles[section]) : QVariant();
 }
 
@@ -92,8 +103,8 @@ void UploadTableModel::takePage(const ArchivePage& page)
     if (page.ticket < 0) {
         if (page.ticket != probeTicket_ || waiting_ || !page.error.isEmpty())
             return;
-        const bool sameNewest = page.uploads.empty() ? rows_.empty()
-                                                     : !rows_.empty() && rows_.front().id == page.uploads.front().id;
+        const bool sameNewest =
+            page.uploads.empty() ? rows_.empty() : !rows_.empty() && rows_.front().id == page.uploads.front().id;
         if (page.total != total_ || !sameNewest)
             refresh();
         return;

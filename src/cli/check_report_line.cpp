@@ -20,7 +20,7 @@ void appendLinks(std::string& line, const char* word, const LinkList& links)
         line += ' ' + linkText(link);
 }
 
-}  // namespace
+}   // namespace
 
 std::string checkReportLine(int testNumber, const WiringCheck& check)
 {
@@ -33,8 +33,8 @@ std::string checkReportLine(int testNumber, const WiringCheck& check)
     case CheckVerdict::Pass:
         return line + " PASS";
     case CheckVerdict::PinsDiffer:
-        return line + " FAIL pins " + twoDigits(check.tested.pinCount) + ", reference " +
-               twoDigits(check.expected.pinCount);
+        return line + " FAIL pins " + twoDigits(check.tested.pinCount) + ", reference "
+               + twoDigits(check.expected.pinCount);
     case CheckVerdict::LinksDiffer:
         break;
     }
@@ -44,4 +44,4 @@ std::string checkReportLine(int testNumber, const WiringCheck& check)
     return line;
 }
 
-}  // namespace zepa
+}   // namespace zepa

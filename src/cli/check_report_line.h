@@ -14,4 +14,4 @@ namespace zepa {
 // with each link L written as linkText() writes it, in the check's order.
 std::string checkReportLine(int testNumber, const WiringCheck& check);
 
-}  // namespace zepa
+}   // namespace zepa

@@ -65,8 +65,8 @@ int runImport(QStringList args, const ArchiveChoice& choice, CliStreams streams)
     const std::optional<QString> lot = optionValue(*parsed, lotOption);
     const std::optional<QString> operatorName = optionValue(*parsed, operatorOption);
     const std::optional<QString> station = optionValue(*parsed, stationOption);
-    for (const auto& problem : {nameProblemOf("lot", lot), nameProblemOf("operator", operatorName),
-                                nameProblemOf("station", station)})
+    for (const auto& problem :
+         {nameProblemOf("lot", lot), nameProblemOf("operator", operatorName), nameProblemOf("station", station)})
         if (problem)
             return reportCliFailure(streams, *problem, kCliUsage);
     const std::optional<QString> referenceText = optionValue(*parsed, referenceOption);
@@ -86,8 +86,9 @@ int runImport(QStringList args, const ArchiveChoice& choice, CliStreams streams)
     for (const QString& path : parsed->paths) {
         zepa::ResultSet set{};
         if (const std::optional<std::string> error = readResultFileForCli(path, set)) {
-            status = reportCliFailure(streams, (QFileInfo(path).fileName() + QStringLiteral(": ") +
-                                                QString::fromStdString(*error).trimmed()).toStdString());
+            status = reportCliFailure(
+                streams, (QFileInfo(path).fileName() + QStringLiteral(": ") + QString::fromStdString(*error).trimmed())
+                             .toStdString());
             continue;
         }
         std::optional<zepa::WiringReference> reference;
@@ -148,11 +149,11 @@ int runList(QStringList args, const ArchiveChoice& choice, CliStreams streams)
         if (answer.error)
             return reportArchiveFailure(streams, answer.error, choice.location);
         for (const UploadSummary& upload : answer.value) {
-            lines += std::to_string(upload.id) + '\t' + zepa::formatLocalTime(upload.takenAt, "%Y-%m-%dT%H:%M:%S") +
-                     '\t' + field(upload.lot) + '\t' + field(upload.operatorName) + '\t' + field(upload.station) +
-                     '\t' + field(upload.source) + '\t' + std::to_string(upload.tests) + '\t' +
-                     std::to_string(upload.counts.pass) + '\t' + std::to_string(upload.counts.fail) + '\t' +
-                     std::to_string(upload.counts.empty) + '\t' + std::to_string(upload.counts.error) + '\n';
+            lines += std::to_string(upload.id) + '\t' + zepa::formatLocalTime(upload.takenAt, "%Y-%m-%dT%H:%M:%S")
+                     + '\t' + field(upload.lot) + '\t' + field(upload.operatorName) + '\t' + field(upload.station)
+                     + '\t' + field(upload.source) + '\t' + std::to_string(upload.tests) + '\t'
+                     + std::to_string(upload.counts.pass) + '\t' + std::to_string(upload.counts.fail) + '\t'
+                     + std::to_string(upload.counts.empty) + '\t' + std::to_string(upload.counts.error) + '\n';
         }
     }
     streams.out << lines;
@@ -213,7 +214,7 @@ int runExport(const QStringList& args, const ArchiveChoice& choice, CliStreams s
     return 0;
 }
 
-}  // namespace
+}   // namespace
 
 int runArchiveCommand(const QStringList& arguments, CliStreams streams)
 {

@@ -59,7 +59,7 @@ QString otherLots(const std::vector<SerialUse>& use, const QString& lot)
     return lots.join(QStringLiteral(", "));
 }
 
-}  // namespace
+}   // namespace
 
 int runArchiveReport(const QStringList& args, const ArchiveChoice& choice, CliStreams streams)
 {
@@ -74,8 +74,9 @@ int runArchiveReport(const QStringList& args, const ArchiveChoice& choice, CliSt
     const QString output = parsed->paths[0];
     const std::optional<ReportFormat> format = reportFormatOf(output);
     if (!format)
-        return reportCliFailure(streams, "Cannot write a report as " + output.toStdString() +
-                                             ": use a name ending in .pdf or .csv", kCliUsage);
+        return reportCliFailure(
+            streams, "Cannot write a report as " + output.toStdString() + ": use a name ending in .pdf or .csv",
+            kCliUsage);
     LotReportRequest request{*lot, {}, {}};
     if (const std::optional<int> failed = readDateRange(*parsed, request.since, request.before, streams))
         return *failed;
@@ -89,13 +90,13 @@ int runArchiveReport(const QStringList& args, const ArchiveChoice& choice, CliSt
     if (reading.error)
         return reportArchiveFailure(streams, reading.error, choice.location);
     if (reading.report.tests.empty())
-        return reportCliFailure(streams, "No tests archived in lot \"" + lot->toStdString() + "\"" +
-                                             (request.since || request.before ? " in that time" : ""));
+        return reportCliFailure(streams, "No tests archived in lot \"" + lot->toStdString() + "\""
+                                             + (request.since || request.before ? " in that time" : ""));
 
     if (*format == ReportFormat::Csv) {
         if (const auto failure = replaceFileContents(output, zepa::lotReportCsv(reading.report)))
-            return reportCliFailure(streams, "Cannot write " + output.toStdString() + ": " +
-                                                 zepa::fileWriteReason(*failure));
+            return reportCliFailure(streams,
+                                    "Cannot write " + output.toStdString() + ": " + zepa::fileWriteReason(*failure));
     } else if (const std::optional<PrintFailure> failure = writeLotReportPdf(output, reading.report)) {
         return reportCliFailure(streams, printFailedCliMessage(*failure));
     }
@@ -114,9 +115,9 @@ int runArchiveSerials(const QStringList& args, const ArchiveChoice& choice, CliS
     const QString path = parsed->paths[1];
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return reportCliFailure(streams, "Cannot read " + path.toStdString() + ": " +
-                                             (QFileInfo(path).isFile() ? file.errorString().toStdString()
-                                                                       : std::string("not a regular file")));
+        return reportCliFailure(streams, "Cannot read " + path.toStdString() + ": "
+                                             + (QFileInfo(path).isFile() ? file.errorString().toStdString()
+                                                                         : std::string("not a regular file")));
     const QStringList lines = serialLines(file.readAll());
     std::vector<SlotSerial> serials;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -134,9 +135,9 @@ int runArchiveSerials(const QStringList& args, const ArchiveChoice& choice, CliS
         return reportArchiveFailure(streams, upload.error, choice.location);
     const int tests = upload.value.summary.tests;
     if (int(serials.size()) > tests)
-        return reportCliFailure(streams, path.toStdString() + " has " + std::to_string(serials.size()) +
-                                             " lines; upload " + std::to_string(id) + " holds " +
-                                             std::to_string(tests) + (tests == 1 ? " test" : " tests"));
+        return reportCliFailure(streams, path.toStdString() + " has " + std::to_string(serials.size())
+                                             + " lines; upload " + std::to_string(id) + " holds "
+                                             + std::to_string(tests) + (tests == 1 ? " test" : " tests"));
     if (const ArchiveError error = opened.archive->setSerials(id, serials))
         return reportArchiveFailure(streams, error, choice.location);
     // Accepted, but a serial met in another lot is worth a second look.

@@ -33,14 +33,13 @@ namespace {
 // Seconds since 1970 of a local date; `endOfDay` moves a bare date to the next midnight.
 std::int64_t secondsOf(const zepa::ArchiveDate& date, bool endOfDay)
 {
-    QDateTime time(QDate(date.year, date.month, date.day), QTime(date.hour, date.minute, date.second),
-                   Qt::LocalTime);
+    QDateTime time(QDate(date.year, date.month, date.day), QTime(date.hour, date.minute, date.second), Qt::LocalTime);
     if (endOfDay && date.dateOnly)
         time = time.addDays(1);
     return time.toSecsSinceEpoch();
 }
 
-}  // namespace
+}   // namespace
 
 std::optional<int> readDateRange(const CliArguments& arguments, std::optional<std::int64_t>& since,
                                  std::optional<std::int64_t>& before, CliStreams streams)

@@ -23,5 +23,7 @@ std::optional<CliArchiveOptions> takeCliArchiveOptions(QStringList& args, bool f
 std::optional<int> readDateRange(const CliArguments& arguments, std::optional<std::int64_t>& since,
                                  std::optional<std::int64_t>& before, CliStreams streams);
 
-int runArchiveReport(const QStringList& args, const ArchiveChoice& choice, CliStreams streams);   // cli_archive_report.cpp
-int runArchiveSerials(const QStringList& args, const ArchiveChoice& choice, CliStreams streams);  // cli_archive_report.cpp
+int runArchiveReport(const QStringList& args, const ArchiveChoice& choice,
+                     CliStreams streams);   // cli_archive_report.cpp
+int runArchiveSerials(const QStringList& args, const ArchiveChoice& choice,
+                      CliStreams streams);   // cli_archive_report.cpp

@@ -1,8 +1,8 @@
 // zepa-cli check FILE [--reference REF]: every test of a result file against a
 // reference, one line each; the exit status says whether any cable failed.
 
-#include "cli/cli_commands.h"
 #include "cli/check_report_line.h"
+#include "cli/cli_commands.h"
 #include "results/result_record.h"
 #include "results/wiring_check.h"
 

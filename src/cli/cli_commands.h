@@ -19,21 +19,22 @@
 namespace zepa {
 struct ResultSet;
 class ResultTable;
-}
+}   // namespace zepa
 
 struct CliStreams {
     std::ostream& out;
     std::ostream& err;
 };
 
-int runShowCommand(const QStringList& args, CliStreams streams);    // cli_show.cpp
-int runExportCommand(const QStringList& args, CliStreams streams);  // cli_export.cpp
+int runShowCommand(const QStringList& args, CliStreams streams);     // cli_show.cpp
+int runExportCommand(const QStringList& args, CliStreams streams);   // cli_export.cpp
 // The watchdog is the tester's 3 s; tests whose subject it is not may give the line longer.
-int runUploadCommand(const QStringList& args, CliStreams streams, int watchdogMs = zepa::kWatchdogMs);  // cli_upload.cpp
-int runPrintCommand(const QStringList& args, CliStreams streams);   // cli_print.cpp
-int runCheckCommand(const QStringList& args, CliStreams streams);   // cli_check.cpp
-int runDrawCommand(const QStringList& args, CliStreams streams);    // cli_draw.cpp
-int runArchiveCommand(const QStringList& args, CliStreams streams); // cli_archive.cpp
+int runUploadCommand(const QStringList& args, CliStreams streams,
+                     int watchdogMs = zepa::kWatchdogMs);             // cli_upload.cpp
+int runPrintCommand(const QStringList& args, CliStreams streams);     // cli_print.cpp
+int runCheckCommand(const QStringList& args, CliStreams streams);     // cli_check.cpp
+int runDrawCommand(const QStringList& args, CliStreams streams);      // cli_draw.cpp
+int runArchiveCommand(const QStringList& args, CliStreams streams);   // cli_archive.cpp
 
 inline constexpr int kCliFailed = 1;
 inline constexpr int kCliUsage = 2;
@@ -53,8 +54,8 @@ int reportCliHelp(CliStreams streams);
 // A sub-command's arguments: its paths in order, and the value of each option.
 struct CliArguments {
     QStringList paths;
-    std::map<QString, QString> options;     // "--port" -> "/dev/ttyUSB0"
-    std::optional<std::int64_t> time;       // --time SECONDS
+    std::map<QString, QString> options;   // "--port" -> "/dev/ttyUSB0"
+    std::optional<std::int64_t> time;     // --time SECONDS
 };
 
 // Parses `args` where every option takes a value and may appear once, anywhere;

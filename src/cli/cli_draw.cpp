@@ -30,8 +30,9 @@ int runDrawCommand(const QStringList& args, CliStreams streams)
     if (const std::optional<std::string> error = readResultFileForCli(parsed->paths[0], set))
         return reportCliFailure(streams, *error, kCliUsage);
     if (*testNumber > set.count) {
-        return reportCliFailure(streams, "test " + testText->toStdString() + " is out of range (the file holds " +
-                                             std::to_string(set.count) + (set.count == 1 ? " test)" : " tests)"),
+        return reportCliFailure(streams,
+                                "test " + testText->toStdString() + " is out of range (the file holds "
+                                    + std::to_string(set.count) + (set.count == 1 ? " test)" : " tests)"),
                                 kCliUsage);
     }
     const zepa::ResultRecord& record = set.records[*testNumber - 1];
@@ -48,8 +49,7 @@ int runDrawCommand(const QStringList& args, CliStreams streams)
     }
     const zepa::TestInspection shown = zepa::inspectTest(*testNumber, record, reference);
 
-    const PictureOutcome outcome =
-        saveWiringPicture(shown.diagram, output, QString::fromStdString(shown.pictureTitle));
+    const PictureOutcome outcome = saveWiringPicture(shown.diagram, output, QString::fromStdString(shown.pictureTitle));
     if (!outcome.saved)
         return reportCliFailure(streams, outcome.error.toStdString());
     return 0;

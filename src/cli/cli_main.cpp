@@ -19,7 +19,7 @@ void keepOnlyQtErrors(QtMsgType type, const QMessageLogContext&, const QString& 
         std::cerr << message.toStdString() << '\n';
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char* argv[])
 {

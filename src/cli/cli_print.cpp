@@ -28,8 +28,8 @@ int runPrintCommand(const QStringList& args, CliStreams streams)
 
     // --time stands for every page's time of printing; without it each page reads the clock.
     const std::optional<std::int64_t> fixedTime = parsed->time;
-    const zepa::PrintClock clock = fixedTime ? zepa::PrintClock([t = *fixedTime] { return t; })
-                                             : zepa::PrintClock(zepa::nowSeconds);
+    const zepa::PrintClock clock =
+        fixedTime ? zepa::PrintClock([t = *fixedTime] { return t; }) : zepa::PrintClock(zepa::nowSeconds);
 
     // Written beside the target and put in its place only when whole.
     if (const std::optional<PrintFailure> failure = printReportToPdf(pdfFile, list, set.count, clock))

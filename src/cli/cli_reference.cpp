@@ -2,8 +2,8 @@
 // known-good test of the checked file or of another result file.
 
 #include "cli/cli_commands.h"
-#include "files/file_name_bytes.h"
 #include "cli/reference_argument.h"
+#include "files/file_name_bytes.h"
 #include "results/result_record.h"
 #include "results/result_row.h"
 
@@ -23,7 +23,7 @@ CliReference failure(std::string message)
     return {std::nullopt, std::move(message)};
 }
 
-}  // namespace
+}   // namespace
 
 CliReference lookUpReference(const std::optional<QString>& text, const zepa::ResultSet& checked)
 {
@@ -45,17 +45,18 @@ CliReference lookUpReference(const std::optional<QString>& text, const zepa::Res
     }
 
     // "test 003" in the checked file, "other.tsi test 003" in another one.
-    const std::string label =
-        (argument.path.empty() ? std::string() : argument.path + ' ') + "test " + zepa::testNumberText(argument.testNumber);
+    const std::string label = (argument.path.empty() ? std::string() : argument.path + ' ') + "test "
+                              + zepa::testNumberText(argument.testNumber);
     zepa::ResultSet other{};
     if (!argument.path.empty()) {
-        if (const std::optional<std::string> error = readResultFileForCli(QString::fromStdU16String(zepa::fileNameFromBytes(argument.path)), other))
+        if (const std::optional<std::string> error =
+                readResultFileForCli(QString::fromStdU16String(zepa::fileNameFromBytes(argument.path)), other))
             return failure("reference " + argument.path + ": " + trimmedMessage(*error));
     }
     const zepa::ResultSet& set = argument.path.empty() ? checked : other;
     if (argument.testNumber > set.count) {
-        return failure("reference " + label + " is out of range (the file holds " + std::to_string(set.count) +
-                       (set.count == 1 ? " test)" : " tests)"));
+        return failure("reference " + label + " is out of range (the file holds " + std::to_string(set.count)
+                       + (set.count == 1 ? " test)" : " tests)"));
     }
     const zepa::ResultRecord& record = set.records[argument.testNumber - 1];
     if (std::optional<zepa::WiringReference> reference = zepa::WiringReference::ofTest(record, label))

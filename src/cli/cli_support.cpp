@@ -3,8 +3,8 @@
 
 #include "cli/cli_commands.h"
 #include "files/file_messages.h"
-#include "files/result_file.h"
 #include "files/file_system_path.h"
+#include "files/result_file.h"
 #include "results/result_list.h"
 
 #include <algorithm>
@@ -102,7 +102,7 @@ std::string trimmedLines(const std::string& text)
     return result;
 }
 
-}  // namespace
+}   // namespace
 
 int reportCliFailure(CliStreams streams, const std::string& message, int status)
 {

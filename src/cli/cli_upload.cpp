@@ -34,7 +34,7 @@ void waitForLink(Step step, QEventLoop& loop, bool& ended)
         loop.exec();
 }
 
-}  // namespace
+}   // namespace
 
 int runUploadCommand(const QStringList& arguments, CliStreams streams, int watchdogMs)
 {
@@ -109,7 +109,7 @@ int runUploadCommand(const QStringList& arguments, CliStreams streams, int watch
     if (archive->noArchive)
         return 0;
     const zepa::PortId& usedPort = link.port();
-    const QString source = QString::fromStdString(usedPort.deviceName.empty() ? "COM" + zepa::portLabel(usedPort)
-                                                                              : usedPort.deviceName);
+    const QString source =
+        QString::fromStdString(usedPort.deviceName.empty() ? "COM" + zepa::portLabel(usedPort) : usedPort.deviceName);
     return archiveCliUpload(*received, {archive->choice, lot, source, saveTime}, streams);
 }

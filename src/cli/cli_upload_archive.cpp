@@ -3,9 +3,9 @@
 // first and leaves it once stored, so a failure or a crash in between leaves
 // it for the next program that opens the archive.
 
+#include "cli/cli_upload_archive.h"
 #include "archive/archive_queue.h"
 #include "cli/cli_commands.h"
-#include "cli/cli_upload_archive.h"
 
 #include <ostream>
 
@@ -31,7 +31,8 @@ int archiveCliUpload(const zepa::ResultSet& set, const CliUploadArchiving& archi
     else
         stored.error = opened.error;
     if (stored.error) {
-        std::string message = "Not archived: " + archiveErrorText(stored.error, archiving.choice.location).toStdString();
+        std::string message =
+            "Not archived: " + archiveErrorText(stored.error, archiving.choice.location).toStdString();
         message += entry ? "\nThe upload waits in the local queue and is archived when the archive can be written."
                          : "\nIt could not be queued either: " + queueError.toStdString();
         return reportCliFailure(streams, message);

@@ -13,7 +13,7 @@ struct CliStreams;
 struct CliUploadArchiving {
     ArchiveChoice choice;
     QString lot;
-    QString source;          // the port
+    QString source;   // the port
     std::int64_t takenAt = 0;
 };
 

@@ -22,7 +22,7 @@ ParsedReferenceArgument success(ReferenceArgument argument)
     return parsed;
 }
 
-}  // namespace
+}   // namespace
 
 ParsedReferenceArgument parseReferenceArgument(std::string_view text)
 {
@@ -45,4 +45,4 @@ ParsedReferenceArgument parseReferenceArgument(std::string_view text)
     return success({Kind::Test, *testNumber, std::string(path)});
 }
 
-}  // namespace zepa
+}   // namespace zepa

@@ -25,4 +25,4 @@ struct ParsedReferenceArgument {
 // own ("C:\lot.tsi:3"); N is decimal digits only, 1..100.
 ParsedReferenceArgument parseReferenceArgument(std::string_view text);
 
-}  // namespace zepa
+}   // namespace zepa

@@ -21,4 +21,4 @@ std::optional<int> parseTestNumber(std::string_view digits)
     return value;
 }
 
-}  // namespace zepa
+}   // namespace zepa

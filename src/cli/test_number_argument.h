@@ -11,4 +11,4 @@ namespace zepa {
 // other character, or a number outside 1..100.
 std::optional<int> parseTestNumber(std::string_view digits);
 
-}  // namespace zepa
+}   // namespace zepa

@@ -19,7 +19,7 @@ constexpr int kBarMinimum = 1;
 constexpr int kBarMaximum = 200;
 constexpr int kBarStep = 10;
 
-}  // namespace
+}   // namespace
 
 CCommDlg::CCommDlg(QWidget* parent, zepa::PortFinder& finder) : QDialog(parent), portFinder_(finder)
 {
@@ -151,7 +151,8 @@ void CCommDlg::finishRefresh(bool connected)
     if (std::exchange(refocusRefresh_, false))
         refreshButton_->setFocus();
     showMessage(connected ? zepa::kConnectionSuccessText : zepa::kConnectionFailedText);
-    statusLine_->setText(QString::fromStdString(connected ? zepa::portStatusText(link_.port()) : zepa::kNoDeviceStatus));
+    statusLine_->setText(
+        QString::fromStdString(connected ? zepa::portStatusText(link_.port()) : zepa::kNoDeviceStatus));
 }
 
 void CCommDlg::uploadData()

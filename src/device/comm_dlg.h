@@ -42,7 +42,7 @@ signals:
     void resultsReceived(const zepa::ResultSet& received);
 
 public slots:
-    void accept() override;        // Enter does nothing
+    void accept() override;           // Enter does nothing
     void done(int result) override;   // Cancel, Escape and the close box end the link first
 
 protected:

@@ -47,7 +47,7 @@ bool portGone(const QSerialPort& port)
     return port.error() == QSerialPort::ResourceError || port.error() == QSerialPort::ReadError || !port.isOpen();
 }
 
-}  // namespace
+}   // namespace
 
 // One request as the worker serves it: the quiet line, the frame, the reply,
 // and the watchdog that every byte restarts, bounded for the whole reply.
@@ -55,8 +55,7 @@ class CCommLink::Worker {
 public:
     Worker(CCommLink& link, QSerialPort& port, const WorkerSettings& settings, Request request)
         : link_(link), port_(port), settings_(settings), request_(request)
-    {
-    }
+    {}
 
     // How the request ended; `error` is set for Failed.
     End serve(zepa::UploadError& error)
@@ -82,7 +81,10 @@ public:
 private:
     void restartWatchdog() { watchdogDeadline_ = Clock::now() + std::chrono::milliseconds(settings_.watchdogMs); }
 
-    Clock::time_point deadline() const { return std::min(watchdogDeadline_, replyDeadline_.value_or(Clock::time_point::max())); }
+    Clock::time_point deadline() const
+    {
+        return std::min(watchdogDeadline_, replyDeadline_.value_or(Clock::time_point::max()));
+    }
 
     // Sleeps until `until` or the request is stopped; false when stopped.
     bool waitUntil(Clock::time_point until)
@@ -121,9 +123,12 @@ private:
             if (!dropped->isEmpty())
                 restartWatchdog();
             switch (watch.look(std::size_t(dropped->size()), clock.elapsed())) {
-            case zepa::QuietLineWatch::Verdict::Quiet: return std::nullopt;
-            case zepa::QuietLineWatch::Verdict::NeverQuiet: return fail(error, zepa::UploadError::ReceiveError);
-            case zepa::QuietLineWatch::Verdict::Wait: break;
+            case zepa::QuietLineWatch::Verdict::Quiet:
+                return std::nullopt;
+            case zepa::QuietLineWatch::Verdict::NeverQuiet:
+                return fail(error, zepa::UploadError::ReceiveError);
+            case zepa::QuietLineWatch::Verdict::Wait:
+                break;
             }
             if (Clock::now() >= watchdogDeadline_)
                 return fail(error, zepa::UploadError::Timeout);
@@ -153,18 +158,22 @@ private:
                 const auto outcome = link_.receiver_.feed(
                     std::span(reinterpret_cast<const std::uint8_t*>(bytes->constData()), std::size_t(bytes->size())));
                 switch (outcome.status) {
-                case zepa::UploadReceiver::Status::Waiting: break;
+                case zepa::UploadReceiver::Status::Waiting:
+                    break;
                 case zepa::UploadReceiver::Status::Progress: {
                     const int value = outcome.value;
                     link_.post(settings_.generation, [link = &link_, value] { emit link->progress(value); });
                     restartWatchdog();
                     if (!replyDeadline_)   // the count byte is in: the whole reply's bound
-                        replyDeadline_ = writtenAt_ + std::chrono::milliseconds(zepa::replyBoundMs(
-                                                          link_.receiver_.expectedCount(), settings_.watchdogMs));
+                        replyDeadline_ = writtenAt_
+                                         + std::chrono::milliseconds(
+                                             zepa::replyBoundMs(link_.receiver_.expectedCount(), settings_.watchdogMs));
                     break;
                 }
-                case zepa::UploadReceiver::Status::Complete: return End::Complete;
-                case zepa::UploadReceiver::Status::Error: return fail(error, zepa::UploadError::ReceiveError);
+                case zepa::UploadReceiver::Status::Complete:
+                    return End::Complete;
+                case zepa::UploadReceiver::Status::Error:
+                    return fail(error, zepa::UploadError::ReceiveError);
                 }
             }
             if (Clock::now() >= deadline())
@@ -252,7 +261,8 @@ void CCommLink::connect()
     }
     // The port is made, opened and used on the worker thread only: opening
     // may take long, and this thread must not wait for it.
-    const WorkerSettings settings{port_, systemPortName(port_), portWasFound_, lineSetup_, latch_, watchdogMs_, generation};
+    const WorkerSettings settings{port_,  systemPortName(port_), portWasFound_, lineSetup_,
+                                  latch_, watchdogMs_,           generation};
     thread_.reset(QThread::create([this, settings] { workerMain(settings); }));
     thread_->start();
 }

@@ -86,7 +86,7 @@ signals:
     void opened();
     // The link's own message: the port number, the open and why it failed, the settings.
     void openFailed(const QString& message);
-    void progress(int value);   // 0..19: records received so far, in twentieths
+    void progress(int value);                          // 0..19: records received so far, in twentieths
     void completed(const zepa::ResultSet& received);   // the whole reply, checksums checked
     void failed(zepa::UploadError error);
 
@@ -141,7 +141,7 @@ private:
     std::deque<Request> requests_;
     std::uint64_t activeRequest_ = 0;   // 0: not busy
     std::uint64_t lastRequestId_ = 0;
-    std::uint64_t generation_ = 0;      // bumped by connect and stop
+    std::uint64_t generation_ = 0;   // bumped by connect and stop
     bool quit_ = false;
     std::deque<Report> reports_;
 

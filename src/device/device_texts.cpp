@@ -44,10 +44,14 @@ std::string commErrorText(int code)
 std::string uploadErrorText(UploadError error, const PortId& port)
 {
     switch (error) {
-    case UploadError::NoWorker: return commErrorText(1);
-    case UploadError::ReceiveError: return commErrorText(3);
-    case UploadError::Busy: return commErrorText(4);
-    case UploadError::Timeout: return kReceiveTimeoutText;
+    case UploadError::NoWorker:
+        return commErrorText(1);
+    case UploadError::ReceiveError:
+        return commErrorText(3);
+    case UploadError::Busy:
+        return commErrorText(4);
+    case UploadError::Timeout:
+        return kReceiveTimeoutText;
     case UploadError::PortGone:
         return std::string(kReceiveTimeoutText) + "  The tester's port "
                + (port.deviceName.empty() ? "COM" + portLabel(port) : port.deviceName)
@@ -56,4 +60,4 @@ std::string uploadErrorText(UploadError error, const PortId& port)
     return commErrorText(-1);
 }
 
-}  // namespace zepa
+}   // namespace zepa

@@ -32,4 +32,4 @@ std::string commErrorText(int code);
 // adds a line that says so under the timeout's.
 std::string uploadErrorText(UploadError error, const PortId& port);
 
-}  // namespace zepa
+}   // namespace zepa

@@ -20,7 +20,7 @@ std::uint8_t readPortNumber(PortRegistry& registry, const std::string& path)
     return name ? parsePortName(*name) : kNoPortNumber;
 }
 
-}  // namespace
+}   // namespace
 
 std::string interfaceKeyPath(std::uint16_t vendorId, std::uint16_t productId, const std::string& serialText)
 {
@@ -122,4 +122,4 @@ bool BridgePortFinder::findDevice(PortId& port)
     return countBridges(bridges_, locator_, port) >= 1;
 }
 
-}  // namespace zepa
+}   // namespace zepa

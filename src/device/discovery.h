@@ -142,4 +142,4 @@ private:
     PortLocator& locator_;
 };
 
-}  // namespace zepa
+}   // namespace zepa

@@ -6,8 +6,7 @@ namespace {
 
 std::string vanished(const std::string& device)
 {
-    return "No such file or directory: " + device
-           + " is gone. Plug the tester in again, then try again.";
+    return "No such file or directory: " + device + " is gone. Plug the tester in again, then try again.";
 }
 
 std::string noSuchDevice(const std::string& device)
@@ -38,11 +37,11 @@ std::string permissionDenied(const PortOpenFacts& facts)
                + " may use it. A udev rule that gives it to the distribution's serial group (such as \"dialout\")"
                  " lets this user in; then log out and in again.";
     return "Permission denied: " + facts.device + " belongs to the group \"" + facts.ownerGroup
-           + "\", and this user is not in it. Add the user to \"" + facts.ownerGroup
-           + "\" (sudo adduser $USER " + facts.ownerGroup + "), then log out and in again.";
+           + "\", and this user is not in it. Add the user to \"" + facts.ownerGroup + "\" (sudo adduser $USER "
+           + facts.ownerGroup + "), then log out and in again.";
 }
 
-}  // namespace
+}   // namespace
 
 std::string portOpenFailureReason(const PortOpenFacts& facts)
 {
@@ -58,11 +57,14 @@ std::string portOpenFailureReason(const PortOpenFacts& facts)
     }
     // Where devices are not files (COM ports), a refused open means another program has it.
     switch (facts.reported) {
-    case PortOpenError::NotFound: return missing(facts);
-    case PortOpenError::PermissionDenied: return busy(facts.device);
-    case PortOpenError::Other: break;
+    case PortOpenError::NotFound:
+        return missing(facts);
+    case PortOpenError::PermissionDenied:
+        return busy(facts.device);
+    case PortOpenError::Other:
+        break;
     }
     return facts.reportedText;
 }
 
-}  // namespace zepa
+}   // namespace zepa

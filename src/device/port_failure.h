@@ -14,14 +14,14 @@ enum class PortOpenError { NotFound, PermissionDenied, Other };
 
 struct PortOpenFacts {
     PortOpenError reported = PortOpenError::Other;
-    std::string reportedText;    // the serial port's own words, for Other
-    std::string device;          // "/dev/ttyUSB0", "COM7"
+    std::string reportedText;   // the serial port's own words, for Other
+    std::string device;         // "/dev/ttyUSB0", "COM7"
     // Where devices are files (POSIX), what the device file showed after the failure.
     bool deviceLookedAt = false;
     bool deviceExists = false;
-    bool readWriteAllowed = false;   // for this process, with its current groups
-    std::string ownerGroup;          // the device's group, empty when unknown
-    bool groupMayReadWrite = false;  // the device's mode lets its group read and write it
+    bool readWriteAllowed = false;    // for this process, with its current groups
+    std::string ownerGroup;           // the device's group, empty when unknown
+    bool groupMayReadWrite = false;   // the device's mode lets its group read and write it
     // Discovery found the port moments ago: a port missing now has gone away,
     // where a named one may never have existed.
     bool portWasFound = false;
@@ -30,4 +30,4 @@ struct PortOpenFacts {
 // The reason line, without line breaks; empty when nothing useful is known.
 std::string portOpenFailureReason(const PortOpenFacts& facts);
 
-}  // namespace zepa
+}   // namespace zepa

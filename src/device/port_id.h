@@ -37,4 +37,4 @@ std::string portLabel(const PortId& port);
 // is a device (/dev/ttyUSB0, a pseudo-terminal).
 PortId portFromName(const std::string& name);
 
-}  // namespace zepa
+}   // namespace zepa

@@ -13,9 +13,12 @@ namespace {
 zepa::PortOpenError reportedError(QSerialPort::SerialPortError error)
 {
     switch (error) {
-    case QSerialPort::DeviceNotFoundError: return zepa::PortOpenError::NotFound;
-    case QSerialPort::PermissionError: return zepa::PortOpenError::PermissionDenied;
-    default: return zepa::PortOpenError::Other;
+    case QSerialPort::DeviceNotFoundError:
+        return zepa::PortOpenError::NotFound;
+    case QSerialPort::PermissionError:
+        return zepa::PortOpenError::PermissionDenied;
+    default:
+        return zepa::PortOpenError::Other;
     }
 }
 
@@ -44,7 +47,7 @@ void lookAtDeviceFile(zepa::PortOpenFacts& facts)
 }
 #endif
 
-}  // namespace
+}   // namespace
 
 zepa::PortOpenFacts gatherPortOpenFacts(const QString& portName, QSerialPort::SerialPortError error,
                                         const QString& errorText, bool portWasFound)
@@ -55,7 +58,8 @@ zepa::PortOpenFacts gatherPortOpenFacts(const QString& portName, QSerialPort::Se
     facts.reportedText = errorText.toStdString();
 #ifdef Q_OS_UNIX
     // The device as the serial port opened it: a bare name lives in /dev.
-    facts.device = (portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName).toStdString();
+    facts.device =
+        (portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName).toStdString();
     lookAtDeviceFile(facts);
 #else
     facts.device = portName.toStdString();

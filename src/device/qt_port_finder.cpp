@@ -65,7 +65,7 @@ public:
     }
 };
 
-}  // namespace
+}   // namespace
 
 zepa::PortFinder& currentPortFinder()
 {

@@ -16,4 +16,4 @@ QuietLineWatch::Verdict QuietLineWatch::look(std::size_t discarded, std::int64_t
     return Verdict::Wait;
 }
 
-}  // namespace zepa
+}   // namespace zepa

@@ -48,4 +48,4 @@ private:
     std::size_t discarded_ = 0;
 };
 
-}  // namespace zepa
+}   // namespace zepa

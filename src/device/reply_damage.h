@@ -12,4 +12,4 @@ namespace zepa {
 // than half of the set's tests are damaged; empty otherwise.
 std::string damagedReplyWarning(const ResultSet& set);
 
-}  // namespace zepa
+}   // namespace zepa

@@ -11,4 +11,4 @@ enum class UploadError {
     PortGone,       // the tester's port went away (unplugged) during the exchange
 };
 
-}  // namespace zepa
+}   // namespace zepa

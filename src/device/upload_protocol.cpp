@@ -9,4 +9,4 @@ std::span<const std::uint8_t> requestFrame(std::uint8_t command)
     return {};
 }
 
-}  // namespace zepa
+}   // namespace zepa

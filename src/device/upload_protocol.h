@@ -35,4 +35,4 @@ constexpr std::int64_t replyBoundMs(int count, int watchdogMs)
     return std::int64_t(3 * replySize(count) * 1000 / kLineBytesPerSecond) + watchdogMs;
 }
 
-}  // namespace zepa
+}   // namespace zepa

@@ -44,4 +44,4 @@ UploadReceiver::Outcome UploadReceiver::feed(std::span<const std::uint8_t> bytes
     return {Status::Progress, int(20 * records / expectedCount_)};
 }
 
-}  // namespace zepa
+}   // namespace zepa

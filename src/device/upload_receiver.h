@@ -40,4 +40,4 @@ private:
     bool active_ = false;
 };
 
-}  // namespace zepa
+}   // namespace zepa

@@ -13,7 +13,7 @@ void closeKey(HKEY& key)
     key = nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 std::wstring widenKeyPath(const std::string& path)
 {
@@ -26,8 +26,7 @@ std::wstring widenKeyPath(const std::string& path)
 
 WindowsPortRegistry::WindowsPortRegistry(HKEY root, std::wstring systemPath)
     : root_(root), systemPath_(std::move(systemPath))
-{
-}
+{}
 
 WindowsPortRegistry::~WindowsPortRegistry()
 {
@@ -58,8 +57,7 @@ void WindowsPortRegistry::closeUsbEnum()
 HKEY WindowsPortRegistry::openDeviceKey(const std::string& path) const
 {
     HKEY key = nullptr;
-    if (usbEnum_ == nullptr ||
-        RegOpenKeyExW(usbEnum_, widenKeyPath(path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (usbEnum_ == nullptr || RegOpenKeyExW(usbEnum_, widenKeyPath(path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return nullptr;
     return key;
 }
@@ -90,4 +88,4 @@ std::optional<std::u16string> WindowsPortRegistry::portName(const std::string& p
     return text;
 }
 
-}  // namespace zepa
+}   // namespace zepa

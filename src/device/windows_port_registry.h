@@ -15,7 +15,8 @@ class WindowsPortRegistry final : public PortRegistry {
 public:
     // The keys below root\systemPath: HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet
     // unless a test points it at keys of its own.
-    explicit WindowsPortRegistry(HKEY root = HKEY_LOCAL_MACHINE, std::wstring systemPath = L"SYSTEM\\CurrentControlSet\\");
+    explicit WindowsPortRegistry(HKEY root = HKEY_LOCAL_MACHINE,
+                                 std::wstring systemPath = L"SYSTEM\\CurrentControlSet\\");
     ~WindowsPortRegistry() override;
     WindowsPortRegistry(const WindowsPortRegistry&) = delete;
     WindowsPortRegistry& operator=(const WindowsPortRegistry&) = delete;
@@ -41,4 +42,4 @@ private:
 // on every machine.
 std::wstring widenKeyPath(const std::string& path);
 
-}  // namespace zepa
+}   // namespace zepa

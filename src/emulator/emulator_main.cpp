@@ -34,7 +34,7 @@ bool number(const char* text, long long& value)
     return end && *end == '\0' && end != text && value >= 0;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char* argv[])
 {

@@ -15,7 +15,7 @@ namespace zepa {
 namespace {
 
 constexpr int kPollMs = 5;
-constexpr std::size_t kNeverSilentChunk = 256;  // each pass of a line that never falls silent
+constexpr std::size_t kNeverSilentChunk = 256;   // each pass of a line that never falls silent
 // Written bytes reach the client's input queue a moment later, from kernel
 // work that on a loaded machine may wait its turn for seconds. A poll of the
 // slave first waits for that work, so it never mistakes bytes still on their
@@ -25,7 +25,7 @@ constexpr auto kSecondLookAfter = std::chrono::milliseconds(10);
 // A client that reads nothing for this long is not coming back for the bytes.
 constexpr auto kClientReadLimit = std::chrono::seconds(10);
 
-}  // namespace
+}   // namespace
 
 PtyTesterEmulator::PtyTesterEmulator(EmulatorConfig config) : config_(std::move(config)) {}
 
@@ -273,4 +273,4 @@ void PtyTesterEmulator::hangUp()
     hungUp_ = true;
 }
 
-}  // namespace zepa
+}   // namespace zepa

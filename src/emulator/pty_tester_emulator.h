@@ -89,4 +89,4 @@ private:
     std::atomic<std::size_t> noiseOrdered_{0};   // sendNoise's bytes, taken by the emulator's thread
 };
 
-}  // namespace zepa
+}   // namespace zepa

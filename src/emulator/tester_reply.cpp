@@ -51,4 +51,4 @@ std::size_t bytesDue(double bytesPerSecond, double elapsedSeconds, std::size_t t
     return due >= double(total) ? total : std::size_t(due);
 }
 
-}  // namespace zepa
+}   // namespace zepa

@@ -14,7 +14,7 @@ std::string qtPatterns(std::string_view patterns)
     return converted;
 }
 
-}  // namespace
+}   // namespace
 
 std::string toQtFilterString(std::string_view filterList)
 {
@@ -40,4 +40,4 @@ std::string toQtFilterString(std::string_view filterList)
     return result;
 }
 
-}  // namespace zepa
+}   // namespace zepa

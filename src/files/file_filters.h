@@ -17,4 +17,4 @@ inline constexpr std::string_view kSaveFilterList =
 // without an extension) and ";" between patterns becomes a blank.
 std::string toQtFilterString(std::string_view filterList);
 
-}  // namespace zepa
+}   // namespace zepa

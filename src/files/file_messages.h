@@ -17,4 +17,4 @@ inline std::string messageWithReason(const char* message, const std::string& rea
     return reason.empty() ? std::string(message) : std::string(message) + "     " + reason + "     \n";
 }
 
-}  // namespace zepa
+}   // namespace zepa

@@ -6,7 +6,10 @@ namespace {
 
 constexpr char16_t kEscapedByteBase = 0xDC00;
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool isContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
 
 // The length of the valid UTF-8 sequence at the start of `bytes` and its code
 // point; 0 when it is not one (overlong, a surrogate, past U+10FFFF, cut short).
@@ -61,7 +64,7 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
-}  // namespace
+}   // namespace
 
 std::u16string fileNameFromBytes(std::string_view bytes)
 {
@@ -106,4 +109,4 @@ std::optional<std::string> fileNameToBytes(std::u16string_view name)
     return bytes;
 }
 
-}  // namespace zepa
+}   // namespace zepa

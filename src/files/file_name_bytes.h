@@ -19,4 +19,4 @@ std::u16string fileNameFromBytes(std::string_view bytes);
 // surrogate, which names no file.
 std::optional<std::string> fileNameToBytes(std::u16string_view name);
 
-}  // namespace zepa
+}   // namespace zepa

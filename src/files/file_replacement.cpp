@@ -54,7 +54,10 @@ FileReplacement::FileReplacement(const QString& path) : path_(path), file_(std::
 
 FileReplacement::~FileReplacement() = default;
 
-QIODevice& FileReplacement::device() { return *file_; }
+QIODevice& FileReplacement::device()
+{
+    return *file_;
+}
 
 bool FileReplacement::fail(zepa::FileWriteError error)
 {

@@ -65,7 +65,7 @@ private:
 };
 #endif
 
-}  // namespace
+}   // namespace
 
 #ifdef _WIN32
 
@@ -169,4 +169,4 @@ std::string fileReadFailureReason(FileReadFailure failure, const std::string& sh
     return {};
 }
 
-}  // namespace zepa
+}   // namespace zepa

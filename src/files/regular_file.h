@@ -36,4 +36,4 @@ FileReadFailure nonRegularKind(const std::filesystem::path& path);
 // The reason line under "Open file failed!": the file as `shownName` and why.
 std::string fileReadFailureReason(FileReadFailure failure, const std::string& shownName);
 
-}  // namespace zepa
+}   // namespace zepa

@@ -9,7 +9,7 @@ namespace {
 
 const QString kLastFolderKey = QStringLiteral("lastFolder");
 
-}  // namespace
+}   // namespace
 
 QString rememberedStartFolder()
 {

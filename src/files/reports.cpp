@@ -12,17 +12,11 @@ struct ReportPieces {
     const char* afterIdAndPin;   // written after cells 0 and 1, even when they are empty
 };
 
-constexpr ReportPieces kCsvPieces{
-    "ZEPA-k Series Report\r\n\r\nDevName: ,ZEPA-k Series\r\nDevNO: \r\n",
-    "Time: ,%Y-%m-%d %X \r\n",
-    "\r\nID,Pin,Pin State \r\n",
-    ","};
+constexpr ReportPieces kCsvPieces{"ZEPA-k Series Report\r\n\r\nDevName: ,ZEPA-k Series\r\nDevNO: \r\n",
+                                  "Time: ,%Y-%m-%d %X \r\n", "\r\nID,Pin,Pin State \r\n", ","};
 
-constexpr ReportPieces kTextPieces{
-    "ZEPA-k Series Report\r\n\r\nDevName: ZEPA-k Series\r\nDevNO: \r\n",
-    "Time: %Y-%m-%d %X \r\n",
-    "\r\nID        Pin          Pin State \r\n",
-    "        "};
+constexpr ReportPieces kTextPieces{"ZEPA-k Series Report\r\n\r\nDevName: ZEPA-k Series\r\nDevNO: \r\n",
+                                   "Time: %Y-%m-%d %X \r\n", "\r\nID        Pin          Pin State \r\n", "        "};
 
 constexpr const char* kFooter = "\r\n\r\nTestNO: \r\nNote: \r\n\r\n";
 
@@ -51,7 +45,7 @@ char asAscii(char c)
     return (static_cast<unsigned char>(c) < 0x80) ? c : '?';
 }
 
-}  // namespace
+}   // namespace
 
 std::string writeCsvReport(const ResultCells& cells, int count, std::int64_t saveTime)
 {
@@ -73,4 +67,4 @@ std::string writeTextReport(const ResultCells& cells, int count, std::int64_t sa
     return bytes;
 }
 
-}  // namespace zepa
+}   // namespace zepa

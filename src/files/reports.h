@@ -15,4 +15,4 @@ std::string writeCsvReport(const ResultCells& cells, int count, std::int64_t sav
 // UTF-16 little-endian after the byte-order mark FF FE, every line ended by CR LF.
 std::string writeTextReport(const ResultCells& cells, int count, std::int64_t saveTime);
 
-}  // namespace zepa
+}   // namespace zepa

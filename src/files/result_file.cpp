@@ -8,16 +8,15 @@ namespace {
 
 std::uint32_t readLittleEndian32(const std::uint8_t* bytes)
 {
-    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-           std::uint32_t(bytes[3]) << 24;
+    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16
+           | std::uint32_t(bytes[3]) << 24;
 }
 
-}  // namespace
+}   // namespace
 
 ReadOutcome parseResultFile(std::span<const std::uint8_t> bytes, ResultSet& set)
 {
-    if (bytes.size() < kResultFileHeaderSize ||
-        std::memcmp(bytes.data(), kResultFileMagic, kResultFileMagicSize) != 0)
+    if (bytes.size() < kResultFileHeaderSize || std::memcmp(bytes.data(), kResultFileMagic, kResultFileMagicSize) != 0)
         return ReadOutcome::FormatError;
 
     const std::uint32_t length = readLittleEndian32(bytes.data() + kResultFileMagicSize);
@@ -45,9 +44,9 @@ ReadOutcome readResultFile(const std::filesystem::path& path, ResultSet& set, Fi
         *failure = read.failure;
     if (read.failure != FileReadFailure::None)
         return ReadOutcome::OpenFailed;
-    return parseResultFile(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(read.bytes.data()),
-                                                         read.bytes.size()),
-                           set);
+    return parseResultFile(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(read.bytes.data()), read.bytes.size()),
+        set);
 }
 
 std::string writeResultFile(const ResultSet& set)
@@ -64,4 +63,4 @@ std::string writeResultFile(const ResultSet& set)
     return bytes;
 }
 
-}  // namespace zepa
+}   // namespace zepa

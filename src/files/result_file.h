@@ -34,4 +34,4 @@ ReadOutcome readResultFile(const std::filesystem::path& path, ResultSet& set, Fi
 // the count byte followed by slots 0..count-1.
 std::string writeResultFile(const ResultSet& set);
 
-}  // namespace zepa
+}   // namespace zepa

@@ -1,7 +1,7 @@
 #include "files/result_saving.h"
 
-#include "files/file_system_path.h"
 #include "files/file_replacement.h"
+#include "files/file_system_path.h"
 
 SaveOutcome saveResults(const zepa::SaveTarget& target, const zepa::ResultSet& set, const zepa::ResultCells& cells,
                         std::int64_t saveTime)

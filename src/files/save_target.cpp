@@ -14,9 +14,9 @@ SaveTarget chooseSaveTarget(const std::filesystem::path& chosenPath)
     // POSIX. Only ASCII is compared, so its last four units decide as four characters would.
     const std::filesystem::path::string_type& text = chosenPath.native();
     const auto endsWith = [&](std::string_view suffix) {
-        return text.size() >= suffix.size() &&
-               std::equal(suffix.begin(), suffix.end(), text.end() - std::ptrdiff_t(suffix.size()),
-                          [](char ascii, auto unit) { return std::filesystem::path::value_type(ascii) == unit; });
+        return text.size() >= suffix.size()
+               && std::equal(suffix.begin(), suffix.end(), text.end() - std::ptrdiff_t(suffix.size()),
+                             [](char ascii, auto unit) { return std::filesystem::path::value_type(ascii) == unit; });
     };
     if (endsWith(".txt"))
         return {chosenPath, SaveFormat::TextReport};
@@ -29,8 +29,7 @@ SaveTarget chooseSaveTarget(const std::filesystem::path& chosenPath)
     return {withExtension, SaveFormat::ResultFile};
 }
 
-std::string saveFileContents(SaveFormat format, const ResultSet& set, const ResultCells& cells,
-                             std::int64_t saveTime)
+std::string saveFileContents(SaveFormat format, const ResultSet& set, const ResultCells& cells, std::int64_t saveTime)
 {
     switch (format) {
     case SaveFormat::CsvReport:
@@ -43,4 +42,4 @@ std::string saveFileContents(SaveFormat format, const ResultSet& set, const Resu
     return writeResultFile(set);
 }
 
-}  // namespace zepa
+}   // namespace zepa

@@ -23,7 +23,6 @@ SaveTarget chooseSaveTarget(const std::filesystem::path& chosenPath);
 
 // The bytes Save writes for `format`: the result file from `set`, a report from
 // the list's cells (rows 0..count-1 of the set's count) with its time line from `saveTime`.
-std::string saveFileContents(SaveFormat format, const ResultSet& set, const ResultCells& cells,
-                             std::int64_t saveTime);
+std::string saveFileContents(SaveFormat format, const ResultSet& set, const ResultCells& cells, std::int64_t saveTime);
 
-}  // namespace zepa
+}   // namespace zepa

@@ -1,7 +1,7 @@
 #include "files/settings_file.h"
 
-#include "files/regular_file.h"
 #include "files/file_system_path.h"
+#include "files/regular_file.h"
 
 #include <QCoreApplication>
 #include <QDir>

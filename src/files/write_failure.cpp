@@ -35,4 +35,4 @@ std::string saveFileFailedText(const std::string& pathText, const FileWriteFailu
     return std::string(kSaveFileFailedMessage) + "     " + pathText + ": " + fileWriteReason(failure) + "     \n";
 }
 
-}  // namespace zepa
+}   // namespace zepa

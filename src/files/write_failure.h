@@ -32,4 +32,4 @@ std::string fileWriteReason(const FileWriteFailure& failure);
 // file as the user named it.
 std::string saveFileFailedText(const std::string& pathText, const FileWriteFailure& failure);
 
-}  // namespace zepa
+}   // namespace zepa

@@ -7,7 +7,8 @@
 namespace zepa {
 namespace {
 
-TestInspection inspectRecord(int testNumber, const ResultRecord& record, const std::optional<WiringReference>& reference)
+TestInspection inspectRecord(int testNumber, const ResultRecord& record,
+                             const std::optional<WiringReference>& reference)
 {
     TestInspection shown;
     const ResultRow row = buildResultRow(record, testNumber - 1);
@@ -21,7 +22,8 @@ TestInspection inspectRecord(int testNumber, const ResultRecord& record, const s
         shown.verdictText = verdictText(unchecked, 0, "");
         return shown;
     case RecordState::Damaged:
-        shown.noWiringText = "Test " + row.idText + " is damaged: its record failed its checksum, so its wiring is not known.";
+        shown.noWiringText =
+            "Test " + row.idText + " is damaged: its record failed its checksum, so its wiring is not known.";
         unchecked.verdict = CheckVerdict::Damaged;
         shown.verdictText = verdictText(unchecked, 0, "");
         return shown;
@@ -45,7 +47,7 @@ TestInspection inspectRecord(int testNumber, const ResultRecord& record, const s
     return shown;
 }
 
-}  // namespace
+}   // namespace
 
 TestInspection inspectTest(int testNumber, const ResultRecord& record, const std::optional<WiringReference>& reference)
 {
@@ -59,4 +61,4 @@ TestInspection inspectTest(int testNumber, const ResultRecord& record, const Ref
     return inspectTest(testNumber, record, choice.reference());
 }
 
-}  // namespace zepa
+}   // namespace zepa

@@ -16,15 +16,15 @@ namespace zepa {
 enum class InspectionVerdict { NotChecked, Pass, Fail };
 
 struct TestInspection {
-    std::string heading;                  // "Test 005  (08pin)", "Test 003  (Empty)"
+    std::string heading;   // "Test 005  (08pin)", "Test 003  (Empty)"
     InspectionVerdict verdict = InspectionVerdict::NotChecked;
-    std::string verdictText;              // "PASS: matches reference ...", "FAIL: ..."; or why nothing is checked
-    std::vector<std::string> findings;    // the differences, one sentence each; none without a reference
-    WiringDiagram diagram;                // empty for empty and damaged tests
-    std::vector<std::string> links;       // the picture's links in words, in its order
-    std::string noWiringText;             // for an empty picture: what to show in its place
-    std::string pictureTitle;             // the saved picture's title line: heading and verdict,
-                                          // "Test 004  (08pin)  -  FAIL: 2 differences from \"test 001\""
+    std::string verdictText;             // "PASS: matches reference ...", "FAIL: ..."; or why nothing is checked
+    std::vector<std::string> findings;   // the differences, one sentence each; none without a reference
+    WiringDiagram diagram;               // empty for empty and damaged tests
+    std::vector<std::string> links;      // the picture's links in words, in its order
+    std::string noWiringText;            // for an empty picture: what to show in its place
+    std::string pictureTitle;            // the saved picture's title line: heading and verdict,
+                                         // "Test 004  (08pin)  -  FAIL: 2 differences from \"test 001\""
 };
 
 // Test `testNumber` (1..100) holding `record`, checked against `choice` when one is chosen.
@@ -32,4 +32,4 @@ TestInspection inspectTest(int testNumber, const ResultRecord& record, const Ref
 // The same against `reference`, or unchecked without one.
 TestInspection inspectTest(int testNumber, const ResultRecord& record, const std::optional<WiringReference>& reference);
 
-}  // namespace zepa
+}   // namespace zepa

@@ -143,8 +143,8 @@ void separateJunctions(WiringDiagram& diagram)
             at.x = middle + shift;
             const bool clear = std::none_of(diagram.junctions.begin(), diagram.junctions.begin() + std::ptrdiff_t(i),
                                             [&](const DiagramJunction& other) {
-                                                return std::abs(other.at.x - at.x) < kJunctionLaneStep / 2 &&
-                                                       std::abs(other.at.y - at.y) < 2.5 * kRowPitch;
+                                                return std::abs(other.at.x - at.x) < kJunctionLaneStep / 2
+                                                       && std::abs(other.at.y - at.y) < 2.5 * kRowPitch;
                                             });
             if (clear || std::abs(shift) > kLinkSpan / 2 - kJunctionLaneStep)
                 break;
@@ -159,7 +159,7 @@ void finish(WiringDiagram& diagram)
                      [](const DiagramJunction& x, const DiagramJunction& y) { return x.firstLink() < y.firstLink(); });
 }
 
-}  // namespace
+}   // namespace
 
 DiagramPoint WiringDiagram::terminalAt(char end, int line) const
 {
@@ -269,4 +269,4 @@ std::vector<std::string> linksInWords(const WiringDiagram& diagram)
     return words;
 }
 
-}  // namespace zepa
+}   // namespace zepa

@@ -14,10 +14,10 @@
 
 namespace zepa {
 
-inline constexpr double kRowPitch = 20.0;      // distance between two pin rows
-inline constexpr double kGroundGap = 20.0;     // extra space above the ground row
-inline constexpr double kLabelWidth = 40.0;    // room for "A01" left of end A, "B01" right of end B
-inline constexpr double kLinkSpan = 320.0;     // distance between the two columns
+inline constexpr double kRowPitch = 20.0;     // distance between two pin rows
+inline constexpr double kGroundGap = 20.0;    // extra space above the ground row
+inline constexpr double kLabelWidth = 40.0;   // room for "A01" left of end A, "B01" right of end B
+inline constexpr double kLinkSpan = 320.0;    // distance between the two columns
 
 struct DiagramPoint {
     double x = 0;
@@ -28,9 +28,9 @@ struct DiagramPoint {
 
 // One end of the cable's lines, where its segments start or end.
 struct DiagramTerminal {
-    char end = 'A';          // 'A': left column, label to its left; 'B': right column, label to its right
-    int line = 0;            // 1..n, or kGroundLine
-    std::string label;       // "A01", "AGD", "B01", "BGD"
+    char end = 'A';      // 'A': left column, label to its left; 'B': right column, label to its right
+    int line = 0;        // 1..n, or kGroundLine
+    std::string label;   // "A01", "AGD", "B01", "BGD"
     DiagramPoint at;
 };
 
@@ -55,7 +55,7 @@ struct DiagramJunction {
     std::vector<int> linesA;   // ascending; kGroundLine last
     std::vector<int> linesB;
     LinkMark mark = LinkMark::Plain;
-    DiagramPoint at;           // the dot, between the columns
+    DiagramPoint at;   // the dot, between the columns
 
     // The first of its links in link order: (linesA.front(), linesB.front()).
     WiringLink firstLink() const { return {linesA.front(), linesB.front()}; }
@@ -98,4 +98,4 @@ std::string junctionName(const DiagramJunction& junction);
 // "A03-A04-B03-B04 joined", "A03-A04-B03-B04 joined, extra".
 std::vector<std::string> linksInWords(const WiringDiagram& diagram);
 
-}  // namespace zepa
+}   // namespace zepa

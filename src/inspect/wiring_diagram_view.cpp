@@ -30,7 +30,7 @@ zepa::WiringDiagram fittedDiagram(const zepa::WiringDiagram& diagram, const QSiz
     return zepa::widenedDiagram(diagram, std::min(kWidestSpan, zepa::kLinkSpan + spare));
 }
 
-}  // namespace
+}   // namespace
 
 WiringDiagramView::WiringDiagramView(QWidget* parent) : QWidget(parent)
 {

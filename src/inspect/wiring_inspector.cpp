@@ -1,10 +1,10 @@
 #include "inspect/wiring_inspector.h"
 
+#include "files/remembered_folder.h"
 #include "inspect/wiring_diagram_view.h"
 #include "inspect/wiring_picture.h"
 #include "results/result_row.h"
 #include "ui/dialog_units.h"
-#include "files/remembered_folder.h"
 #include "ui/user_prompts.h"
 
 #include <QAction>
@@ -78,7 +78,7 @@ QPushButton* commandButton(const QString& text, const QKeySequence& keys, const 
     return button;
 }
 
-}  // namespace
+}   // namespace
 
 WiringInspector::WiringInspector(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -134,9 +134,10 @@ WiringInspector::WiringInspector(QWidget* parent) : QWidget(parent, Qt::Window)
     makeTextCopyable(*differences_);
     makeTextCopyable(*links_);
 
-    previousButton_ = commandButton(QStringLiteral("&Previous test"), QKeySequence(Qt::ALT | Qt::Key_Up),
-                                    "previousTestButton", this);
-    nextButton_ = commandButton(QStringLiteral("&Next test"), QKeySequence(Qt::ALT | Qt::Key_Down), "nextTestButton", this);
+    previousButton_ =
+        commandButton(QStringLiteral("&Previous test"), QKeySequence(Qt::ALT | Qt::Key_Up), "previousTestButton", this);
+    nextButton_ =
+        commandButton(QStringLiteral("&Next test"), QKeySequence(Qt::ALT | Qt::Key_Down), "nextTestButton", this);
     connect(previousButton_, &QPushButton::clicked, this, [this] { emit stepRequested(-1); });
     connect(nextButton_, &QPushButton::clicked, this, [this] { emit stepRequested(+1); });
     saveButton_ = commandButton(QStringLiteral("&Save picture..."), QKeySequence::Save, "savePictureButton", this);
@@ -214,7 +215,8 @@ void WiringInspector::showTest(int testNumber, const zepa::ResultRecord& record,
     QPalette verdictColours = palette();
     if (shown_.verdict != zepa::InspectionVerdict::NotChecked)
         verdictColours.setColor(QPalette::WindowText, shown_.verdict == zepa::InspectionVerdict::Pass
-                                                          ? QColor(0x1e, 0x7b, 0x34) : QColor(0xb3, 0x1d, 0x1d));
+                                                          ? QColor(0x1e, 0x7b, 0x34)
+                                                          : QColor(0xb3, 0x1d, 0x1d));
     verdict_->setPalette(verdictColours);
 
     picture_->showDiagram(shown_.diagram, fromUtf8(shown_.noWiringText));

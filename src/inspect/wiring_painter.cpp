@@ -21,16 +21,16 @@ using zepa::WiringDiagram;
 
 namespace {
 
-constexpr double kMargin = 10;              // round the layout, in layout units
-constexpr double kLegendHeight = 24;        // the legend's row below the layout
-constexpr double kLegendEntryWidth = 80;    // sample line and word
+constexpr double kMargin = 10;             // round the layout, in layout units
+constexpr double kLegendHeight = 24;       // the legend's row below the layout
+constexpr double kLegendEntryWidth = 80;   // sample line and word
 constexpr double kLegendSampleLength = 22;
 constexpr double kTerminalRadius = 2.5;
-constexpr double kLabelGap = 6;             // between a terminal dot and its label
+constexpr double kLabelGap = 6;   // between a terminal dot and its label
 constexpr double kFontPixels = 11;
-constexpr double kTitleHeight = 26;         // the title line above the layout
+constexpr double kTitleHeight = 26;   // the title line above the layout
 constexpr double kTitlePixels = 13;
-constexpr double kJunctionRadius = 10;      // the hub where spokes meet
+constexpr double kJunctionRadius = 10;   // the hub where spokes meet
 const QSizeF kEmptyPictureSize(240, 60);
 
 const QColor kDark(0x20, 0x20, 0x20);
@@ -40,9 +40,9 @@ const QColor kExtraOrange(0xef, 0x6c, 0x00);
 bool hasMarks(const WiringDiagram& diagram)
 {
     return std::any_of(diagram.segments.begin(), diagram.segments.end(),
-                       [](const DiagramSegment& s) { return s.mark != LinkMark::Plain; }) ||
-           std::any_of(diagram.junctions.begin(), diagram.junctions.end(),
-                       [](const zepa::DiagramJunction& j) { return j.mark != LinkMark::Plain; });
+                       [](const DiagramSegment& s) { return s.mark != LinkMark::Plain; })
+           || std::any_of(diagram.junctions.begin(), diagram.junctions.end(),
+                          [](const zepa::DiagramJunction& j) { return j.mark != LinkMark::Plain; });
 }
 
 QFont labelFont()
@@ -130,9 +130,9 @@ void paintJunctions(QPainter& painter, const WiringDiagram& diagram)
 
         const QString caption = junctionCaption(junction);
         painter.setPen(kDark);
-        painter.drawText(QRectF(at.x() - kJunctionRadius, at.y() - kJunctionRadius, 2 * kJunctionRadius,
-                                2 * kJunctionRadius),
-                         Qt::AlignCenter, caption.section(QLatin1Char(' '), 0, 0));
+        painter.drawText(
+            QRectF(at.x() - kJunctionRadius, at.y() - kJunctionRadius, 2 * kJunctionRadius, 2 * kJunctionRadius),
+            Qt::AlignCenter, caption.section(QLatin1Char(' '), 0, 0));
         const double width = QFontMetricsF(painter.font()).horizontalAdvance(caption) + 6;
         const QRectF below(at.x() - width / 2, at.y() + kJunctionRadius + 2, width, zepa::kRowPitch * 0.8);
         painter.fillRect(below, Qt::white);
@@ -179,7 +179,7 @@ void paintLegend(QPainter& painter, const WiringDiagram& diagram)
     }
 }
 
-}  // namespace
+}   // namespace
 
 QSizeF wiringPictureSize(const WiringDiagram& diagram, const QString& title)
 {

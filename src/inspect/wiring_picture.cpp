@@ -58,8 +58,9 @@ QByteArray pdfBytes(const WiringDiagram& diagram, const QString& title)
         QPdfWriter writer(&buffer);
         writer.setResolution(kPdfResolution);
         writer.setTitle(QStringLiteral("Wiring"));
-        writer.setPageLayout(QPageLayout(QPageSize(wiringPictureSize(diagram, title) * kPointsPerPixel, QPageSize::Point),
-                                         QPageLayout::Portrait, QMarginsF()));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(wiringPictureSize(diagram, title) * kPointsPerPixel, QPageSize::Point),
+                        QPageLayout::Portrait, QMarginsF()));
         QPainter painter;
         if (!painter.begin(&writer))
             return {};
@@ -74,7 +75,7 @@ QString fileError(const QString& path)
     return QStringLiteral("Cannot write %1").arg(path);
 }
 
-}  // namespace
+}   // namespace
 
 std::optional<PictureFormat> pictureFormatOf(const QString& path)
 {
@@ -117,7 +118,8 @@ PictureOutcome saveWiringPicture(const WiringDiagram& diagram, const QString& pa
 
     if (const auto failure = replaceFileContents(path, bytes.toStdString())) {
         if (failure->error == zepa::FileWriteError::NotARegularFile)
-            return {false, fileError(path) + QStringLiteral(": ") + QString::fromStdString(zepa::fileWriteReason(*failure))};
+            return {false,
+                    fileError(path) + QStringLiteral(": ") + QString::fromStdString(zepa::fileWriteReason(*failure))};
         return {false, fileError(path)};
     }
     return {true, {}};
@@ -126,8 +128,9 @@ PictureOutcome saveWiringPicture(const WiringDiagram& diagram, const QString& pa
 QImage renderWiringImage(const WiringDiagram& diagram, qreal devicePixelRatio, const QString& title)
 {
     const QSizeF size = wiringPictureSize(diagram, title);
-    QImage image(QSize(int(std::ceil(size.width() * devicePixelRatio)), int(std::ceil(size.height() * devicePixelRatio))),
-                 QImage::Format_RGB32);
+    QImage image(
+        QSize(int(std::ceil(size.width() * devicePixelRatio)), int(std::ceil(size.height() * devicePixelRatio))),
+        QImage::Format_RGB32);
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::white);
     QPainter painter(&image);

@@ -26,4 +26,4 @@ PixelPoint placeBoxText(const BoxPt& box, int flags, int cx, int cy, PrinterDpi 
     return {x, y};
 }
 
-}  // namespace zepa
+}   // namespace zepa

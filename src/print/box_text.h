@@ -33,4 +33,4 @@ struct PrinterDpi {
 // centred one never above it; nothing is clipped on the other sides.
 PixelPoint placeBoxText(const BoxPt& box, int flags, int cx, int cy, PrinterDpi dpi);
 
-}  // namespace zepa
+}   // namespace zepa

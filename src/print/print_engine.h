@@ -43,4 +43,4 @@ public:
     virtual void drawBoxText(const std::string& text, const BoxPt& box, int flags) = 0;
 };
 
-}  // namespace zepa
+}   // namespace zepa

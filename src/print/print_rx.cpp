@@ -25,13 +25,11 @@ QFont reportFont(int points, int verticalDpi)
     return font;
 }
 
-}  // namespace
+}   // namespace
 
 CPrintRX::CPrintRX(QPaintDevice& device)
-    : device_(device),
-      dpi_{device.logicalDpiX(), device.logicalDpiY()},
-      normalFont_(reportFont(zepa::kNormalFontPoints, dpi_.y)),
-      largeFont_(reportFont(zepa::kLargeFontPoints, dpi_.y))
+    : device_(device), dpi_{device.logicalDpiX(), device.logicalDpiY()},
+      normalFont_(reportFont(zepa::kNormalFontPoints, dpi_.y)), largeFont_(reportFont(zepa::kLargeFontPoints, dpi_.y))
 {
     if (!painter_.begin(&device_)) {
         error_ = zepa::PrintError::DocumentRefused;
@@ -49,9 +47,15 @@ CPrintRX::~CPrintRX()
         painter_.end();
 }
 
-int CPrintRX::pageWidthPt() const { return zepa::pixelsToPoints(device_.width(), dpi_.x); }
+int CPrintRX::pageWidthPt() const
+{
+    return zepa::pixelsToPoints(device_.width(), dpi_.x);
+}
 
-int CPrintRX::pageHeightPt() const { return zepa::pixelsToPoints(device_.height(), dpi_.y); }
+int CPrintRX::pageHeightPt() const
+{
+    return zepa::pixelsToPoints(device_.height(), dpi_.y);
+}
 
 void CPrintRX::nextPage()
 {

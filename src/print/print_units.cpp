@@ -26,10 +26,16 @@ int mulDivRounded(int a, int b, int c)
     return int(rounded);
 }
 
-}  // namespace
+}   // namespace
 
-int pointsToPixels(int points, int dpi) { return mulDivRounded(points, dpi, kPointsPerInch); }
+int pointsToPixels(int points, int dpi)
+{
+    return mulDivRounded(points, dpi, kPointsPerInch);
+}
 
-int pixelsToPoints(int pixels, int dpi) { return mulDivRounded(pixels, kPointsPerInch, dpi); }
+int pixelsToPoints(int pixels, int dpi)
+{
+    return mulDivRounded(pixels, kPointsPerInch, dpi);
+}
 
-}  // namespace zepa
+}   // namespace zepa

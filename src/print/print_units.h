@@ -12,6 +12,9 @@ int pointsToPixels(int points, int dpi);
 int pixelsToPoints(int pixels, int dpi);
 
 // The integer half of n, rounded towards zero (the placement of centred texts).
-constexpr int halfTowardZero(int n) { return n / 2; }
+constexpr int halfTowardZero(int n)
+{
+    return n / 2;
+}
 
-}  // namespace zepa
+}   // namespace zepa

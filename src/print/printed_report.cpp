@@ -61,10 +61,13 @@ void drawRecordRows(PrintEngine& engine, const ReportGeometry& g, const ResultCe
         const int record = kReportRecordsPerPage * page + l / kReportRowsPerRecord;
         const int line = l % kReportRowsPerRecord;
         if (line == 0) {
-            engine.drawBoxText(leading(cells.cellText(record, 0), kIdPinChars), {21, top, kIdColumnRight, bottom}, kCentred);
-            engine.drawBoxText(leading(cells.cellText(record, 1), kIdPinChars), {61, top, kPinColumnRight, bottom}, kCentred);
+            engine.drawBoxText(leading(cells.cellText(record, 0), kIdPinChars), {21, top, kIdColumnRight, bottom},
+                               kCentred);
+            engine.drawBoxText(leading(cells.cellText(record, 1), kIdPinChars), {61, top, kPinColumnRight, bottom},
+                               kCentred);
         }
-        engine.drawBoxText(leading(cells.cellText(record, 2 + line), kWiringChars), {115, top, g.right, bottom}, kLeftMiddle);
+        engine.drawBoxText(leading(cells.cellText(record, 2 + line), kWiringChars), {115, top, g.right, bottom},
+                           kLeftMiddle);
     }
 }
 
@@ -100,7 +103,7 @@ void drawPage(PrintEngine& engine, const ReportGeometry& g, const ResultCells& c
     engine.selectFont(FONT_NORMAL);
 }
 
-}  // namespace
+}   // namespace
 
 ReportGeometry reportGeometry(int pageWidthPt, int pageHeightPt)
 {
@@ -165,4 +168,4 @@ void printReportPages(PrintEngine& engine, const ResultCells& cells, int count, 
     }
 }
 
-}  // namespace zepa
+}   // namespace zepa

@@ -49,9 +49,9 @@ struct CopiesToDraw {
 
 // Page geometry in points, worked out once per document from the printable size.
 struct ReportGeometry {
-    int right = 0;                        // R: right edge of the frame
-    int middle = 0;                       // M: the middle rule
-    float bandHeight = 0;                 // h
+    int right = 0;                           // R: right edge of the frame
+    int middle = 0;                          // M: the middle rule
+    float bandHeight = 0;                    // h
     std::array<int, kReportBands> lines{};   // y_0 .. y_35
 };
 
@@ -80,4 +80,4 @@ std::string reportTimeText(std::int64_t seconds);
 void printReportPages(PrintEngine& engine, const ResultCells& cells, int count, const PrintClock& clock,
                       const CopiesToDraw& copies = {});
 
-}  // namespace zepa
+}   // namespace zepa

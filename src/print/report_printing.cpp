@@ -67,7 +67,7 @@ std::optional<PrintFailure> printPdfFile(const QString& path, const PdfSettings&
     return std::nullopt;
 }
 
-}  // namespace
+}   // namespace
 
 // The report on the printer the dialog set up; one that prints to a PDF file
 // gets the file written safely.
@@ -103,7 +103,9 @@ std::optional<PrintFailure> printReportToPdf(const QString& path, const zepa::Re
 {
     const QMarginsF border(kCliPdfBorderPt, kCliPdfBorderPt, kCliPdfBorderPt, kCliPdfBorderPt);
     const PdfSettings settings{QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, border, QPageLayout::Point),
-                               kCliPdfResolution, QString(), {}};
+                               kCliPdfResolution,
+                               QString(),
+                               {}};
     return printPdfFile(path, settings, cells, count, clock);
 }
 

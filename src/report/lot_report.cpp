@@ -26,11 +26,20 @@ LotCounts countsOf(const std::vector<LotReportTest>& tests)
     for (const LotReportTest& test : tests) {
         ++counts.tests;
         switch (test.verdict) {
-        case TestVerdict::Pass: ++counts.pass; break;
-        case TestVerdict::Fail: ++counts.fail; break;
-        case TestVerdict::Empty: ++counts.empty; break;
-        case TestVerdict::Error: ++counts.error; break;
-        case TestVerdict::None: break;
+        case TestVerdict::Pass:
+            ++counts.pass;
+            break;
+        case TestVerdict::Fail:
+            ++counts.fail;
+            break;
+        case TestVerdict::Empty:
+            ++counts.empty;
+            break;
+        case TestVerdict::Error:
+            ++counts.error;
+            break;
+        case TestVerdict::None:
+            break;
         }
         if (!test.serial.empty())
             counts.serialsGiven = true;
@@ -76,13 +85,14 @@ std::vector<FaultKindCount> paretoOf(const std::vector<LotReportTest>& tests)
 
 bool allDigits(const std::string& text)
 {
-    return !text.empty() && text.size() <= 3 &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+    return !text.empty() && text.size() <= 3
+           && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
-}  // namespace
+}   // namespace
 
-std::optional<WiringReference> storedReference(const std::string& name, const std::vector<const LotReportTest*>& uploadTests)
+std::optional<WiringReference> storedReference(const std::string& name,
+                                               const std::vector<const LotReportTest*>& uploadTests)
 {
     // The command line stores REF as given; the window stores the reference's title.
     if (name == "straight" || name == "straight-through")
@@ -144,4 +154,4 @@ std::string percentText(int part, int whole)
     return std::to_string(tenths / 10) + '.' + std::to_string(tenths % 10) + " %";
 }
 
-}  // namespace zepa
+}   // namespace zepa

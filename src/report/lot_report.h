@@ -19,44 +19,44 @@ namespace zepa {
 // One archived test with the upload it came in, as the report reads it.
 struct LotReportTest {
     std::int64_t uploadId = 0;
-    int slot = 0;                           // 1..100
-    std::string serial;                     // empty: none given
-    std::int64_t takenAt = 0;               // seconds since 1970, UTC
+    int slot = 0;               // 1..100
+    std::string serial;         // empty: none given
+    std::int64_t takenAt = 0;   // seconds since 1970, UTC
     std::string operatorName, station;
-    std::string reference;                  // as stored with the upload; empty for none
+    std::string reference;   // as stored with the upload; empty for none
     ResultRecord record{};
     TestVerdict verdict = TestVerdict::None;
-    std::vector<std::string> findingKinds;  // stored kinds, one entry per finding
+    std::vector<std::string> findingKinds;   // stored kinds, one entry per finding
 };
 
 struct LotCounts {
     int tests = 0, pass = 0, fail = 0, empty = 0, error = 0;
     // Judged tests (PASS, FAIL, ERROR) grouped by serial; a test without one is a cable of its own.
     int cables = 0;
-    int retests = 0;                        // judged tests beyond each cable's first
-    int firstPassCables = 0;                // cables whose first test passed
-    int finalPassCables = 0;                // cables whose last test passed
+    int retests = 0;           // judged tests beyond each cable's first
+    int firstPassCables = 0;   // cables whose first test passed
+    int finalPassCables = 0;   // cables whose last test passed
     bool serialsGiven = false;
 };
 
 struct FaultKindCount {
-    std::string kind;                       // stored name: "open", "short", ...
+    std::string kind;   // stored name: "open", "short", ...
     int count = 0;
 };
 
 struct FailedTest {
-    std::size_t test = 0;                   // index into LotReport::tests
-    TestInspection inspection;              // findings in words and the picture's layout
+    std::size_t test = 0;        // index into LotReport::tests
+    TestInspection inspection;   // findings in words and the picture's layout
 };
 
 struct LotReport {
     std::string lot;
     std::string programVersion;
     std::int64_t madeAt = 0;
-    std::vector<LotReportTest> tests;       // oldest first: time, upload, slot
+    std::vector<LotReportTest> tests;   // oldest first: time, upload, slot
     LotCounts counts;
-    std::vector<FaultKindCount> pareto;     // largest first, then by name
-    std::vector<FailedTest> failed;         // FAIL and ERROR tests, oldest first
+    std::vector<FaultKindCount> pareto;   // largest first, then by name
+    std::vector<FailedTest> failed;       // FAIL and ERROR tests, oldest first
 };
 
 // The report of `tests` (oldest first). Each failed test is inspected again
@@ -67,7 +67,8 @@ LotReport makeLotReport(std::string lot, std::vector<LotReportTest> tests, std::
 
 // The reference a stored name stands for, for a test of `uploadTests` (the
 // same upload's tests); nothing when it names none or one no longer at hand.
-std::optional<WiringReference> storedReference(const std::string& name, const std::vector<const LotReportTest*>& uploadTests);
+std::optional<WiringReference> storedReference(const std::string& name,
+                                               const std::vector<const LotReportTest*>& uploadTests);
 
 // A finding kind for people: "ground-open" -> "Ground open".
 std::string faultKindTitle(const std::string& kind);
@@ -75,4 +76,4 @@ std::string faultKindTitle(const std::string& kind);
 // "94.8 %" for 948 of 1000; "-" when there is nothing to divide by. Locale-free.
 std::string percentText(int part, int whole);
 
-}  // namespace zepa
+}   // namespace zepa

@@ -16,11 +16,11 @@ double lotBlockHeight(const LotReport& report, LotBlockKind kind, std::size_t in
         return double(lotReportSummaryLines(report).size()) * metrics.lineHeight;
     case LotBlockKind::Pareto:
         // The title, a row per kind (or none), and the chart when there is something to chart.
-        return double(1 + paretoRows(report).size()) * metrics.lineHeight +
-               (report.pareto.empty() ? 0 : metrics.gap + metrics.chartHeight);
+        return double(1 + paretoRows(report).size()) * metrics.lineHeight
+               + (report.pareto.empty() ? 0 : metrics.gap + metrics.chartHeight);
     case LotBlockKind::FailedTest:
-        return double(failedTestLines(report, report.failed[index]).size()) * metrics.lineHeight +
-               metrics.pictureHeight;
+        return double(failedTestLines(report, report.failed[index]).size()) * metrics.lineHeight
+               + metrics.pictureHeight;
     }
     return 0;
 }
@@ -49,4 +49,4 @@ std::vector<LotPage> layOutLotReport(const LotReport& report, const LotPageMetri
     return pages;
 }
 
-}  // namespace zepa
+}   // namespace zepa

@@ -13,19 +13,19 @@
 namespace zepa {
 
 struct LotPageMetrics {
-    double pageHeight = 0;     // the printable area's height
-    double lineHeight = 0;     // one line of text
-    double gap = 0;            // between blocks, and below the header
-    double chartHeight = 0;    // the fault table's bar chart
-    double pictureHeight = 0;  // a failed test's wiring picture
+    double pageHeight = 0;      // the printable area's height
+    double lineHeight = 0;      // one line of text
+    double gap = 0;             // between blocks, and below the header
+    double chartHeight = 0;     // the fault table's bar chart
+    double pictureHeight = 0;   // a failed test's wiring picture
 };
 
 enum class LotBlockKind { Summary, Pareto, FailedTest };
 
 struct LotBlock {
     LotBlockKind kind = LotBlockKind::Summary;
-    std::size_t index = 0;     // FailedTest: into LotReport::failed
-    double top = 0;            // from the page's top
+    std::size_t index = 0;   // FailedTest: into LotReport::failed
+    double top = 0;          // from the page's top
     double height = 0;
 };
 
@@ -39,4 +39,4 @@ double lotBlockHeight(const LotReport& report, LotBlockKind kind, std::size_t in
 
 std::vector<LotPage> layOutLotReport(const LotReport& report, const LotPageMetrics& metrics);
 
-}  // namespace zepa
+}   // namespace zepa

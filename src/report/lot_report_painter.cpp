@@ -52,9 +52,15 @@ public:
         painter_.drawLine(QPointF(0, y + metrics_.gap / 2), QPointF(width_, y + metrics_.gap / 2));
         for (const zepa::LotBlock& block : page.blocks) {
             switch (block.kind) {
-            case zepa::LotBlockKind::Summary: paintSummary(block.top); break;
-            case zepa::LotBlockKind::Pareto: paintPareto(block.top); break;
-            case zepa::LotBlockKind::FailedTest: paintFailedTest(block); break;
+            case zepa::LotBlockKind::Summary:
+                paintSummary(block.top);
+                break;
+            case zepa::LotBlockKind::Pareto:
+                paintPareto(block.top);
+                break;
+            case zepa::LotBlockKind::FailedTest:
+                paintFailedTest(block);
+                break;
             }
         }
         painter_.setFont(plain_);
@@ -67,7 +73,8 @@ private:
     {
         painter_.setFont(font);
         painter_.setPen(Qt::black);
-        const QString elided = QFontMetricsF(font, painter_.device()).elidedText(qText(text), Qt::ElideRight, width_ - x);
+        const QString elided =
+            QFontMetricsF(font, painter_.device()).elidedText(qText(text), Qt::ElideRight, width_ - x);
         painter_.drawText(QRectF(x, y, width_ - x, metrics_.lineHeight), Qt::AlignLeft | Qt::AlignVCenter, elided);
         return y + metrics_.lineHeight;
     }
@@ -107,8 +114,8 @@ private:
             const double top = y + pitch * double(i);
             const double barTop = top + (pitch - barHeight) / 2;
             painter_.setPen(Qt::black);
-            painter_.drawText(QRectF(0, barTop, labelWidth - metrics_.gap, barHeight), Qt::AlignRight | Qt::AlignVCenter,
-                              qText(rows[i].kind));
+            painter_.drawText(QRectF(0, barTop, labelWidth - metrics_.gap, barHeight),
+                              Qt::AlignRight | Qt::AlignVCenter, qText(rows[i].kind));
             const double length = barSpace * double(report_.pareto[i].count) / double(largest);
             painter_.fillRect(QRectF(labelWidth, barTop, length, barHeight), kBarColor);
             painter_.drawText(QRectF(labelWidth + length + metrics_.gap / 2, barTop, barSpace, barHeight),
@@ -134,7 +141,7 @@ private:
     zepa::LotPageMetrics metrics_;
 };
 
-}  // namespace
+}   // namespace
 
 bool paintLotReport(QPagedPaintDevice& device, const zepa::LotReport& report)
 {

@@ -36,12 +36,12 @@ std::optional<PrintFailure> writePdf(const QString& path, const QPageLayout& lay
     return std::nullopt;
 }
 
-}  // namespace
+}   // namespace
 
 std::optional<PrintFailure> writeLotReportPdf(const QString& path, const zepa::LotReport& report)
 {
     const QPageSize paper(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
-                                                                                            : QPageSize::A4);
+                                                                                             : QPageSize::A4);
     const QMarginsF margins(kMarginMm, kMarginMm, kMarginMm, kMarginMm);
     return writePdf(path, QPageLayout(paper, QPageLayout::Portrait, margins, QPageLayout::Millimeter), kPdfResolution,
                     report);

@@ -62,23 +62,29 @@ std::string pinsField(const ResultRecord& record)
     return std::to_string(std::min<int>(record.pinCount, 40));
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<std::string> lotReportHeaderLines(const LotReport& report)
 {
     std::vector<std::string> lines;
     lines.push_back("Lot report: " + (report.lot.empty() ? std::string("(no lot)") : report.lot));
-    lines.push_back("References: " + distinctJoined(report.tests, [](const LotReportTest& t) { return t.reference; }, "none"));
+    lines.push_back("References: "
+                    + distinctJoined(
+                        report.tests, [](const LotReportTest& t) { return t.reference; }, "none"));
     if (report.tests.empty()) {
         lines.push_back("Tested: -");
     } else {
-        lines.push_back("Tested: " + formatLocalTime(report.tests.front().takenAt, kTimePattern) + " to " +
-                        formatLocalTime(report.tests.back().takenAt, kTimePattern));
+        lines.push_back("Tested: " + formatLocalTime(report.tests.front().takenAt, kTimePattern) + " to "
+                        + formatLocalTime(report.tests.back().takenAt, kTimePattern));
     }
-    lines.push_back("Operators: " + distinctJoined(report.tests, [](const LotReportTest& t) { return t.operatorName; }, "-") +
-                    "    Stations: " + distinctJoined(report.tests, [](const LotReportTest& t) { return t.station; }, "-"));
-    lines.push_back("ZEPA-k Series " + report.programVersion + ", report made " +
-                    formatLocalTime(report.madeAt, kTimePattern));
+    lines.push_back("Operators: "
+                    + distinctJoined(
+                        report.tests, [](const LotReportTest& t) { return t.operatorName; }, "-")
+                    + "    Stations: "
+                    + distinctJoined(
+                        report.tests, [](const LotReportTest& t) { return t.station; }, "-"));
+    lines.push_back("ZEPA-k Series " + report.programVersion + ", report made "
+                    + formatLocalTime(report.madeAt, kTimePattern));
     return lines;
 }
 
@@ -86,21 +92,21 @@ std::vector<std::string> lotReportSummaryLines(const LotReport& report)
 {
     const LotCounts& c = report.counts;
     std::vector<std::string> lines;
-    lines.push_back("Tests: " + std::to_string(c.tests) + "    PASS: " + std::to_string(c.pass) + "    FAIL: " +
-                    std::to_string(c.fail) + "    EMPTY: " + std::to_string(c.empty) + "    ERROR: " +
-                    std::to_string(c.error));
+    lines.push_back("Tests: " + std::to_string(c.tests) + "    PASS: " + std::to_string(c.pass)
+                    + "    FAIL: " + std::to_string(c.fail) + "    EMPTY: " + std::to_string(c.empty)
+                    + "    ERROR: " + std::to_string(c.error));
     if (c.serialsGiven) {
-        lines.push_back("Cables: " + std::to_string(c.cables) + " by serial number (" +
-                        testsOf(c.retests, "retest", "retests") + ")");
+        lines.push_back("Cables: " + std::to_string(c.cables) + " by serial number ("
+                        + testsOf(c.retests, "retest", "retests") + ")");
     } else {
-        lines.push_back("Cables: " + std::to_string(c.cables) +
-                        " (no serial numbers given: every test counts as a cable)");
+        lines.push_back("Cables: " + std::to_string(c.cables)
+                        + " (no serial numbers given: every test counts as a cable)");
     }
     const std::string cables = " of " + std::to_string(c.cables) + (c.cables == 1 ? " cable)" : " cables)");
-    lines.push_back("first-pass yield: " + percentText(c.firstPassCables, c.cables) + " (" +
-                    std::to_string(c.firstPassCables) + cables);
-    lines.push_back("final yield: " + percentText(c.finalPassCables, c.cables) + " (" +
-                    std::to_string(c.finalPassCables) + cables);
+    lines.push_back("first-pass yield: " + percentText(c.firstPassCables, c.cables) + " ("
+                    + std::to_string(c.firstPassCables) + cables);
+    lines.push_back("final yield: " + percentText(c.finalPassCables, c.cables) + " ("
+                    + std::to_string(c.finalPassCables) + cables);
     return lines;
 }
 
@@ -127,10 +133,10 @@ std::vector<std::string> failedTestLines(const LotReport& report, const FailedTe
 {
     const LotReportTest& test = report.tests[failed.test];
     std::vector<std::string> lines;
-    lines.push_back("Upload " + std::to_string(test.uploadId) + ", test " + testNumberText(test.slot) +
-                    (test.serial.empty() ? std::string() : ", serial " + test.serial) + ", " +
-                    formatLocalTime(test.takenAt, kTimePattern) + ", " + test.operatorName + ", " + test.station +
-                    ": " + verdictName(test.verdict));
+    lines.push_back("Upload " + std::to_string(test.uploadId) + ", test " + testNumberText(test.slot)
+                    + (test.serial.empty() ? std::string() : ", serial " + test.serial) + ", "
+                    + formatLocalTime(test.takenAt, kTimePattern) + ", " + test.operatorName + ", " + test.station
+                    + ": " + verdictName(test.verdict));
     for (const std::string& words : findingWords(report, failed))
         lines.push_back("    " + words);
     return lines;
@@ -174,10 +180,16 @@ std::string lotReportCsv(const LotReport& report)
                 findings += (findings.empty() ? "" : "; ") + words;
             ++nextFailed;
         }
-        const std::string fields[] = {
-            csvField(report.lot), std::to_string(test.uploadId), std::to_string(test.slot), csvField(test.serial),
-            timeText, csvField(test.operatorName), csvField(test.station),
-            pinsField(test.record), verdictName(test.verdict), csvField(findings)};
+        const std::string fields[] = {csvField(report.lot),
+                                      std::to_string(test.uploadId),
+                                      std::to_string(test.slot),
+                                      csvField(test.serial),
+                                      timeText,
+                                      csvField(test.operatorName),
+                                      csvField(test.station),
+                                      pinsField(test.record),
+                                      verdictName(test.verdict),
+                                      csvField(findings)};
         for (std::size_t f = 0; f < std::size(fields); ++f)
             csv += (f ? "," : "") + fields[f];
         csv += "\r\n";
@@ -185,4 +197,4 @@ std::string lotReportCsv(const LotReport& report)
     return csv;
 }
 
-}  // namespace zepa
+}   // namespace zepa

@@ -12,8 +12,7 @@
 
 namespace zepa {
 
-inline constexpr const char* kLotCsvHeader =
-    "lot,upload,slot,serial,time,operator,station,pins,verdict,findings";
+inline constexpr const char* kLotCsvHeader = "lot,upload,slot,serial,time,operator,station,pins,verdict,findings";
 
 // Lot, references, date range, operators, stations, program version and when the report was made.
 std::vector<std::string> lotReportHeaderLines(const LotReport& report);
@@ -41,4 +40,4 @@ std::string csvField(std::string_view text);
 // The header line and one line per test, oldest first.
 std::string lotReportCsv(const LotReport& report);
 
-}  // namespace zepa
+}   // namespace zepa

@@ -19,13 +19,20 @@ namespace {
 const char* iconName(ZepaIcon icon)
 {
     switch (icon) {
-    case ZepaIcon::Program: return "program";
-    case ZepaIcon::Open: return "open";
-    case ZepaIcon::Save: return "save";
-    case ZepaIcon::Print: return "print";
-    case ZepaIcon::Upload: return "upload";
-    case ZepaIcon::About: return "about";
-    case ZepaIcon::Exit: return "exit";
+    case ZepaIcon::Program:
+        return "program";
+    case ZepaIcon::Open:
+        return "open";
+    case ZepaIcon::Save:
+        return "save";
+    case ZepaIcon::Print:
+        return "print";
+    case ZepaIcon::Upload:
+        return "upload";
+    case ZepaIcon::About:
+        return "about";
+    case ZepaIcon::Exit:
+        return "exit";
     }
     return "";
 }
@@ -39,7 +46,7 @@ QPixmap readPng(const QString& path)
     return QPixmap::fromImage(reader.read());
 }
 
-}  // namespace
+}   // namespace
 
 QIcon zepaIcon(ZepaIcon icon)
 {

@@ -7,7 +7,7 @@ namespace zepa {
 namespace {
 constexpr std::int64_t kRealClock = INT64_MIN;
 std::atomic<std::int64_t> fixedTime{kRealClock};
-}  // namespace
+}   // namespace
 
 std::int64_t nowSeconds()
 {
@@ -23,4 +23,4 @@ void setFixedTime(std::optional<std::int64_t> seconds)
     fixedTime.store(seconds.value_or(kRealClock));
 }
 
-}  // namespace zepa
+}   // namespace zepa

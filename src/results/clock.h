@@ -12,4 +12,4 @@ std::int64_t nowSeconds();
 // Tests (and `zepa-cli --time`) pin the clock; std::nullopt gives the real clock back.
 void setFixedTime(std::optional<std::int64_t> seconds);
 
-}  // namespace zepa
+}   // namespace zepa

@@ -32,4 +32,4 @@ std::string formatLocalTime(std::int64_t seconds, const char* pattern)
     return local ? formatCalendarTime(*local, pattern) : std::string();
 }
 
-}  // namespace zepa
+}   // namespace zepa

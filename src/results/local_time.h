@@ -26,4 +26,4 @@ std::optional<std::tm> localCalendarTime(std::int64_t seconds);
 // Empty for a year outside 0..9999 or a text of more than 127 characters.
 std::string formatCalendarTime(const std::tm& time, const char* pattern);
 
-}  // namespace zepa
+}   // namespace zepa

@@ -21,4 +21,4 @@ std::optional<std::tm> localCalendarTime(std::int64_t seconds)
     return local;
 }
 
-}  // namespace zepa
+}   // namespace zepa

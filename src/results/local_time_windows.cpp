@@ -17,12 +17,11 @@ int dayOfYear(const SYSTEMTIME& date)
     return kDaysBeforeMonth[date.wMonth - 1] + (leap && date.wMonth > 2 ? 1 : 0) + date.wDay - 1;
 }
 
-}  // namespace
+}   // namespace
 
 std::optional<std::tm> windowsLocalTime(std::int64_t seconds, const TIME_ZONE_INFORMATION* zone)
 {
-    if (seconds < -kSecondsFrom1601To1970 ||
-        seconds > INT64_MAX / kFileTimeTicksPerSecond - kSecondsFrom1601To1970)
+    if (seconds < -kSecondsFrom1601To1970 || seconds > INT64_MAX / kFileTimeTicksPerSecond - kSecondsFrom1601To1970)
         return std::nullopt;
     const auto ticks = std::uint64_t((seconds + kSecondsFrom1601To1970) * kFileTimeTicksPerSecond);
     const FILETIME fileTime{DWORD(ticks & 0xFFFFFFFFu), DWORD(ticks >> 32)};
@@ -60,4 +59,4 @@ std::optional<std::tm> localCalendarTime(std::int64_t seconds)
     return windowsLocalTime(seconds, nullptr);
 }
 
-}  // namespace zepa
+}   // namespace zepa

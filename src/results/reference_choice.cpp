@@ -58,7 +58,8 @@ ReferenceChoice ReferenceChoice::afterResultsReplaced(const ResultSet& set) cons
         return *this;
     ReferenceChoice next = *this;
     const int slot = testNumber_ - 1;
-    const bool stillThere = slot < set.count && std::memcmp(&set.records[std::size_t(slot)], &record_, sizeof record_) == 0;
+    const bool stillThere =
+        slot < set.count && std::memcmp(&set.records[std::size_t(slot)], &record_, sizeof record_) == 0;
     next.fromEarlierResults_ = !stillThere;
     return next;
 }
@@ -69,4 +70,4 @@ bool ReferenceChoice::operator==(const ReferenceChoice& other) const
            && std::memcmp(&record_, &other.record_, sizeof record_) == 0;
 }
 
-}  // namespace zepa
+}   // namespace zepa

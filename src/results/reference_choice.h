@@ -58,4 +58,4 @@ private:
     ResultRecord record_{};
 };
 
-}  // namespace zepa
+}   // namespace zepa

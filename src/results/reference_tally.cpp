@@ -53,4 +53,4 @@ std::string rowMarkWord(RowMark mark)
     return {};
 }
 
-}  // namespace zepa
+}   // namespace zepa

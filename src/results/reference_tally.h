@@ -17,7 +17,7 @@ struct ReferenceTally {
     std::vector<RowMark> marks;   // one per slot 0..count-1; all None without a reference
     int passes = 0;
     int failures = 0;
-    int damaged = 0;              // damaged records, left unmarked
+    int damaged = 0;   // damaged records, left unmarked
 };
 
 ReferenceTally tallyAgainst(const ResultSet& set, const ReferenceChoice& choice);
@@ -29,4 +29,4 @@ std::string tallyText(const ReferenceTally& tally, const ReferenceChoice& choice
 // The mark as a word, for readers that do not see colour or shape: "", "PASS", "FAIL".
 std::string rowMarkWord(RowMark mark);
 
-}  // namespace zepa
+}   // namespace zepa

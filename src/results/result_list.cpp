@@ -44,4 +44,4 @@ std::string ResultTable::cellText(int row, int column) const
     return rows_[std::size_t(row)][std::size_t(column)];
 }
 
-}  // namespace zepa
+}   // namespace zepa

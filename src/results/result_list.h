@@ -38,4 +38,4 @@ private:
 // meant for a column beyond the eighth are dropped.
 void fillResultList(ResultTable& list, const ResultSet& set);
 
-}  // namespace zepa
+}   // namespace zepa

@@ -25,4 +25,4 @@ void verifyChecksums(ResultSet& set)
     }
 }
 
-}  // namespace zepa
+}   // namespace zepa

@@ -23,14 +23,14 @@ struct LinkGroup {
 };
 
 struct ResultRecord {
-    std::uint8_t pinCount;     // 0 empty, 1..40 pins, 41..254 read as 40, 255 damaged
+    std::uint8_t pinCount;   // 0 empty, 1..40 pins, 41..254 read as 40, 255 damaged
     LinkGroup groups[kLinkGroupCount];
-    std::uint8_t checksum;     // 8-bit sum of bytes 1..246
-    std::uint8_t spare;        // carried, never interpreted
+    std::uint8_t checksum;   // 8-bit sum of bytes 1..246
+    std::uint8_t spare;      // carried, never interpreted
 };
 
 struct ResultSet {
-    std::uint8_t count;        // slots in use, 0..100
+    std::uint8_t count;   // slots in use, 0..100
     ResultRecord records[kRecordSlots];
 };
 
@@ -82,4 +82,4 @@ std::uint8_t computeChecksum(const ResultRecord& record);
 // pin count 255. Slots at or beyond count are never looked at.
 void verifyChecksums(ResultSet& set);
 
-}  // namespace zepa
+}   // namespace zepa

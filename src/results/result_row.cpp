@@ -75,7 +75,7 @@ void addPinPiece(ColumnPacker& packer, const char (&prefix)[N], int pin)
     packer.add(piece, N + 1);
 }
 
-}  // namespace
+}   // namespace
 
 bool rowTextShowsEveryLink(const ResultRecord& record)
 {
@@ -93,8 +93,8 @@ bool rowTextShowsEveryLink(const ResultRecord& record)
             continue;
         for (int k = lead.nextInGroup; k != 0; k = table[std::size_t(k)].nextInGroup) {
             const PinEntry& member = table[std::size_t(k)];
-            if (member.linkCount != lead.linkCount ||
-                !std::equal(lead.links, lead.links + lead.linkCount, member.links))
+            if (member.linkCount != lead.linkCount
+                || !std::equal(lead.links, lead.links + lead.linkCount, member.links))
                 return false;
         }
     }
@@ -161,4 +161,4 @@ ResultRow buildResultRow(const ResultRecord& record, int slot)
     return row;
 }
 
-}  // namespace zepa
+}   // namespace zepa

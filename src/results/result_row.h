@@ -12,17 +12,17 @@ namespace zepa {
 inline constexpr std::size_t kWiringColumnWidth = 64;
 
 struct ResultRow {
-    std::string idText;                    // "%03d" of slot + 1
-    std::string pinText;                   // "(Empty)", "(Error)" or "(%02dpin)"
-    std::vector<std::string> wiringTexts;  // columns 2, 3, ...; each at most 64 characters
+    std::string idText;                     // "%03d" of slot + 1
+    std::string pinText;                    // "(Empty)", "(Error)" or "(%02dpin)"
+    std::vector<std::string> wiringTexts;   // columns 2, 3, ...; each at most 64 characters
 };
 
 // Per-pin work entry of the analysis; one fixed table of 41 per record.
 struct PinEntry {
     std::uint8_t linkCount;
-    std::uint8_t grouped;        // 1: member of an earlier pin's group, gets no text of its own
-    std::uint8_t nextInGroup;    // index of the next member, 0 for none
-    std::uint8_t links[kLinkGroupCount];  // end-B pins reached, ascending, 1-based; n+1 is the end-B ground line
+    std::uint8_t grouped;                  // 1: member of an earlier pin's group, gets no text of its own
+    std::uint8_t nextInGroup;              // index of the next member, 0 for none
+    std::uint8_t links[kLinkGroupCount];   // end-B pins reached, ascending, 1-based; n+1 is the end-B ground line
 };
 
 ResultRow buildResultRow(const ResultRecord& record, int slot);
@@ -36,4 +36,4 @@ bool rowTextShowsEveryLink(const ResultRecord& record);
 // A test's number as the ID column shows it: "001" to "100".
 std::string testNumberText(int testNumber);
 
-}  // namespace zepa
+}   // namespace zepa

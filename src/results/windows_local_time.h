@@ -15,4 +15,4 @@ namespace zepa {
 // rules for that year when `zone` is null; nullopt outside 1601..30827.
 std::optional<std::tm> windowsLocalTime(std::int64_t seconds, const TIME_ZONE_INFORMATION* zone);
 
-}  // namespace zepa
+}   // namespace zepa

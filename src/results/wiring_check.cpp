@@ -36,4 +36,4 @@ WiringCheck checkWiring(const ResultRecord& record, const WiringReference& refer
     return check;
 }
 
-}  // namespace zepa
+}   // namespace zepa

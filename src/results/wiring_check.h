@@ -8,11 +8,11 @@
 namespace zepa {
 
 enum class CheckVerdict {
-    Empty,          // no test stored: neither passes nor fails
-    Damaged,        // damaged record: cannot be checked, counts as a failure
-    Pass,           // the same links as the reference
-    PinsDiffer,     // a different pin count than the reference test: fails on that alone
-    LinksDiffer,    // the link sets differ
+    Empty,         // no test stored: neither passes nor fails
+    Damaged,       // damaged record: cannot be checked, counts as a failure
+    Pass,          // the same links as the reference
+    PinsDiffer,    // a different pin count than the reference test: fails on that alone
+    LinksDiffer,   // the link sets differ
 };
 
 struct WiringCheck {
@@ -30,4 +30,4 @@ struct WiringCheck {
 // Compares `record` with `reference`. A built-in reference takes the record's pin count.
 WiringCheck checkWiring(const ResultRecord& record, const WiringReference& reference);
 
-}  // namespace zepa
+}   // namespace zepa

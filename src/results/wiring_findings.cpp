@@ -51,8 +51,14 @@ std::string linkTexts(const LinkList& links)
 
 // Terminals of the cable for grouping lines into nets: end-A line l is l, end-B line l is kLineSlots + l.
 constexpr int kTerminalCount = 2 * kLineSlots;
-constexpr int terminalA(int line) { return line; }
-constexpr int terminalB(int line) { return kLineSlots + line; }
+constexpr int terminalA(int line)
+{
+    return line;
+}
+constexpr int terminalB(int line)
+{
+    return kLineSlots + line;
+}
 
 class UnionFind {
 public:
@@ -92,9 +98,8 @@ public:
             findSwappedRows();
         classifyRows();
         classifyNets();
-        std::stable_sort(findings_.begin(), findings_.end(), [](const WiringFinding& x, const WiringFinding& y) {
-            return firstLink(x) < firstLink(y);
-        });
+        std::stable_sort(findings_.begin(), findings_.end(),
+                         [](const WiringFinding& x, const WiringFinding& y) { return firstLink(x) < firstLink(y); });
         return std::move(findings_);
     }
 
@@ -185,11 +190,13 @@ private:
             }
         }
         // The example runs from the first pin's link to the last pin's link.
-        auto last = std::find_if(pinLinks.rbegin(), pinLinks.rend(), [](WiringLink l) { return l.endA != kGroundLine; });
+        auto last =
+            std::find_if(pinLinks.rbegin(), pinLinks.rend(), [](WiringLink l) { return l.endA != kGroundLine; });
         std::string example = linkText(pinLinks.front());
         if (last != pinLinks.rend() && *last != pinLinks.front())
             example += " ... " + linkText(*last);
-        WiringFinding& finding = add(FindingKind::Reversed, "Reversed: end B is wired in mirror order (" + example + ")");
+        WiringFinding& finding =
+            add(FindingKind::Reversed, "Reversed: end B is wired in mirror order (" + example + ")");
         for (int a : lines_) {
             for (int b = 1; b <= n_; ++b)
                 explain(finding, a, b);
@@ -270,9 +277,10 @@ private:
             const std::string name = lineName('A', a);
             if (!missing.empty() && !extra.empty()) {
                 const bool ground = a == kGroundLine;
-                WiringFinding& finding = add(ground ? FindingKind::GroundMiswired : FindingKind::Miswire,
-                                             (ground ? "Ground miswired: " : "Miswire: ") + name + " goes to " +
-                                                 endBNames(extra, "and") + " instead of " + endBNames(missing, "and"));
+                WiringFinding& finding =
+                    add(ground ? FindingKind::GroundMiswired : FindingKind::Miswire,
+                        (ground ? "Ground miswired: " : "Miswire: ") + name + " goes to " + endBNames(extra, "and")
+                            + " instead of " + endBNames(missing, "and"));
                 explainRow(finding, a);
             } else if (!missing.empty()) {
                 classifyOpen(a, missing);
@@ -298,11 +306,12 @@ private:
             if (missing.empty())
                 return;
         }
-        const bool wholeLine = a != kGroundLine && missing.size() == 1 && missing.front().endB == a &&
-                               rowIsEmpty(tested_, a) && columnIsEmpty(tested_, a);
+        const bool wholeLine = a != kGroundLine && missing.size() == 1 && missing.front().endB == a
+                               && rowIsEmpty(tested_, a) && columnIsEmpty(tested_, a);
         WiringFinding& finding =
-            wholeLine ? add(FindingKind::NotConnected, "Open: line " + lineDigits(a) + " is not connected at either end")
-                      : add(FindingKind::Open, "Open: " + lineName('A', a) + " does not reach " + endBNames(missing, "or"));
+            wholeLine
+                ? add(FindingKind::NotConnected, "Open: line " + lineDigits(a) + " is not connected at either end")
+                : add(FindingKind::Open, "Open: " + lineName('A', a) + " does not reach " + endBNames(missing, "or"));
         for (const WiringLink& link : missing)
             explain(finding, link.endA, link.endB);
     }
@@ -431,8 +440,9 @@ private:
             bool signalsJoined = false;
             for (std::size_t i = 0; i < signalNets.size() && !signalsJoined; ++i) {
                 for (std::size_t j = i + 1; j < signalNets.size(); ++j)
-                    signalsJoined = signalsJoined || direct.find(signalNets[i].terminals.front()) ==
-                                                         direct.find(signalNets[j].terminals.front());
+                    signalsJoined =
+                        signalsJoined
+                        || direct.find(signalNets[i].terminals.front()) == direct.find(signalNets[j].terminals.front());
             }
 
             WiringFinding* finding = nullptr;
@@ -440,9 +450,9 @@ private:
                 finding = &add(FindingKind::Short,
                                "Short: " + netNames(signalNets) + " are connected together and to ground");
             } else if (ground && !signalNets.empty()) {
-                finding = &add(FindingKind::ShortToGround, "Short to ground: " + netNames(signalNets) +
-                                                               (signalNets.size() == 1 ? " is" : " are") +
-                                                               " connected to ground");
+                finding = &add(FindingKind::ShortToGround, "Short to ground: " + netNames(signalNets)
+                                                               + (signalNets.size() == 1 ? " is" : " are")
+                                                               + " connected to ground");
             } else if (!ground && wiredSignalNets >= 2) {
                 finding = &add(FindingKind::Short, "Short: " + netNames(signalNets) + " are connected together");
             } else {
@@ -465,11 +475,13 @@ private:
                 LinkList links;
                 for (int x : lines_) {
                     for (int y : lines_) {
-                        if (extraLeft_[x][y] && reference.find(terminalA(x)) == net && reference.find(terminalB(y)) == net)
+                        if (extraLeft_[x][y] && reference.find(terminalA(x)) == net
+                            && reference.find(terminalB(y)) == net)
                             links.push_back({x, y});
                     }
                 }
-                WiringFinding& finding = add(FindingKind::UnexpectedConnection, "Unexpected connection: " + reachPhrases(links));
+                WiringFinding& finding =
+                    add(FindingKind::UnexpectedConnection, "Unexpected connection: " + reachPhrases(links));
                 for (const WiringLink& link : links)
                     explain(finding, link.endA, link.endB);
             }
@@ -495,12 +507,12 @@ private:
     std::vector<int> lines_;   // 1..n, then the ground line
     Grid tested_{};
     Grid expected_{};
-    Grid missingLeft_{};       // differences no finding has explained yet
+    Grid missingLeft_{};   // differences no finding has explained yet
     Grid extraLeft_{};
     std::vector<WiringFinding> findings_;
 };
 
-}  // namespace
+}   // namespace
 
 std::vector<WiringFinding> findingsOf(const WiringCheck& check)
 {
@@ -512,8 +524,8 @@ std::vector<WiringFinding> findingsOf(const WiringCheck& check)
         return {{FindingKind::Damaged, "Not checked: the record is damaged", {}, {}}};
     case CheckVerdict::PinsDiffer:
         return {{FindingKind::NotCompared,
-                 "Not compared: test has " + countOf(check.tested.pinCount, "line") + ", reference has " +
-                     std::to_string(check.expected.pinCount),
+                 "Not compared: test has " + countOf(check.tested.pinCount, "line") + ", reference has "
+                     + std::to_string(check.expected.pinCount),
                  {},
                  {}}};
     case CheckVerdict::LinksDiffer:
@@ -540,4 +552,4 @@ std::string verdictText(const WiringCheck& check, std::size_t findingCount, std:
     return "FAIL: " + countOf(int(findingCount), "difference") + " from " + quoted;
 }
 
-}  // namespace zepa
+}   // namespace zepa

@@ -13,19 +13,19 @@
 namespace zepa {
 
 enum class FindingKind {
-    Damaged,               // "Not checked: the record is damaged"
-    NotCompared,           // "Not compared: test has 16 lines, reference has 24"
-    Reversed,              // "Reversed: end B is wired in mirror order (A01-B24 ... A24-B01)"
-    Crossed,               // "Crossed: lines 12 and 13 are swapped (A12-B13, A13-B12)"
-    Rotated,               // "Rotated: lines 03, 04 and 05 are rotated (A03-B04, A04-B05, A05-B03)"
-    NotConnected,          // "Open: line 07 is not connected at either end"
-    Open,                  // "Open: A05 does not reach B05"
-    Miswire,               // "Miswire: A06 goes to B08 instead of B06"
-    GroundOpen,            // "Ground open: AGD does not reach BGD"
-    GroundMiswired,        // "Ground miswired: AGD goes to B06 instead of BGD", "... AGD reaches B06"
-    Short,                 // "Short: lines 03, 04 and 09 are connected together", "... together and to ground"
-    ShortToGround,         // "Short to ground: line 17 is connected to ground"
-    UnexpectedConnection,  // "Unexpected connection: AGD reaches BGD"
+    Damaged,                // "Not checked: the record is damaged"
+    NotCompared,            // "Not compared: test has 16 lines, reference has 24"
+    Reversed,               // "Reversed: end B is wired in mirror order (A01-B24 ... A24-B01)"
+    Crossed,                // "Crossed: lines 12 and 13 are swapped (A12-B13, A13-B12)"
+    Rotated,                // "Rotated: lines 03, 04 and 05 are rotated (A03-B04, A04-B05, A05-B03)"
+    NotConnected,           // "Open: line 07 is not connected at either end"
+    Open,                   // "Open: A05 does not reach B05"
+    Miswire,                // "Miswire: A06 goes to B08 instead of B06"
+    GroundOpen,             // "Ground open: AGD does not reach BGD"
+    GroundMiswired,         // "Ground miswired: AGD goes to B06 instead of BGD", "... AGD reaches B06"
+    Short,                  // "Short: lines 03, 04 and 09 are connected together", "... together and to ground"
+    ShortToGround,          // "Short to ground: line 17 is connected to ground"
+    UnexpectedConnection,   // "Unexpected connection: AGD reaches BGD"
 };
 
 struct WiringFinding {
@@ -50,4 +50,4 @@ std::vector<WiringFinding> findingsOf(const WiringCheck& check);
 // `findingCount` is findingsOf(check).size().
 std::string verdictText(const WiringCheck& check, std::size_t findingCount, std::string_view referenceName);
 
-}  // namespace zepa
+}   // namespace zepa

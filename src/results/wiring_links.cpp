@@ -65,4 +65,4 @@ std::string linkText(WiringLink link)
     return lineName('A', link.endA) + '-' + lineName('B', link.endB);
 }
 
-}  // namespace zepa
+}   // namespace zepa

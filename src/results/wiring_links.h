@@ -53,4 +53,4 @@ std::string lineName(char end, int line);
 // "A05-B05", "A12-BGD", "AGD-BGD": how a link is written everywhere it is shown.
 std::string linkText(WiringLink link);
 
-}  // namespace zepa
+}   // namespace zepa

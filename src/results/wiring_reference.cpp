@@ -52,4 +52,4 @@ std::string WiringReference::name(int pinCount) const
     return label_;
 }
 
-}  // namespace zepa
+}   // namespace zepa

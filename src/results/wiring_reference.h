@@ -43,4 +43,4 @@ private:
     std::string label_;
 };
 
-}  // namespace zepa
+}   // namespace zepa

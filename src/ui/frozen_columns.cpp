@@ -30,7 +30,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 FrozenColumns::FrozenColumns(QTableView& table, int columns)
     : QObject(&table), table_(table), overlay_(new QTableView(&table)), columns_(columns)
@@ -128,8 +128,8 @@ void FrozenColumns::placeOverlay()
 
 bool FrozenColumns::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &table_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest
-                               || event->type() == QEvent::Show))
+    if (watched == &table_
+        && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
         placeOverlay();
     if (watched == overlay_->viewport() && event->type() == QEvent::ContextMenu) {
         // Asked of the table at the same place: its menu, its row.

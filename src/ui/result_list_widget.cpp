@@ -15,7 +15,7 @@ namespace {
 constexpr int kRowHeight = 20;
 constexpr int kFrozenColumns = 2;
 
-}  // namespace
+}   // namespace
 
 ResultListWidget::ResultListWidget(ResultTableModel& model, QWidget* parent) : QTableView(parent), model_(model)
 {
@@ -101,8 +101,8 @@ void ResultListWidget::keyPressEvent(QKeyEvent* event)
     }
     // Ctrl+Tab leaves the list as Tab does (Ctrl+Shift+Tab as Shift+Tab); the
     // window has no tabs of its own for it to switch.
-    const bool ctrlTab = (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
-                         && (event->modifiers() & Qt::ControlModifier);
+    const bool ctrlTab =
+        (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && (event->modifiers() & Qt::ControlModifier);
     if (ctrlTab) {
         const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
         focusNextPrevChild(!back);

@@ -7,7 +7,7 @@ namespace {
 const char* const kHeadings[zepa::kResultColumns] = {"ID ",       "Pin",       "Pin State", "Pin State",
                                                      "Pin State", "Pin State", "Pin State", "Pin State"};
 
-}  // namespace
+}   // namespace
 
 ResultTableModel::ResultTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 

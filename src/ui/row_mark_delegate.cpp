@@ -40,7 +40,7 @@ void drawMark(QPainter& painter, const QRectF& box, zepa::RowMark mark)
     }
 }
 
-}  // namespace
+}   // namespace
 
 QRect rowMarkRect(const QRect& cell)
 {

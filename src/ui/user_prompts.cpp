@@ -22,8 +22,8 @@ QString defaultSuffixOf(const QString& filter)
     if (open >= 0 && filter.endsWith(QLatin1Char(')'))) {
         const QString pattern = filter.mid(open + 1).chopped(1);
         const QString suffix = pattern.mid(2);
-        if (pattern.startsWith(QLatin1String("*.")) && !suffix.isEmpty()
-            && !suffix.contains(QLatin1Char('*')) && !suffix.contains(QLatin1Char(' ')))
+        if (pattern.startsWith(QLatin1String("*.")) && !suffix.isEmpty() && !suffix.contains(QLatin1Char('*'))
+            && !suffix.contains(QLatin1Char(' ')))
             return suffix;
     }
     return QStringLiteral("tsi");
@@ -46,7 +46,7 @@ void makeRoomForCaption(QMessageBox& box)
                   grid->columnCount());
 }
 
-}  // namespace
+}   // namespace
 
 UserPrompts& UserPrompts::current()
 {
@@ -63,7 +63,7 @@ QString QtUserPrompts::openFileName(QWidget* parent, const QString& qtFilter, co
 {
     QFileDialog dialog(parent, QString(), startFolder, qtFilter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);  // a missing name ends in "Open file failed!"
+    dialog.setFileMode(QFileDialog::AnyFile);   // a missing name ends in "Open file failed!"
     dialog.setOption(QFileDialog::ReadOnly, false);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
@@ -80,9 +80,8 @@ QString QtUserPrompts::saveFileName(QWidget* parent, const QString& defaultName,
     dialog.setFileMode(QFileDialog::AnyFile);
     // The selected filter's extension completes a name typed without one.
     dialog.setDefaultSuffix(defaultSuffixOf(qtFilter.section(QStringLiteral(";;"), 0, 0)));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        dialog.setDefaultSuffix(defaultSuffixOf(filter));
-    });
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& filter) { dialog.setDefaultSuffix(defaultSuffixOf(filter)); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

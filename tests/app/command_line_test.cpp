@@ -78,9 +78,9 @@ TEST(CommandLine, VersionIsOneLineWithTheProjectsVersionAndNeedsNoDisplay)
     const QByteArray expected = QByteArrayLiteral(" " ZEPA_PROJECT_VERSION "\n");
     Scratch scratch;
     // The X11 platform with no display to reach: the window could not even start.
-    const ProgramRun zepa = scratch.run(kZepa, {QStringLiteral("--version")},
-                                 {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY"),
-                                  QStringLiteral("WAYLAND_DISPLAY")});
+    const ProgramRun zepa = scratch.run(
+        kZepa, {QStringLiteral("--version")},
+        {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY")});
     EXPECT_EQ(zepa.status, 0);
     EXPECT_EQ(zepa.out, "zepa" + expected);
     EXPECT_EQ(zepa.err, QByteArray());
@@ -92,7 +92,8 @@ TEST(CommandLine, VersionIsOneLineWithTheProjectsVersionAndNeedsNoDisplay)
     EXPECT_EQ(cli.err, QByteArray());
 }
 
-const QByteArray kZepaUsage = "usage: zepa [FILE] [--port DEVICE] [--lot LOT]\n       zepa --version\n       zepa --help\n";
+const QByteArray kZepaUsage =
+    "usage: zepa [FILE] [--port DEVICE] [--lot LOT]\n       zepa --version\n       zepa --help\n";
 
 // Wrong usage and --help are answered with no display to reach (X11 asked
 // for, none there), as --version is.
@@ -120,11 +121,13 @@ TEST(CommandLine, WrongUsageExitsWith2AndTheUsageWithoutAWindowOrADisplay)
 TEST(CommandLine, AFileGivenAtStartOpensAndItsFolderIsRemembered)
 {
     Scratch scratch;
-    const ProgramRun run = scratch.run(kZepa, {QStringLiteral("files/worked_example.tsi")},
-                                {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("ZEPA_EXIT_WHEN_SHOWN=1")});
+    const ProgramRun run =
+        scratch.run(kZepa, {QStringLiteral("files/worked_example.tsi")},
+                    {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("ZEPA_EXIT_WHEN_SHOWN=1")});
     EXPECT_EQ(run.status, 0) << run.err.constData();
     const QString fixture = QStringLiteral(ZEPA_TEST_DATA_DIR "/files/worked_example.tsi");
-    EXPECT_TRUE(scratch.log().contains(QStringLiteral("opened 2 ") + fixture)) << scratch.log().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(scratch.log().contains(QStringLiteral("opened 2 ") + fixture))
+        << scratch.log().join(QLatin1Char('|')).toStdString();
 
     const QSettings kept(scratch.path(QStringLiteral("config/zepak/zepa.conf")), QSettings::IniFormat);
     EXPECT_EQ(kept.value(QStringLiteral("lastFolder")).toString(), QStringLiteral(ZEPA_TEST_DATA_DIR "/files"));
@@ -138,11 +141,12 @@ TEST(CommandLine, ASettingsFileThatIsAFifoDoesNotHoldTheStart)
     Scratch scratch;
     QDir().mkpath(scratch.path(QStringLiteral("config/zepak")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(scratch.path(QStringLiteral("config/zepak/zepa.conf"))).constData(), 0600), 0);
-    const ProgramRun run = scratch.run(kZepa, {QStringLiteral("files/worked_example.tsi")},
-                                       {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("ZEPA_EXIT_WHEN_SHOWN=1")});
+    const ProgramRun run =
+        scratch.run(kZepa, {QStringLiteral("files/worked_example.tsi")},
+                    {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("ZEPA_EXIT_WHEN_SHOWN=1")});
     EXPECT_EQ(run.status, 0) << run.err.constData();
     EXPECT_TRUE(scratch.log().contains(QStringLiteral("opened 2 " ZEPA_TEST_DATA_DIR "/files/worked_example.tsi")))
         << scratch.log().join(QLatin1Char('|')).toStdString();
 }
 
-}  // namespace
+}   // namespace

@@ -10,12 +10,12 @@
 #include "device/qt_port_finder.h"
 #include "files/file_messages.h"
 #include "files/file_name_bytes.h"
-#include "print/printed_report.h"
-#include "ui/frozen_columns.h"
-#include "ui/result_list_widget.h"
 #include "modal_dialog.h"
+#include "print/printed_report.h"
 #include "record_builder.h"
 #include "scripted_prompts.h"
+#include "ui/frozen_columns.h"
+#include "ui/result_list_widget.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,7 +54,10 @@ QString openFileFailed(const QString& why)
 {
     return QString::fromStdString(zepa::messageWithReason(zepa::kOpenFileFailedMessage, why.toStdString()));
 }
-QString formatError() { return QString::fromLatin1(zepa::kFileFormatErrorMessage); }
+QString formatError()
+{
+    return QString::fromLatin1(zepa::kFileFormatErrorMessage);
+}
 
 class DesktopWindowTest : public ::testing::Test {
 protected:
@@ -98,8 +101,9 @@ protected:
     {
         const QByteArray bytes = QFile::encodeName(scratch.path()) + "/Kabel-\xFC.tsi";
         EXPECT_TRUE(QFile::copy(fixture, scratch.filePath(QStringLiteral("plain.tsi"))));
-        EXPECT_EQ(::rename(QFile::encodeName(scratch.filePath(QStringLiteral("plain.tsi"))).constData(), bytes.constData()),
-                  0);
+        EXPECT_EQ(
+            ::rename(QFile::encodeName(scratch.filePath(QStringLiteral("plain.tsi"))).constData(), bytes.constData()),
+            0);
         return QString::fromStdU16String(zepa::fileNameFromBytes(bytes.toStdString()));
     }
 
@@ -138,7 +142,9 @@ TEST_F(DesktopWindowTest, AFileFromOutsideThatFailsGetsOpensMessageAndChangesNot
         {"missing", scratch.filePath(QStringLiteral("no-such.tsi")),
          openFileFailed(scratch.filePath(QStringLiteral("no-such.tsi")) + QStringLiteral(" does not exist."))},
         {"a folder", scratch.path(), openFileFailed(scratch.path() + QStringLiteral(" is a folder, not a file."))},
-        {"a FIFO", fifo(), openFileFailed(scratch.filePath(QStringLiteral("pipe.tsi")) + QStringLiteral(" is a FIFO (named pipe), not a file."))},
+        {"a FIFO", fifo(),
+         openFileFailed(scratch.filePath(QStringLiteral("pipe.tsi"))
+                        + QStringLiteral(" is a FIFO (named pipe), not a file."))},
         {"a device", QStringLiteral("/dev/null"), openFileFailed(QStringLiteral("/dev/null is a device, not a file."))},
         {"not a result file", badFile(), formatError()},
     };
@@ -230,9 +236,12 @@ struct DragCase {
 const DragCase kDragCases[] = {
     {"one local file", [](QMimeData& d, const QString& f) { d.setUrls({QUrl::fromLocalFile(f)}); }, true},
     {"two local files",
-     [](QMimeData& d, const QString& f) { d.setUrls({QUrl::fromLocalFile(f), QUrl::fromLocalFile(f)}); }, false},
-    {"a web address", [](QMimeData& d, const QString&) { d.setUrls({QUrl(QStringLiteral("https://example.org/a.tsi"))}); },
+     [](QMimeData& d, const QString& f) {
+         d.setUrls({QUrl::fromLocalFile(f), QUrl::fromLocalFile(f)});
+     },
      false},
+    {"a web address",
+     [](QMimeData& d, const QString&) { d.setUrls({QUrl(QStringLiteral("https://example.org/a.tsi"))}); }, false},
     {"text naming a file", [](QMimeData& d, const QString& f) { d.setText(f); }, false},
     {"nothing", [](QMimeData&, const QString&) {}, false},
 };
@@ -300,7 +309,8 @@ TEST_F(DesktopWindowTest, ADroppedFileOpensWhateverItsNameAndAFifoIsRefused)
 
     drop(QUrl::fromLocalFile(pipe));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.messages.isEmpty(); }));
-    EXPECT_EQ(prompts.messages, QStringList{openFileFailed(pipe + QStringLiteral(" is a FIFO (named pipe), not a file."))});
+    EXPECT_EQ(prompts.messages,
+              QStringList{openFileFailed(pipe + QStringLiteral(" is a FIFO (named pipe), not a file."))});
     EXPECT_TRUE(shows(latin1, 2));
     // The scratch folder's own clean-up cannot see a name that is not UTF-8.
     ::unlink((QFile::encodeName(scratch.path()) + "/Kabel-\xFC.tsi").constData());
@@ -373,7 +383,8 @@ TEST_F(DesktopWindowTest, EachKeyRunsItsCommandWhereverTheFocusIs)
         withModalDialog([&] { press(QKeySequence(Qt::CTRL | Qt::Key_U)); },
                         [&](QDialog& dialog) { upload = dialog.objectName(); });
         EXPECT_EQ(upload, QStringLiteral("uploadDialog"));
-        withModalDialog([&] { press(QKeySequence(Qt::Key_F1)); }, [&](QDialog& dialog) { about = dialog.objectName(); });
+        withModalDialog([&] { press(QKeySequence(Qt::Key_F1)); },
+                        [&](QDialog& dialog) { about = dialog.objectName(); });
         EXPECT_EQ(about, QStringLiteral("aboutDialog"));
         EXPECT_TRUE(window.isVisible());
     }
@@ -461,7 +472,8 @@ TEST_F(FrozenColumnsTest, StayAtTheSamePlaceWithTheSameCellsWhileTheListScrollsS
         sideways->setValue(value);
         QApplication::processEvents();
         EXPECT_NE(list->visualRect(list->model()->index(1, 0)), idCell);   // the list's own ID cell moved away
-        const QPoint frozenCell = overlay->viewport()->mapTo(list, overlay->visualRect(list->model()->index(1, 0)).topLeft());
+        const QPoint frozenCell =
+            overlay->viewport()->mapTo(list, overlay->visualRect(list->model()->index(1, 0)).topLeft());
         EXPECT_EQ(frozenCell, list->viewport()->mapTo(list, idCell.topLeft()));
         EXPECT_EQ(leftPart(), before);
     }
@@ -545,4 +557,4 @@ TEST_F(FrozenColumnsTest, ScrollUpAndDownTogether)
     EXPECT_EQ(overlay->rowAt(5), list->rowAt(5));
 }
 
-}  // namespace
+}   // namespace

@@ -67,8 +67,8 @@ int listenAt(const char* path, const char* lockPath, const char* dropTo)
     if (dropTo != nullptr) {
         // The kernel records who listens, not who bound.
         unsigned uid = 0, gid = 0;
-        if (std::sscanf(dropTo, "%u:%u", &uid, &gid) != 2 || ::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0
-            || ::setresuid(uid, uid, uid) != 0)
+        if (std::sscanf(dropTo, "%u:%u", &uid, &gid) != 2 || ::setgroups(0, nullptr) != 0
+            || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
             return 5;
     }
     if (::listen(server, 8) != 0)
@@ -104,7 +104,7 @@ int sendTo(const char* path, const std::string& line)
     return 0;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char* argv[])
 {

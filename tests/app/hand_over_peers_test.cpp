@@ -77,9 +77,10 @@ protected:
         if (asThisUser)
             process->start(path("peer"), args);
         else
-            process->start(QStringLiteral("/usr/bin/setpriv"), QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                                                 QStringLiteral("--clear-groups"), path("peer")}
-                                                       + args);
+            process->start(QStringLiteral("/usr/bin/setpriv"),
+                           QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                       QStringLiteral("--clear-groups"), path("peer")}
+                               + args);
         EXPECT_TRUE(process->waitForStarted(kWaitMs));
         running.push_back(std::move(process));
         return *running.back();
@@ -87,10 +88,12 @@ protected:
 
     static bool waitForOutput(QProcess& process, const QByteArray& line, QByteArray& seen)
     {
-        return QTest::qWaitFor([&] {
-            seen += process.readAllStandardOutput();
-            return seen.contains(line);
-        }, kWaitMs);
+        return QTest::qWaitFor(
+            [&] {
+                seen += process.readAllStandardOutput();
+                return seen.contains(line);
+            },
+            kWaitMs);
     }
 
     // zepa as this user, with a scratch home and log; XDG_RUNTIME_DIR as given (empty: unset).
@@ -139,8 +142,8 @@ TEST_F(HandOverPeers, AStrangersLockAndSocketInTheSharedFolderGetNothing)
     // Every folder the program might take for its own, the stranger's already.
     folder(QStringLiteral("tmp/runtime-root"), 0700, true);
     folder(QStringLiteral("tmp/zepa-") + uid, 0777, true);
-    QProcess& squatter = startPeer({QStringLiteral("listen"), path("tmp/zepa-" + uid + ".socket"), QStringLiteral("--lock"),
-                                    path("tmp/zepa-" + uid + ".lock")});
+    QProcess& squatter = startPeer({QStringLiteral("listen"), path("tmp/zepa-" + uid + ".socket"),
+                                    QStringLiteral("--lock"), path("tmp/zepa-" + uid + ".lock")});
     QByteArray said;
     ASSERT_TRUE(waitForOutput(squatter, "ready", said)) << said.constData();
 
@@ -148,9 +151,11 @@ TEST_F(HandOverPeers, AStrangersLockAndSocketInTheSharedFolderGetNothing)
     QProcess& zepa = startZepa(QString(), {path("good.tsi")}, true);
     ASSERT_TRUE(zepa.waitForFinished(kWaitMs));
     EXPECT_EQ(zepa.exitCode(), 0);
-    EXPECT_TRUE(log().contains(QStringLiteral("opened 2 ") + path("good.tsi"))) << log().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("opened 2 ") + path("good.tsi")))
+        << log().join(QLatin1Char('|')).toStdString();
     const QByteArray err = zepa.readAllStandardError();
-    EXPECT_TRUE(err.contains(QFile::encodeName(path("tmp/zepa-") + uid) + " belongs to another user")) << err.constData();
+    EXPECT_TRUE(err.contains(QFile::encodeName(path("tmp/zepa-") + uid) + " belongs to another user"))
+        << err.constData();
     said += squatter.readAllStandardOutput();
     EXPECT_FALSE(said.contains("received")) << said.constData();
 }
@@ -163,10 +168,11 @@ TEST_F(HandOverPeers, ALaterStartSendsNothingToAServerOfAnotherUser)
     folder(QStringLiteral("home"), 0700);
     const QString run = folder(QStringLiteral("run"), 0700);
     const QString uid = QString::number(::getuid());
-    QProcess& impostor = startPeer({QStringLiteral("listen"), run + QStringLiteral("/zepa-") + uid + QStringLiteral(".socket"),
-                                    QStringLiteral("--lock"), run + QStringLiteral("/zepa-") + uid + QStringLiteral(".lock"),
-                                    QStringLiteral("--drop-to"), strangerId},
-                                   true);
+    QProcess& impostor =
+        startPeer({QStringLiteral("listen"), run + QStringLiteral("/zepa-") + uid + QStringLiteral(".socket"),
+                   QStringLiteral("--lock"), run + QStringLiteral("/zepa-") + uid + QStringLiteral(".lock"),
+                   QStringLiteral("--drop-to"), strangerId},
+                  true);
     QByteArray said;
     ASSERT_TRUE(waitForOutput(impostor, "ready", said)) << said.constData();
 
@@ -208,4 +214,4 @@ TEST_F(HandOverPeers, TheRunningWindowTakesNothingFromAnotherUser)
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
-}  // namespace
+}   // namespace

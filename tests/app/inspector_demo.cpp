@@ -4,9 +4,9 @@
 
 #include "app/zepa_dlg.h"
 #include "inspect/wiring_inspector.h"
+#include "record_builder.h"
 #include "results/reference_choice.h"
 #include "ui/dialog_units.h"
-#include "record_builder.h"
 
 #include <QApplication>
 #include <QTimer>

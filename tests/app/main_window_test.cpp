@@ -4,13 +4,13 @@
 #include "app/about_dlg.h"
 #include "app/zepa_app.h"
 #include "app/zepa_dlg.h"
-#include "ui/dialog_units.h"
-#include "ui/result_list_widget.h"
-#include "ui/user_prompts.h"
 #include "modal_dialog.h"
 #include "record_builder.h"
 #include "results/result_record.h"
 #include "results/result_row.h"
+#include "ui/dialog_units.h"
+#include "ui/result_list_widget.h"
+#include "ui/user_prompts.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -37,11 +37,27 @@ using zepa::test::withModalDialog;
 // Answers every prompt with "cancel", so a command run by mistake never blocks.
 class CancellingPrompts final : public UserPrompts {
 public:
-    QString openFileName(QWidget*, const QString&, const QString&) override { ++calls; return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { ++calls; return {}; }
+    QString openFileName(QWidget*, const QString&, const QString&) override
+    {
+        ++calls;
+        return {};
+    }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        ++calls;
+        return {};
+    }
     void message(QWidget*, const QString&) override { ++calls; }
-    bool choosePrinter(QWidget*, QPrinter&) override { ++calls; return false; }
-    DiscardAnswer askToDiscard(QWidget*, const QString&) override { ++calls; return DiscardAnswer::Cancel; }
+    bool choosePrinter(QWidget*, QPrinter&) override
+    {
+        ++calls;
+        return false;
+    }
+    DiscardAnswer askToDiscard(QWidget*, const QString&) override
+    {
+        ++calls;
+        return DiscardAnswer::Cancel;
+    }
     int calls = 0;
 };
 
@@ -80,7 +96,8 @@ QString widestWiringText(const QFontMetrics& metrics)
     for (int fives = 0; fives * 5 <= 64; ++fives) {
         if ((64 - 5 * fives) % 4 != 0)
             continue;
-        const QString text = widestPiece(metrics, 5).repeated(fives) + widestPiece(metrics, 4).repeated((64 - 5 * fives) / 4);
+        const QString text =
+            widestPiece(metrics, 5).repeated(fives) + widestPiece(metrics, 4).repeated((64 - 5 * fives) / 4);
         if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest))
             widest = text;
     }
@@ -108,8 +125,8 @@ protected:
 
     QToolButton& toolButton(const char* actionName)
     {
-        auto* button = qobject_cast<QToolButton*>(
-            part<QToolBar>("toolBar").widgetForAction(&part<QAction>(actionName)));
+        auto* button =
+            qobject_cast<QToolButton*>(part<QToolBar>("toolBar").widgetForAction(&part<QAction>(actionName)));
         EXPECT_NE(button, nullptr) << actionName;
         return *button;
     }
@@ -131,14 +148,38 @@ struct LayoutCase {
 };
 
 const LayoutCase kLayoutCases[] = {
-    {"800x600", {800, 600},
-     {3, 3, 794, 42}, {10, 53, 720, 20}, {735, 53, 50, 20}, {10, 83, 780, 2}, {10, 93, 780, 482}, {0, 585, 800, 15}},
-    {"1280x700", {1280, 700},
-     {3, 3, 1274, 42}, {10, 53, 1200, 20}, {1215, 53, 50, 20}, {10, 83, 1260, 2}, {10, 93, 1260, 582}, {0, 685, 1280, 15}},
-    {"minimum", {480, 360},
-     {3, 3, 474, 42}, {10, 53, 400, 20}, {415, 53, 50, 20}, {10, 83, 460, 2}, {10, 93, 460, 242}, {0, 345, 480, 15}},
-    {"below minimum stays at minimum", {300, 200},
-     {3, 3, 474, 42}, {10, 53, 400, 20}, {415, 53, 50, 20}, {10, 83, 460, 2}, {10, 93, 460, 242}, {0, 345, 480, 15}},
+    {"800x600",
+     {800, 600},
+     {3, 3, 794, 42},
+     {10, 53, 720, 20},
+     {735, 53, 50, 20},
+     {10, 83, 780, 2},
+     {10, 93, 780, 482},
+     {0, 585, 800, 15}},
+    {"1280x700",
+     {1280, 700},
+     {3, 3, 1274, 42},
+     {10, 53, 1200, 20},
+     {1215, 53, 50, 20},
+     {10, 83, 1260, 2},
+     {10, 93, 1260, 582},
+     {0, 685, 1280, 15}},
+    {"minimum",
+     {480, 360},
+     {3, 3, 474, 42},
+     {10, 53, 400, 20},
+     {415, 53, 50, 20},
+     {10, 83, 460, 2},
+     {10, 93, 460, 242},
+     {0, 345, 480, 15}},
+    {"below minimum stays at minimum",
+     {300, 200},
+     {3, 3, 474, 42},
+     {10, 53, 400, 20},
+     {415, 53, 50, 20},
+     {10, 83, 460, 2},
+     {10, 93, 460, 242},
+     {0, 345, 480, 15}},
 };
 
 TEST_F(MainWindowTest, EveryPartSitsWhereTheLayoutPutsItAtEverySize)
@@ -168,7 +209,8 @@ TEST_F(MainWindowTest, StartsEmptyWithItsCaptionAndIcon)
 
 TEST_F(MainWindowTest, ListHasEightLeftAlignedColumnsWithGridLines)
 {
-    const QStringList headers = {"ID ", "Pin", "Pin State", "Pin State", "Pin State", "Pin State", "Pin State", "Pin State"};
+    const QStringList headers = {"ID ",       "Pin",       "Pin State", "Pin State",
+                                 "Pin State", "Pin State", "Pin State", "Pin State"};
     const int widths[] = {45, 50, 360, 360, 360, 360, 360, 360};
     const ResultListWidget& list = window.resultList();
     ASSERT_EQ(list.columnCount(), 8);
@@ -358,7 +400,7 @@ TEST_F(MainWindowTest, ToolBarHasTheSixCommandsWithPicturesAndTexts)
     const struct {
         const char* action;
         const char* text;
-    } commands[] = {{"openAction", "Open"},   {"saveAction", "Save"},   {"printAction", "Print"},
+    } commands[] = {{"openAction", "Open"},     {"saveAction", "Save"},   {"printAction", "Print"},
                     {"uploadAction", "Upload"}, {"aboutAction", "About"}, {"exitAction", "Exit"}};
     QToolBar& bar = part<QToolBar>("toolBar");
     const QList<QAction*> actions = bar.actions();
@@ -376,7 +418,7 @@ TEST_F(MainWindowTest, ToolBarHasTheSixCommandsWithPicturesAndTexts)
         EXPECT_EQ(button.text(), QLatin1String(command.text));
         EXPECT_EQ(button.size(), QSize(80, 40));
         EXPECT_EQ(button.toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-        EXPECT_FALSE(action->icon().pixmap(32, 32).isNull());   // the embedded pictures load
+        EXPECT_FALSE(action->icon().pixmap(32, 32).isNull());                             // the embedded pictures load
         EXPECT_EQ(action->icon().availableSizes(), (QList<QSize>{{32, 32}, {64, 64}}));   // 1x and 2x
     }
     EXPECT_EQ(bar.iconSize(), QSize(32, 32));
@@ -386,21 +428,21 @@ TEST_F(MainWindowTest, AboutOnTheToolBarShowsTheAboutBox)
 {
     QString title, text;
     bool iconShown = false, okIsDefault = false;
-    const bool closedByEnter = withModalDialog(
-        [&] { QTest::mouseClick(&toolButton("aboutAction"), Qt::LeftButton); },
-        [&](QDialog& about) {
-            EXPECT_NE(qobject_cast<CAboutDlg*>(&about), nullptr);
-            EXPECT_EQ(about.parentWidget(), &window);
-            title = about.windowTitle();
-            auto* label = about.findChild<QLabel*>(QStringLiteral("aboutText"));
-            text = label ? label->text() : QString();
-            auto* icon = about.findChild<QLabel*>(QStringLiteral("aboutIcon"));
-            iconShown = icon && !icon->pixmap().isNull();
-            auto* ok = about.findChild<QPushButton*>(QStringLiteral("okButton"));
-            okIsDefault = ok && ok->isDefault();
-            if (ok)
-                QTest::keyClick(&about, Qt::Key_Return);   // Enter presses the default OK
-        });
+    const bool closedByEnter =
+        withModalDialog([&] { QTest::mouseClick(&toolButton("aboutAction"), Qt::LeftButton); },
+                        [&](QDialog& about) {
+                            EXPECT_NE(qobject_cast<CAboutDlg*>(&about), nullptr);
+                            EXPECT_EQ(about.parentWidget(), &window);
+                            title = about.windowTitle();
+                            auto* label = about.findChild<QLabel*>(QStringLiteral("aboutText"));
+                            text = label ? label->text() : QString();
+                            auto* icon = about.findChild<QLabel*>(QStringLiteral("aboutIcon"));
+                            iconShown = icon && !icon->pixmap().isNull();
+                            auto* ok = about.findChild<QPushButton*>(QStringLiteral("okButton"));
+                            okIsDefault = ok && ok->isDefault();
+                            if (ok)
+                                QTest::keyClick(&about, Qt::Key_Return);   // Enter presses the default OK
+                        });
     EXPECT_EQ(title, QStringLiteral("About ZEPA-k Series"));
     EXPECT_EQ(text, QStringLiteral("ZEPA-k Series  V2.0"));
     EXPECT_TRUE(iconShown);
@@ -432,4 +474,4 @@ TEST_F(MainWindowTest, BringingForwardPrefersAnOpenDialog)
     EXPECT_TRUE(aboutActive);
 }
 
-}  // namespace
+}   // namespace

@@ -5,11 +5,11 @@
 
 #include "app/zepa_dlg.h"
 #include "inspect/wiring_inspector.h"
+#include "record_builder.h"
 #include "results/reference_tally.h"
+#include "scripted_prompts.h"
 #include "ui/result_list_widget.h"
 #include "ui/row_mark_delegate.h"
-#include "record_builder.h"
-#include "scripted_prompts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -45,7 +45,15 @@ zepa::ResultSet lot()
     set.records[1] = set.records[0];
     set.records[2] = RecordBuilder().pins(0);
     set.records[3] = RecordBuilder().pins(255).straight();
-    set.records[4] = RecordBuilder().pins(8).link(1, 1).link(2, 2).link(3, 3).link(4, 4).link(6, 6).link(7, 7).link(8, 8)
+    set.records[4] = RecordBuilder()
+                         .pins(8)
+                         .link(1, 1)
+                         .link(2, 2)
+                         .link(3, 3)
+                         .link(4, 4)
+                         .link(6, 6)
+                         .link(7, 7)
+                         .link(8, 8)
                          .groundsJoined();
     set.records[5] = RecordBuilder().pins(3).link(1, 1).link(1, 2).link(2, 1).link(2, 3).link(3, 3);
     return set;
@@ -121,13 +129,14 @@ protected:
     // Picks the entry named `actionName` from row `row`'s context menu.
     void chooseFromMenu(int row, const char* actionName, QString* text = nullptr)
     {
-        withMenu([&] { rightClickRow(row); }, [&](QMenu& menu) {
-            auto* action = menu.findChild<QAction*>(QString::fromLatin1(actionName));
-            ASSERT_NE(action, nullptr) << actionName;
-            if (text)
-                *text = action->text();
-            action->trigger();
-        });
+        withMenu([&] { rightClickRow(row); },
+                 [&](QMenu& menu) {
+                     auto* action = menu.findChild<QAction*>(QString::fromLatin1(actionName));
+                     ASSERT_NE(action, nullptr) << actionName;
+                     if (text)
+                         *text = action->text();
+                     action->trigger();
+                 });
     }
 
     zepa::test::ScriptedPrompts prompts;
@@ -169,22 +178,25 @@ TEST_F(ReferenceWindowTest, MenuReferenceMarksRowsWithoutChangingAnyCell)
 TEST_F(ReferenceWindowTest, EmptyAndDamagedTestsCannotBeTheReference)
 {
     for (int row : {2, 3}) {
-        withMenu([&] { rightClickRow(row); }, [&](QMenu& menu) {
-            auto* use = menu.findChild<QAction*>(QStringLiteral("useTestAsReferenceAction"));
-            ASSERT_NE(use, nullptr);
-            EXPECT_FALSE(use->isEnabled()) << row;
-        });
+        withMenu([&] { rightClickRow(row); },
+                 [&](QMenu& menu) {
+                     auto* use = menu.findChild<QAction*>(QStringLiteral("useTestAsReferenceAction"));
+                     ASSERT_NE(use, nullptr);
+                     EXPECT_FALSE(use->isEnabled()) << row;
+                 });
     }
     // Below the last row: the reference entries only.
-    withMenu([&] {
-        const QPoint below(20, list().visualRect(list().model()->index(5, 0)).bottom() + 30);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, below, list().viewport()->mapToGlobal(below));
-        QApplication::sendEvent(list().viewport(), &event);
-    }, [&](QMenu& menu) {
-        EXPECT_EQ(menu.findChild<QAction*>(QStringLiteral("inspectAction")), nullptr);
-        EXPECT_EQ(menu.findChild<QAction*>(QStringLiteral("useTestAsReferenceAction")), nullptr);
-        EXPECT_NE(menu.findChild<QAction*>(QStringLiteral("noReferenceAction")), nullptr);
-    });
+    withMenu(
+        [&] {
+            const QPoint below(20, list().visualRect(list().model()->index(5, 0)).bottom() + 30);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, below, list().viewport()->mapToGlobal(below));
+            QApplication::sendEvent(list().viewport(), &event);
+        },
+        [&](QMenu& menu) {
+            EXPECT_EQ(menu.findChild<QAction*>(QStringLiteral("inspectAction")), nullptr);
+            EXPECT_EQ(menu.findChild<QAction*>(QStringLiteral("useTestAsReferenceAction")), nullptr);
+            EXPECT_NE(menu.findChild<QAction*>(QStringLiteral("noReferenceAction")), nullptr);
+        });
 }
 
 // Colour is not the only carrier: in grey, a passing and a failing row's marks still differ.
@@ -211,7 +223,9 @@ TEST_F(ReferenceWindowTest, PassAndFailMarksDifferInShape)
     int apart = 0;
     for (std::size_t i = 0; i < pass.size() && i < fail.size(); ++i)
         apart += pass[i] != fail[i] ? 1 : 0;
-    const auto inkedCount = [](const std::vector<bool>& dark) { return int(std::count(dark.begin(), dark.end(), true)); };
+    const auto inkedCount = [](const std::vector<bool>& dark) {
+        return int(std::count(dark.begin(), dark.end(), true));
+    };
     EXPECT_GT(apart, (inkedCount(pass) + inkedCount(fail)) / 3);
     // The empty row gets no mark at all.
     const std::vector<bool> none = inked(markInGrey(2));
@@ -297,13 +311,15 @@ TEST_F(ReferenceWindowTest, ShiftF10AndTheMenuKeyOpenTheMenuOfTheCurrentRow)
 {
     list().setFocus();
     list().setCurrentCell(4, 0);
-    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
         QString text;
-        withMenu([&] { QTest::keyClick(&list(), key, modifiers); }, [&](QMenu& menu) {
-            auto* use = menu.findChild<QAction*>(QStringLiteral("useTestAsReferenceAction"));
-            ASSERT_NE(use, nullptr);
-            text = use->text();
-        });
+        withMenu([&] { QTest::keyClick(&list(), key, modifiers); },
+                 [&](QMenu& menu) {
+                     auto* use = menu.findChild<QAction*>(QStringLiteral("useTestAsReferenceAction"));
+                     ASSERT_NE(use, nullptr);
+                     text = use->text();
+                 });
         EXPECT_EQ(text, QStringLiteral("Use test 005 as reference"));
     }
 }
@@ -329,4 +345,4 @@ TEST_F(ReferenceWindowTest, ATestReferenceOutlivesTheResultsItCameFrom)
     EXPECT_EQ(inspector()->testNumber(), 2);
 }
 
-}  // namespace
+}   // namespace

@@ -174,7 +174,7 @@ TEST(InstanceFileName, FoldsCaseWhereNamesIgnoreItAndTagsTheUserWhereGiven)
             << c.name;
 }
 
-}  // namespace
+}   // namespace
 
 // A later start in this process (on a thread of its own, as it would block)
 // and the running instance's server on the test's event loop: what the
@@ -199,9 +199,9 @@ protected:
         std::atomic<int> answered{-1};
         std::unique_ptr<QThread> later(QThread::create([&] {
             SingleInstance second(name);
-            answered = second.claim() ? 2
-                                      : int(second.askRunningInstanceForward(kWaitMs, filePath, port)
-                                            == HandOverOutcome::Taken);
+            answered = second.claim()
+                           ? 2
+                           : int(second.askRunningInstanceForward(kWaitMs, filePath, port) == HandOverOutcome::Taken);
         }));
         later->start();
         const bool ended = QTest::qWaitFor([&] { return later->isFinished(); }, kWaitMs);
@@ -245,8 +245,8 @@ TEST_F(HandOver, ALaterStartWithAPortHandsItOverBeforeAnythingElse)
     const QString port = QStringLiteral("/dev/serial/by-id/odd name\n%");
     ASSERT_TRUE(startAgain(file, port));
     EXPECT_TRUE(QTest::qWaitFor([&] { return events.size() == 3; }));
-    EXPECT_EQ(events, (QStringList{QStringLiteral("port ") + port, QStringLiteral("open ") + file,
-                                   QStringLiteral("forward")}));
+    EXPECT_EQ(events,
+              (QStringList{QStringLiteral("port ") + port, QStringLiteral("open ") + file, QStringLiteral("forward")}));
 
     events.clear();
     ASSERT_TRUE(startAgain(QString(), QStringLiteral("COM7")));
@@ -319,8 +319,9 @@ TEST_F(HandOver, TheSocketIsThisUsersAlone)
     const QFileInfo socket(serverPath());
     ASSERT_TRUE(socket.exists());
     EXPECT_EQ(socket.ownerId(), ::getuid());
-    EXPECT_EQ(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                                      | QFile::WriteOther | QFile::ExeOther),
+    EXPECT_EQ(socket.permissions()
+                  & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                     | QFile::ExeOther),
               QFile::Permissions());
 }
 
@@ -349,7 +350,8 @@ TEST(SingleInstance, ALaterStartHandsItsFileToTheRunningOne)
 TEST(SingleInstance, ALaterStartHandsItsPortToTheRunningOne)
 {
     Session session;
-    auto first = session.start(kProgram, QStringLiteral("first.log"), {QStringLiteral("--port"), QStringLiteral("/dev/ttyS0")});
+    auto first =
+        session.start(kProgram, QStringLiteral("first.log"), {QStringLiteral("--port"), QStringLiteral("/dev/ttyS0")});
     ASSERT_TRUE(session.waitForLogLine(QStringLiteral("first.log"), QStringLiteral("shown")));
 
     for (const QString device : {QStringLiteral("/dev/ttyUSB7"), QStringLiteral("/dev/ttyACM1")}) {
@@ -378,7 +380,7 @@ QString fifoMessage(const QString& path)
     return QStringLiteral("message Open file failed! ") + path + QStringLiteral(" is a FIFO (named pipe), not a file.");
 }
 
-}  // namespace
+}   // namespace
 
 // A FIFO, given at start or handed over, gets Open's message; the window never
 // waits on it, so later starts still reach it.
@@ -434,9 +436,10 @@ TEST(SingleInstance, AFileWhoseNameIsNotUtf8OpensGivenAtStartOrHandedOver)
         const QByteArray name = QFile::encodeName(session.path(QStringLiteral("Kabel-"))) + "\xFC.tsi";
         ASSERT_TRUE(QFile::copy(QStringLiteral(ZEPA_TEST_DATA_DIR "/files/worked_example.tsi"),
                                 session.path(QStringLiteral("plain.tsi"))));
-        ASSERT_EQ(::rename(QFile::encodeName(session.path(QStringLiteral("plain.tsi"))).constData(), name.constData()), 0);
-        const QStringList byShell{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1$(printf '\\374').tsi\""), kProgram,
-                                  session.path(QStringLiteral("Kabel-"))};
+        ASSERT_EQ(::rename(QFile::encodeName(session.path(QStringLiteral("plain.tsi"))).constData(), name.constData()),
+                  0);
+        const QStringList byShell{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1$(printf '\\374').tsi\""),
+                                  kProgram, session.path(QStringLiteral("Kabel-"))};
 
         auto first = session.start(atStart ? QStringLiteral("/bin/sh") : kProgram, QStringLiteral("first.log"),
                                    atStart ? byShell : QStringList());
@@ -447,7 +450,8 @@ TEST(SingleInstance, AFileWhoseNameIsNotUtf8OpensGivenAtStartOrHandedOver)
             EXPECT_EQ(handing->exitCode(), 0);
         }
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return !session.log(QStringLiteral("first.log")).filter(QStringLiteral("opened 2 ")).isEmpty(); }, kWaitMs))
+            [&] { return !session.log(QStringLiteral("first.log")).filter(QStringLiteral("opened 2 ")).isEmpty(); },
+            kWaitMs))
             << session.log(QStringLiteral("first.log")).join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(session.log(QStringLiteral("first.log")).filter(QStringLiteral("message")).isEmpty());
         stop(*first);

@@ -49,4 +49,4 @@ TEST(StartUpLoad, NoIconEngineOrImagePluginOnTheWayToTheWindow)
     }
 }
 
-}  // namespace
+}   // namespace

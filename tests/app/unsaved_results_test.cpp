@@ -23,20 +23,35 @@ TEST(UnsavedResults, OnlyAnUploadNeitherSavedNorArchivedNeedsAQuestion)
     } cases[] = {
         {"nothing shown yet", [](UnsavedResults&) {}, false, ""},
         {"a file opened", [](UnsavedResults& r) { r.markOpened(); }, false, ""},
-        {"a file saved again", [](UnsavedResults& r) { r.markOpened(); r.markSaved(); }, false, ""},
+        {"a file saved again",
+         [](UnsavedResults& r) {
+             r.markOpened();
+             r.markSaved();
+         },
+         false, ""},
         {"an upload", [](UnsavedResults& r) { r.markUploaded(100, "/dev/ttyUSB0", kUploadTime); }, true,
          "Uploaded from /dev/ttyUSB0 at 10:42, not saved"},
         {"an upload of no results", [](UnsavedResults& r) { r.markUploaded(0, "/dev/ttyUSB0", kUploadTime); }, false,
          "Uploaded from /dev/ttyUSB0 at 10:42, not saved"},
         {"an upload saved",
-         [](UnsavedResults& r) { r.markUploaded(100, "/dev/ttyUSB0", kUploadTime); r.markSaved(); }, false,
-         "Uploaded from /dev/ttyUSB0 at 10:42, saved"},
+         [](UnsavedResults& r) {
+             r.markUploaded(100, "/dev/ttyUSB0", kUploadTime);
+             r.markSaved();
+         },
+         false, "Uploaded from /dev/ttyUSB0 at 10:42, saved"},
         {"an upload archived",
-         [](UnsavedResults& r) { r.markUploaded(7, "COM3", kUploadTime); r.markArchived(); }, false,
-         "Uploaded from COM3 at 10:42, archived"},
+         [](UnsavedResults& r) {
+             r.markUploaded(7, "COM3", kUploadTime);
+             r.markArchived();
+         },
+         false, "Uploaded from COM3 at 10:42, archived"},
         {"archived, then saved",
-         [](UnsavedResults& r) { r.markUploaded(7, "COM3", kUploadTime); r.markArchived(); r.markSaved(); }, false,
-         "Uploaded from COM3 at 10:42, saved"},
+         [](UnsavedResults& r) {
+             r.markUploaded(7, "COM3", kUploadTime);
+             r.markArchived();
+             r.markSaved();
+         },
+         false, "Uploaded from COM3 at 10:42, saved"},
         {"a saved upload replaced by a new one",
          [](UnsavedResults& r) {
              r.markUploaded(7, "COM3", kUploadTime);
@@ -45,13 +60,24 @@ TEST(UnsavedResults, OnlyAnUploadNeitherSavedNorArchivedNeedsAQuestion)
          },
          true, "Uploaded from COM4 at 10:43, not saved"},
         {"an upload replaced by a file",
-         [](UnsavedResults& r) { r.markUploaded(7, "COM3", kUploadTime); r.markOpened(); r.markArchived(); }, false,
-         ""},
+         [](UnsavedResults& r) {
+             r.markUploaded(7, "COM3", kUploadTime);
+             r.markOpened();
+             r.markArchived();
+         },
+         false, ""},
         {"an upload opened from the archive",
-         [](UnsavedResults& r) { r.markUploaded(7, "COM3", kUploadTime); r.markOpened("Archived upload 12"); }, false,
-         "Archived upload 12"},
+         [](UnsavedResults& r) {
+             r.markUploaded(7, "COM3", kUploadTime);
+             r.markOpened("Archived upload 12");
+         },
+         false, "Archived upload 12"},
         {"a file after an archived upload",
-         [](UnsavedResults& r) { r.markOpened("Archived upload 12"); r.markOpened(); }, false, ""},
+         [](UnsavedResults& r) {
+             r.markOpened("Archived upload 12");
+             r.markOpened();
+         },
+         false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,5 +97,5 @@ TEST(UnsavedResults, TheQuestionCountsTheUploadedResults)
     EXPECT_EQ(results.discardQuestion(), "Discard the 1 uploaded result?");
 }
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

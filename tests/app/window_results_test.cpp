@@ -2,6 +2,7 @@
 // exists nowhere else is never lost on one key, new results start at their
 // beginning, the list's keys, and what the status bar and message boxes say.
 
+#include "../device/device_test_support.h"
 #include "app/zepa_dlg.h"
 #include "device/comm_dlg.h"
 #include "device/device_texts.h"
@@ -9,14 +10,13 @@
 #include "emulator/tester_reply.h"
 #include "files/file_messages.h"
 #include "files/result_file.h"
+#include "modal_dialog.h"
 #include "results/clock.h"
 #include "results/local_time.h"
+#include "scripted_prompts.h"
 #include "ui/result_list_widget.h"
 #include "ui/result_table_model.h"
 #include "ui/user_prompts.h"
-#include "../device/device_test_support.h"
-#include "modal_dialog.h"
-#include "scripted_prompts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -189,7 +189,8 @@ TEST_F(UnsavedUploadTest, SaveKeepsThemFirstAndOnlyThenLetsThemGo)
         way.act(*this);
         EXPECT_FALSE(way.gone(*this));
         // "Save file failed!", then the file and why on a line of its own.
-        EXPECT_TRUE(prompts.messages.value(prompts.messages.size() - 1).startsWith(QString::fromLatin1(zepa::kSaveFileFailedMessage)));
+        EXPECT_TRUE(prompts.messages.value(prompts.messages.size() - 1)
+                        .startsWith(QString::fromLatin1(zepa::kSaveFileFailedMessage)));
         EXPECT_EQ(window.resultSet().count, 100);
 
         const QString kept = scratch.filePath(QStringLiteral("kept %1.tsi").arg(way.name));
@@ -467,7 +468,8 @@ TEST(MessageBoxes, AreWideEnoughForTheirCaption)
             title = box.windowTitle();
             const QString shot = qEnvironmentVariable("ZEPA_SCREENSHOT_DIR");
             if (!shot.isEmpty())
-                box.grab().save(QDir(shot).filePath(QStringLiteral("message-box-%1.png").arg(c.name).replace(' ', '-')));
+                box.grab().save(
+                    QDir(shot).filePath(QStringLiteral("message-box-%1.png").arg(c.name).replace(' ', '-')));
         });
         EXPECT_EQ(title, kProgramCaption);
         // The caption, the title bar's icon and three boxes of about 30 pixels each.
@@ -500,4 +502,4 @@ TEST(MessageBoxes, TheQuestionsButtonsAnswerIt)
     EXPECT_EQ(answer, DiscardAnswer::Cancel);
 }
 
-}  // namespace
+}   // namespace

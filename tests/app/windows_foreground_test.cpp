@@ -52,4 +52,4 @@ TEST(ForegroundRights, AreHandedToARunningProcess)
     EXPECT_EQ(zepa::bringToForeground(nullptr), nullptr);
 }
 
-}  // namespace
+}   // namespace

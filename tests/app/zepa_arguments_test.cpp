@@ -133,9 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, HandOverLineTest, ::testing::ValuesIn(kLineCases
 
 TEST(HandOverLine, AnyPathComesBackAsItWentOff)
 {
-    for (const std::string path : {std::string("/tmp/plain.tsi"), std::string("/tmp/line\nbreak.tsi"),
-                                   std::string("/tmp/100%.tsi"), std::string("/tmp/\x01\x1F\x7F.tsi"),
-                                   std::string("C:\\Kabel\\\xC3\xBC.tsi")}) {
+    for (const std::string path :
+         {std::string("/tmp/plain.tsi"), std::string("/tmp/line\nbreak.tsi"), std::string("/tmp/100%.tsi"),
+          std::string("/tmp/\x01\x1F\x7F.tsi"), std::string("C:\\Kabel\\\xC3\xBC.tsi")}) {
         const std::string line = handOverLine(path);
         EXPECT_EQ(line.find('\n'), line.size() - 1) << path;
         const HandOverRequest request = parseHandOverLine(line);
@@ -150,4 +150,4 @@ TEST(HandOverLine, AnyPathComesBackAsItWentOff)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -85,7 +85,8 @@ TEST(UploadContent, VerdictsAgainstAReferenceAndWithoutOne)
 
 TEST(UploadContent, TheStoredTestsMakeTheSetAgain)
 {
-    const ResultSet set = setOf({RecordBuilder().pins(4).straight().build(), RecordBuilder().pins(9).straight().build()});
+    const ResultSet set =
+        setOf({RecordBuilder().pins(4).straight().build(), RecordBuilder().pins(9).straight().build()});
     const ResultSet again = resultSetOf(contentOf(set, std::nullopt).tests);
     EXPECT_EQ(contentHashOf(again), contentHashOf(set));
 }
@@ -94,8 +95,8 @@ QueuedUpload sampleUpload()
 {
     QueuedUpload upload;
     upload.archive = "/data/a r\nchive.sqlite";
-    upload.identity = {std::string("WO-\0\n4711", 9), "o'brien", "bench 3", "/dev/ttyUSB0", 1797239382, "2.0",
-                       "test 001"};
+    upload.identity = {
+        std::string("WO-\0\n4711", 9), "o'brien", "bench 3", "/dev/ttyUSB0", 1797239382, "2.0", "test 001"};
     upload.reference.kind = QueuedReference::Kind::Test;
     upload.reference.record = RecordBuilder().pins(8).straight().build();
     upload.set = setOf({RecordBuilder().pins(8).straight().build(), ResultRecord{}});
@@ -199,9 +200,9 @@ TEST(SharedArchiveOptions, TakenFromAnywhereAmongTheArguments)
     EXPECT_TRUE(options.ok && options.noArchive);
     EXPECT_EQ(args, (std::vector<std::string>{"out", "--port", "p"}));
 
-    for (std::vector<std::string> wrong : {std::vector<std::string>{"x", "--archive"},
-                                           std::vector<std::string>{"--archive", "a", "--archive", "b"},
-                                           std::vector<std::string>{"--no-archive", "--no-archive"}})
+    for (std::vector<std::string> wrong :
+         {std::vector<std::string>{"x", "--archive"}, std::vector<std::string>{"--archive", "a", "--archive", "b"},
+          std::vector<std::string>{"--no-archive", "--no-archive"}})
         EXPECT_FALSE(takeSharedArchiveOptions(wrong, true).ok);
     args = {"--no-archive"};
     EXPECT_TRUE(takeSharedArchiveOptions(args, false).ok);
@@ -228,10 +229,10 @@ TEST(Names, ControlCharactersAreRefusedAndTabFieldsEscaped)
 {
     EXPECT_FALSE(nameProblem("lot", "WO-4711 \"x\" 'y'; DROP TABLE uploads; -- ü"));
     EXPECT_FALSE(nameProblem("lot", std::string(10000, 'L')));
-    for (const std::string wrong : {std::string("a\nb"), std::string("a\tb"), std::string("a\0b", 3),
-                                    std::string("a\x7f")})
+    for (const std::string wrong :
+         {std::string("a\nb"), std::string("a\tb"), std::string("a\0b", 3), std::string("a\x7f")})
         EXPECT_TRUE(nameProblem("lot", wrong));
     EXPECT_EQ(tabFieldText("a\tb\nc\\d\re"), "a\\tb\\nc\\\\d\\re");
 }
 
-}  // namespace
+}   // namespace

@@ -47,8 +47,9 @@ protected:
     // Plays a newer program that moved the schema on.
     bool setSchemaVersion(int version) const
     {
-        return sql(GetParam() == Engine::Sqlite ? QStringLiteral("PRAGMA user_version = %1").arg(version)
-                                                : QStringLiteral("UPDATE archive_version SET version = %1").arg(version))
+        return sql(GetParam() == Engine::Sqlite
+                       ? QStringLiteral("PRAGMA user_version = %1").arg(version)
+                       : QStringLiteral("UPDATE archive_version SET version = %1").arg(version))
             .empty();
     }
 
@@ -57,9 +58,10 @@ protected:
     {
         if (GetParam() == Engine::Sqlite)
             return QCryptographicHash::hash(fileBytes(location), QCryptographicHash::Sha256).toHex().toStdString();
-        return sql(QStringLiteral("SELECT (SELECT string_agg(tablename, ',' ORDER BY tablename) FROM pg_tables"
-                                  " WHERE schemaname = 'public'), (SELECT string_agg(version::text, ',')"
-                                  " FROM archive_version), (SELECT count(*) FROM uploads)"));
+        return sql(
+            QStringLiteral("SELECT (SELECT string_agg(tablename, ',' ORDER BY tablename) FROM pg_tables"
+                           " WHERE schemaname = 'public'), (SELECT string_agg(version::text, ',')"
+                           " FROM archive_version), (SELECT count(*) FROM uploads)"));
     }
 
     QTemporaryDir dir;
@@ -125,7 +127,8 @@ TEST_P(ArchiveOnEachEngine, SerialsGoInAndComeBackWithTheirTests)
 {
     auto archive = openForWriting(location);
     ASSERT_TRUE(archive);
-    const StoreOutcome a = archive->store(identityFor("WO-1"), contentOf(variantSet(3, 1), WiringReference::straight()));
+    const StoreOutcome a =
+        archive->store(identityFor("WO-1"), contentOf(variantSet(3, 1), WiringReference::straight()));
     const StoreOutcome b = archive->store(identityFor("WO-2", 1797239400), contentOf(variantSet(2, 2), std::nullopt));
     ASSERT_FALSE(a.error || b.error);
     ASSERT_FALSE(archive->setSerials(a.id, {{1, QStringLiteral("SN-1")}, {3, QStringLiteral("SN 'x\"")}}));
@@ -160,9 +163,17 @@ TEST_P(ArchiveOnEachEngine, ListsNewestFirstThroughEveryFilter)
     ASSERT_TRUE(archive);
     ResultSet failing = variantSet(3, 9);
     failing.records[1].pinCount = kDamagedPinCount;
-    struct Row { const char* lot; const char* who; const char* where; std::int64_t time; ResultSet set; };
-    const Row rows[] = {{"A", "olga", "bench-1", 1000, variantSet(3, 1)}, {"B", "piet", "bench-2", 2000, variantSet(3, 2)},
-                        {"A", "piet", "bench-1", 3000, failing}, {"AB", "olga", "bench-2", 4000, variantSet(3, 3)}};
+    struct Row {
+        const char* lot;
+        const char* who;
+        const char* where;
+        std::int64_t time;
+        ResultSet set;
+    };
+    const Row rows[] = {{"A", "olga", "bench-1", 1000, variantSet(3, 1)},
+                        {"B", "piet", "bench-2", 2000, variantSet(3, 2)},
+                        {"A", "piet", "bench-1", 3000, failing},
+                        {"AB", "olga", "bench-2", 4000, variantSet(3, 3)}};
     for (const Row& row : rows) {
         UploadIdentity identity = identityFor(row.lot, row.time);
         identity.operatorName = row.who;
@@ -220,7 +231,9 @@ TEST_P(ArchiveOnEachEngine, HostileNamesAreStoredAsGivenAndChangeNoQuery)
 
 TEST_P(ArchiveOnEachEngine, AnArchiveOfANewerProgramIsRefusedUntouched)
 {
-    { ASSERT_TRUE(openForWriting(location)); }
+    {
+        ASSERT_TRUE(openForWriting(location));
+    }
     ASSERT_TRUE(setSchemaVersion(kArchiveSchemaVersion + 1));
     const std::string before = snapshot();
     for (const ArchiveAccess access : {ArchiveAccess::Write, ArchiveAccess::Read}) {
@@ -284,8 +297,9 @@ TEST_P(ArchiveOnEachEngine, UploadsQueuedInTheSameSecondAreStoredInTheirOrder)
     auto archive = openForWriting(location);
     ASSERT_TRUE(archive);
     EXPECT_EQ(drainArchiveQueue(*archive, queue).stored, 6);
-    EXPECT_EQ(sql(GetParam() == Engine::Sqlite ? QStringLiteral("SELECT group_concat(lot) FROM (SELECT lot FROM uploads ORDER BY id)")
-                                               : QStringLiteral("SELECT string_agg(lot, ',' ORDER BY id) FROM uploads")),
+    EXPECT_EQ(sql(GetParam() == Engine::Sqlite
+                      ? QStringLiteral("SELECT group_concat(lot) FROM (SELECT lot FROM uploads ORDER BY id)")
+                      : QStringLiteral("SELECT string_agg(lot, ',' ORDER BY id) FROM uploads")),
               expected);
 }
 
@@ -319,4 +333,4 @@ INSTANTIATE_TEST_SUITE_P(Engines, ArchiveOnEachEngine, ::testing::Values(Engine:
                              return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
                          });
 
-}  // namespace
+}   // namespace

@@ -2,8 +2,8 @@
 // Real archive files for the tests: a scratch folder, result sets that differ,
 // and the sqlite3 program to look into a file as another program would.
 
-#include "archive/archive_upload.h"
 #include "archive/archive_environment.h"
+#include "archive/archive_upload.h"
 #include "archive/results_archive.h"
 #include "emulator/tester_reply.h"
 
@@ -65,4 +65,4 @@ inline std::unique_ptr<ResultsArchive> openForWriting(const QString& path)
     return std::move(opened.archive);
 }
 
-}  // namespace zepa::test
+}   // namespace zepa::test

@@ -40,7 +40,8 @@ protected:
     CliRun cli(const QStringList& args) { return runZepaCli(args); }
     CliRun archiveCli(const QStringList& args)
     {
-        return runZepaCli(QStringList{QStringLiteral("archive")} + args + QStringList{QStringLiteral("--archive"), archive});
+        return runZepaCli(QStringList{QStringLiteral("archive")} + args
+                          + QStringList{QStringLiteral("--archive"), archive});
     }
     // A result file holding `set`, in the scratch folder.
     QString resultFile(const QString& name, const ResultSet& set)
@@ -54,20 +55,24 @@ protected:
 TEST_F(CliArchive, ImportListShowAndExportKeepTheirLines)
 {
     const QString file = resultFile(QStringLiteral("lot.tsi"), variantSet(7, 0));
-    const QStringList who = {QStringLiteral("--operator"), QStringLiteral("olga"), QStringLiteral("--station"),
-                             QStringLiteral("bench-1"), QStringLiteral("--time"), QStringLiteral("1797239382")};
+    const QStringList who = {QStringLiteral("--operator"), QStringLiteral("olga"),   QStringLiteral("--station"),
+                             QStringLiteral("bench-1"),    QStringLiteral("--time"), QStringLiteral("1797239382")};
     CliRun run = archiveCli(QStringList{QStringLiteral("import"), file, QStringLiteral("--lot"),
-                                        QStringLiteral("WO-4711"), QStringLiteral("--reference"), QStringLiteral("1")} + who);
+                                        QStringLiteral("WO-4711"), QStringLiteral("--reference"), QStringLiteral("1")}
+                            + who);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "imported 1\n");
     EXPECT_EQ(run.err, "");
-    run = archiveCli(QStringList{QStringLiteral("import"), kWorkedExample, QStringLiteral("--lot"),
-                                 QStringLiteral("WO-4711")} + who);
+    run = archiveCli(
+        QStringList{QStringLiteral("import"), kWorkedExample, QStringLiteral("--lot"), QStringLiteral("WO-4711")}
+        + who);
     EXPECT_EQ(run.out, "imported 2\n");
-    run = archiveCli(QStringList{QStringLiteral("import"), kWorkedExample, QStringLiteral("--lot"), QStringLiteral("WO-4711")});
+    run = archiveCli(
+        QStringList{QStringLiteral("import"), kWorkedExample, QStringLiteral("--lot"), QStringLiteral("WO-4711")});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "already archived as 2\n");
-    run = archiveCli({QStringLiteral("import"), kWorkedExample, QStringLiteral("--time"), QStringLiteral("1797239400")});
+    run =
+        archiveCli({QStringLiteral("import"), kWorkedExample, QStringLiteral("--time"), QStringLiteral("1797239400")});
     EXPECT_EQ(run.out, "imported 3\n");
 
     run = archiveCli({QStringLiteral("list")});
@@ -98,17 +103,26 @@ TEST_F(CliArchive, ImportListShowAndExportKeepTheirLines)
 
 TEST_F(CliArchive, ListFiltersByWholeLotDatesOperatorAndFailures)
 {
-    struct Import { const char* lot; const char* who; const char* time; int tests; int variant; const char* reference; };
+    struct Import {
+        const char* lot;
+        const char* who;
+        const char* time;
+        int tests;
+        int variant;
+        const char* reference;
+    };
     // The first set's one test is straight-through; in the others tests 2-4 differ from test 1.
-    const Import imports[] = {{"A", "olga", "1797239382", 1, 1, "straight"},       // 2026-12-14 10:09:42
-                              {"AB", "piet", "1797325782", 4, 2, "1"},             // 2026-12-15 10:09:42
-                              {"A", "piet", "1797412182", 4, 3, "1"}};             // 2026-12-16 10:09:42
+    const Import imports[] = {{"A", "olga", "1797239382", 1, 1, "straight"},   // 2026-12-14 10:09:42
+                              {"AB", "piet", "1797325782", 4, 2, "1"},         // 2026-12-15 10:09:42
+                              {"A", "piet", "1797412182", 4, 3, "1"}};         // 2026-12-16 10:09:42
     for (const Import& i : imports) {
         const QString file = resultFile(QStringLiteral("f%1.tsi").arg(i.variant), variantSet(i.tests, i.variant));
-        ASSERT_EQ(archiveCli({QStringLiteral("import"), file, QStringLiteral("--lot"), QString::fromLatin1(i.lot),
-                              QStringLiteral("--operator"), QString::fromLatin1(i.who), QStringLiteral("--time"),
-                              QString::fromLatin1(i.time), QStringLiteral("--reference"), QString::fromLatin1(i.reference)})
-                      .status, 0);
+        ASSERT_EQ(
+            archiveCli({QStringLiteral("import"), file, QStringLiteral("--lot"), QString::fromLatin1(i.lot),
+                        QStringLiteral("--operator"), QString::fromLatin1(i.who), QStringLiteral("--time"),
+                        QString::fromLatin1(i.time), QStringLiteral("--reference"), QString::fromLatin1(i.reference)})
+                .status,
+            0);
     }
     const auto ids = [&](QStringList args) {
         const CliRun run = archiveCli(QStringList{QStringLiteral("list")} + args);
@@ -129,7 +143,8 @@ TEST_F(CliArchive, ListFiltersByWholeLotDatesOperatorAndFailures)
     EXPECT_EQ(ids({QStringLiteral("--since"), QStringLiteral("2026-12-15")}), "3 2 ");
     EXPECT_EQ(ids({QStringLiteral("--until"), QStringLiteral("2026-12-15")}), "2 1 ");
     EXPECT_EQ(ids({QStringLiteral("--since"), QStringLiteral("2026-12-14T10:09:43"), QStringLiteral("--until"),
-                   QStringLiteral("2026-12-16T10:09:42")}), "3 2 ");
+                   QStringLiteral("2026-12-16T10:09:42")}),
+              "3 2 ");
     EXPECT_EQ(ids({QStringLiteral("--failed")}), "3 2 ");
     EXPECT_EQ(ids({QStringLiteral("--failed"), QStringLiteral("--lot"), QStringLiteral("AB")}), "2 ");
 }
@@ -137,10 +152,13 @@ TEST_F(CliArchive, ListFiltersByWholeLotDatesOperatorAndFailures)
 TEST_F(CliArchive, TheArchiveIsNamedByOptionVariableOrDataFolder)
 {
     // --archive before the command's own words, and ZEPA_ARCHIVE.
-    EXPECT_EQ(cli({QStringLiteral("archive"), QStringLiteral("--archive"), archive, QStringLiteral("import"),
-                   kWorkedExample}).out, "imported 1\n");
+    EXPECT_EQ(
+        cli({QStringLiteral("archive"), QStringLiteral("--archive"), archive, QStringLiteral("import"), kWorkedExample})
+            .out,
+        "imported 1\n");
     qputenv("ZEPA_ARCHIVE", archive.toUtf8());
-    EXPECT_EQ(cli({QStringLiteral("archive"), QStringLiteral("import"), kWorkedExample}).out, "already archived as 1\n");
+    EXPECT_EQ(cli({QStringLiteral("archive"), QStringLiteral("import"), kWorkedExample}).out,
+              "already archived as 1\n");
     qunsetenv("ZEPA_ARCHIVE");
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
@@ -166,7 +184,8 @@ TEST_F(CliArchive, WrongUsageExitsWithTwoAndTouchesNothing)
         {"show without id", {QStringLiteral("show")}},
         {"id not a number", {QStringLiteral("show"), QStringLiteral("one")}},
         {"export without output", {QStringLiteral("export"), QStringLiteral("1")}},
-        {"lot with a line break", {QStringLiteral("import"), kWorkedExample, QStringLiteral("--lot"), QStringLiteral("a\nb")}},
+        {"lot with a line break",
+         {QStringLiteral("import"), kWorkedExample, QStringLiteral("--lot"), QStringLiteral("a\nb")}},
         {"--archive twice", {QStringLiteral("list"), QStringLiteral("--archive"), QStringLiteral("x")}},
     };
     for (const UsageCase& c : cases) {
@@ -183,9 +202,9 @@ TEST_F(CliArchive, WrongUsageExitsWithTwoAndTouchesNothing)
 TEST_F(CliArchive, AFileThatIsNotAnArchiveFailsWithOneAndIsLeftAsItIs)
 {
     writeFile(archive, "Lot WO-4711: 98 cables\n");
-    for (const QStringList& args : {QStringList{QStringLiteral("import"), kWorkedExample},
-                                    QStringList{QStringLiteral("list")},
-                                    QStringList{QStringLiteral("show"), QStringLiteral("1")}}) {
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("import"), kWorkedExample}, QStringList{QStringLiteral("list")},
+          QStringList{QStringLiteral("show"), QStringLiteral("1")}}) {
         const CliRun run = archiveCli(args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
@@ -295,8 +314,8 @@ TEST_F(CliArchive, AProcessKilledInTheMiddleLeavesNoHalfUpload)
     QStringList files;
     for (int i = 0; i < 30; ++i)
         files << resultFile(QStringLiteral("k%1.tsi").arg(i), variantSet(100, i));
-    const QStringList args = QStringList{QStringLiteral("archive"), QStringLiteral("import")} + files +
-                             QStringList{QStringLiteral("--archive"), archive};
+    const QStringList args = QStringList{QStringLiteral("archive"), QStringLiteral("import")} + files
+                             + QStringList{QStringLiteral("--archive"), archive};
     ASSERT_EQ(archiveCli({QStringLiteral("import"), kWorkedExample}).status, 0);   // the tables are there
     for (int round = 0; round < 8; ++round) {
         QProcess process;
@@ -308,11 +327,13 @@ TEST_F(CliArchive, AProcessKilledInTheMiddleLeavesNoHalfUpload)
         EXPECT_EQ(sqlite3(archive, QStringLiteral("PRAGMA integrity_check")).substr(0, 2), "ok") << round;
         EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT count(*) FROM uploads u WHERE test_count != "
                                                   "(SELECT count(*) FROM tests t WHERE t.upload_id = u.id)")),
-                  "0") << round;
+                  "0")
+            << round;
     }
     const CliRun finish = runZepaCli(args);
     EXPECT_EQ(finish.status, 0) << finish.err;
-    EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT count(*), count(DISTINCT content_sha256) FROM uploads")), "31|31");
+    EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT count(*), count(DISTINCT content_sha256) FROM uploads")),
+              "31|31");
 }
 
 // Played as another user, who may read the archive but not write its folder.
@@ -325,24 +346,25 @@ TEST_F(CliArchive, AReadOnlyArchiveIsListedButNotWritten)
     const QString results = nobody.copyOf(kWorkedExample);   // the checkout may be out of nobody's reach
     ASSERT_FALSE(program.isEmpty() || results.isEmpty());
     ASSERT_EQ(archiveCli({QStringLiteral("import"), kWorkedExample}).status, 0);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
-                                          QFile::ExeOther);
+    QFile::setPermissions(dir.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     const QStringList archiveOption = {QStringLiteral("--archive"), archive};
-    CliRun run = runZepaCliProgram(program, QStringList{QStringLiteral("archive"), QStringLiteral("list")} + archiveOption,
-                                   nobody.prefix());
+    CliRun run = runZepaCliProgram(
+        program, QStringList{QStringLiteral("archive"), QStringLiteral("list")} + archiveOption, nobody.prefix());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2);
     run = runZepaCliProgram(program,
                             QStringList{QStringLiteral("archive"), QStringLiteral("import"), results,
-                                        QStringLiteral("--lot"), QStringLiteral("B")} + archiveOption,
+                                        QStringLiteral("--lot"), QStringLiteral("B")}
+                                + archiveOption,
                             nobody.prefix());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
               "The archive " + archive.toStdString() + " cannot be written: the file or its folder is read-only.");
     // A new archive in a folder that may not be written.
     run = runZepaCliProgram(program,
-                            {QStringLiteral("archive"), QStringLiteral("import"), results,
-                             QStringLiteral("--archive"), dir.filePath(QStringLiteral("new.sqlite"))},
+                            {QStringLiteral("archive"), QStringLiteral("import"), results, QStringLiteral("--archive"),
+                             dir.filePath(QStringLiteral("new.sqlite"))},
                             nobody.prefix());
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("cannot be written: the file or its folder is read-only"), std::string::npos) << run.err;
@@ -360,14 +382,17 @@ protected:
         port_ = port.toStdString();
         return runZepaCli(QStringList{QStringLiteral("upload"), QStringLiteral("--port"), port,
                                       dir.filePath(QStringLiteral("out")), QStringLiteral("--time"),
-                                      QStringLiteral("1797239382")} + extra, {}, 20000);
+                                      QStringLiteral("1797239382")}
+                              + extra,
+                          {}, 20000);
     }
     std::string port_;
 };
 
 TEST_F(CliUploadArchive, AnUploadIsArchivedUnderItsLotUnlessTold)
 {
-    CliRun run = upload(variantSet(12, 1), {QStringLiteral("--lot"), QStringLiteral("WO-4711"), QStringLiteral("--archive"), archive});
+    CliRun run = upload(variantSet(12, 1),
+                        {QStringLiteral("--lot"), QStringLiteral("WO-4711"), QStringLiteral("--archive"), archive});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, dir.filePath(QStringLiteral("out.tsi")).toStdString() + "\n");
     EXPECT_NE(run.err.find("archived as 1\n"), std::string::npos) << run.err;
@@ -385,7 +410,8 @@ TEST_F(CliUploadArchive, AnUploadThatCannotBeArchivedWaitsInTheQueue)
 {
     QDir(queue).removeRecursively();
     writeFile(archive, "not an archive");
-    CliRun run = upload(variantSet(5, 7), {QStringLiteral("--lot"), QStringLiteral("L"), QStringLiteral("--archive"), archive});
+    CliRun run =
+        upload(variantSet(5, 7), {QStringLiteral("--lot"), QStringLiteral("L"), QStringLiteral("--archive"), archive});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, dir.filePath(QStringLiteral("out.tsi")).toStdString() + "\n");
     EXPECT_NE(run.err.find("Not archived: " + archive.toStdString() + " is not a results archive"), std::string::npos)
@@ -395,7 +421,8 @@ TEST_F(CliUploadArchive, AnUploadThatCannotBeArchivedWaitsInTheQueue)
     EXPECT_EQ(fileBytes(archive), QByteArray("not an archive"));
 
     QFile::remove(archive);
-    run = upload(variantSet(5, 8), {QStringLiteral("--lot"), QStringLiteral("L"), QStringLiteral("--archive"), archive});
+    run =
+        upload(variantSet(5, 8), {QStringLiteral("--lot"), QStringLiteral("L"), QStringLiteral("--archive"), archive});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(QDir(queue).entryList(QDir::Files).size(), 0);
     EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT count(*) FROM uploads WHERE lot = 'L'")), "2");
@@ -403,10 +430,11 @@ TEST_F(CliUploadArchive, AnUploadThatCannotBeArchivedWaitsInTheQueue)
 
 TEST_F(CliUploadArchive, ALotWithALineBreakIsWrongUsageBeforeTheTesterIsAsked)
 {
-    const CliRun run = runZepaCli({QStringLiteral("upload"), QStringLiteral("--port"), QStringLiteral("/dev/null"),
-                                   dir.filePath(QStringLiteral("out")), QStringLiteral("--lot"), QStringLiteral("a\nb")});
+    const CliRun run =
+        runZepaCli({QStringLiteral("upload"), QStringLiteral("--port"), QStringLiteral("/dev/null"),
+                    dir.filePath(QStringLiteral("out")), QStringLiteral("--lot"), QStringLiteral("a\nb")});
     EXPECT_EQ(run.status, 2);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("out.tsi"))));
 }
 
-}  // namespace
+}   // namespace

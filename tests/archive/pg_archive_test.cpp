@@ -7,9 +7,9 @@
 #include "app/zepa_dlg.h"
 #include "archive/archive_queue.h"
 #include "archive/archive_window.h"
+#include "archive/background_archive.h"
 #include "archive/server_connection.h"
 #include "archive/upload_table_model.h"
-#include "archive/background_archive.h"
 #include "archive_fixture.h"
 #include "cli_run.h"
 #include "files/result_file.h"
@@ -20,9 +20,9 @@
 #include <QLabel>
 #include <QProcess>
 #include <QSettings>
-#include <QTest>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QUrl>
 
@@ -75,8 +75,8 @@ protected:
         // Held once the server lists the lock.
         for (int i = 0; i < 200; ++i) {
             if (sql(QStringLiteral("SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation"
-                                   " WHERE c.relname = 'uploads' AND l.mode = 'AccessExclusiveLock' AND l.granted")) ==
-                "1")
+                                   " WHERE c.relname = 'uploads' AND l.mode = 'AccessExclusiveLock' AND l.granted"))
+                == "1")
                 break;
             QThread::msleep(50);
         }
@@ -88,7 +88,8 @@ protected:
     {
         for (int i = 0; i < 200; ++i) {
             if (sql(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
-                                   " AND wait_event_type = 'Lock'")) == "1")
+                                   " AND wait_event_type = 'Lock'"))
+                == "1")
                 return;
             QThread::msleep(50);
         }
@@ -156,9 +157,8 @@ TEST_F(PostgresArchive, ConnectionsAreReadAsLibpqReadsThem)
     const QString socket = server().socketFolder();
     const QString port = server().port();
     const QString serviceFile = dir.filePath(QStringLiteral("pg_service.conf"));
-    writeFile(serviceFile, QStringLiteral("[zepa test]\nhost=%1\nport=%2\nuser=zepa\ndbname=%3\n")
-                               .arg(socket, port, name)
-                               .toUtf8());
+    writeFile(serviceFile,
+              QStringLiteral("[zepa test]\nhost=%1\nport=%2\nuser=zepa\ndbname=%3\n").arg(socket, port, name).toUtf8());
     qputenv("PGSERVICEFILE", serviceFile.toUtf8());
     const QString connections[] = {
         QStringLiteral("host='%1' port=%2 user=zepa dbname='qa \\'line\\' %3' application_name='bench \"3\" north'")
@@ -242,7 +242,9 @@ TEST_F(PostgresArchive, EightStationsImportingDifferentUploadsStoreEight)
 // in the local queue, and once the server is back it is stored, once.
 TEST_F(PostgresArchive, AnUploadCutOffByTheServerStoppingWaitsInTheQueueAndGoesInOnce)
 {
-    { ASSERT_TRUE(openForWriting(location)); }
+    {
+        ASSERT_TRUE(openForWriting(location));
+    }
     const QString queue = dir.filePath(QStringLiteral("queue"));
     BackgroundArchive archive({location, false}, queue);
     QSignalSpy reports(&archive, &BackgroundArchive::uploadArchived);
@@ -327,7 +329,9 @@ TEST_F(PostgresArchive, AServerKilledDuringAnUploadKeepsNoHalfUpload)
 // waiting, and once the server answers they go in, oldest first, each once.
 TEST_F(PostgresArchive, TheWindowCountsWhatWaitsForTheServerAndSendsItWhenItAnswers)
 {
-    { ASSERT_TRUE(openForWriting(location)); }
+    {
+        ASSERT_TRUE(openForWriting(location));
+    }
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
     qputenv("ZEPA_ARCHIVE", location.toUtf8());
     qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
@@ -340,14 +344,13 @@ TEST_F(PostgresArchive, TheWindowCountsWhatWaitsForTheServerAndSendsItWhenItAnsw
         const auto summary = [&] { return window.findChild<QLabel*>(QStringLiteral("archiveSummary"))->text(); };
         window.windowArchive().setLot(QStringLiteral("first"));
         window.windowArchive().archiveUpload(variantSet(5, 1), ReferenceChoice(), QStringLiteral("/dev/ttyUSB0"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return summary().startsWith(QStringLiteral("Archive server unreachable")); },
-                                    20000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return summary().startsWith(QStringLiteral("Archive server unreachable")); }, 20000));
         EXPECT_EQ(summary(), QStringLiteral("Archive server unreachable: 1 upload waiting"));
         window.windowArchive().setLot(QStringLiteral("second"));
         window.windowArchive().archiveUpload(variantSet(5, 2), ReferenceChoice(), QStringLiteral("/dev/ttyUSB0"));
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return summary() == QStringLiteral("Archive server unreachable: 2 uploads waiting"); },
-            20000))
+            [&] { return summary() == QStringLiteral("Archive server unreachable: 2 uploads waiting"); }, 20000))
             << summary().toStdString();
         if (const QString shot = qEnvironmentVariable("ZEPA_SCREENSHOT_DIR"); !shot.isEmpty()) {
             window.show();
@@ -386,7 +389,8 @@ TEST(ServerConnection, PasswordsAreMaskedAndValuesQuotedForTheDriver)
 {
     const std::pair<const char*, const char*> masked[] = {
         {"postgresql://qa:s3cret@db/zepa", "postgresql://qa:***@db/zepa"},
-        {"postgres://qa@db/zepa?password=s3cret&sslmode=verify-full", "postgres://qa@db/zepa?password=***&sslmode=verify-full"},
+        {"postgres://qa@db/zepa?password=s3cret&sslmode=verify-full",
+         "postgres://qa@db/zepa?password=***&sslmode=verify-full"},
         {"host=db password='s3 \\'cret' dbname=zepa", "host=db password=*** dbname=zepa"},
         {"service=zepa", "service=zepa"},
     };
@@ -413,4 +417,4 @@ TEST_F(PostgresArchive, ADatabaseWithOtherTablesOfOurNamesIsRefused)
               "uploads");
 }
 
-}  // namespace
+}   // namespace

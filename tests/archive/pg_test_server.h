@@ -51,8 +51,8 @@ public:
         process.start(psqlProgram(),
                       {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
                        QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), dir_,
-                       QStringLiteral("-p"), port_, QStringLiteral("-U"), QStringLiteral("zepa"),
-                       QStringLiteral("-d"), database, QStringLiteral("-c"), sql});
+                       QStringLiteral("-p"), port_, QStringLiteral("-U"), QStringLiteral("zepa"), QStringLiteral("-d"),
+                       database, QStringLiteral("-c"), sql});
         if (!process.waitForFinished(60000) || process.exitCode() != 0)
             return "<failed: " + process.readAllStandardError().trimmed().toStdString() + ">";
         return process.readAllStandardOutput().trimmed().toStdString();
@@ -89,11 +89,11 @@ private:
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(script_, arguments);
-        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
-               process.exitCode() == 0;
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+               && process.exitCode() == 0;
     }
 
     QString state_, script_, dir_, port_, bin_;
 };
 
-}  // namespace zepa::test
+}   // namespace zepa::test

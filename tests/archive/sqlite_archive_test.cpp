@@ -31,8 +31,6 @@ protected:
     QString path = dir.filePath(QStringLiteral("archive.sqlite"));
 };
 
-
-
 TEST_F(SqliteArchiveTest, TheFileIsSetUpForDurabilityAndMarkedAsOurs)
 {
     ASSERT_TRUE(openForWriting(path));
@@ -56,7 +54,8 @@ TEST_F(SqliteArchiveTest, AFirstVersionFileGainsSerialsAndKeepsItsUploads)
     auto archive = openForWriting(path);
     ASSERT_TRUE(archive);
     EXPECT_EQ(sqlite3(path, QStringLiteral("PRAGMA user_version")), "2");
-    const StoreOutcome a = archive->store(identityFor("WO-1"), contentOf(variantSet(3, 1), WiringReference::straight()));
+    const StoreOutcome a =
+        archive->store(identityFor("WO-1"), contentOf(variantSet(3, 1), WiringReference::straight()));
     const StoreOutcome b = archive->store(identityFor("WO-2", 1797239400), contentOf(variantSet(2, 2), std::nullopt));
     ASSERT_FALSE(a.error || b.error);
 
@@ -92,7 +91,6 @@ TEST_F(SqliteArchiveTest, AFirstVersionFileGainsSerialsAndKeepsItsUploads)
     EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT count(*) FROM tests WHERE serial IS NULL")), "3");
 }
 
-
 TEST_F(SqliteArchiveTest, AFileThatIsNotAnArchiveIsRefusedUntouched)
 {
     const QString text = dir.filePath(QStringLiteral("notes.txt"));
@@ -113,7 +111,6 @@ TEST_F(SqliteArchiveTest, AFileThatIsNotAnArchiveIsRefusedUntouched)
     }
     EXPECT_EQ(openResultsArchive(dir.path(), ArchiveAccess::Write).error.failure, ArchiveFailure::NotAnArchive);
 }
-
 
 TEST_F(SqliteArchiveTest, AnEmptyFileBecomesAnArchive)
 {
@@ -208,9 +205,10 @@ TEST_F(SqliteArchiveTest, AnArchiveLockedLongerThanTheBusyTimeoutIsBusy)
     holder.start(QStringLiteral("sqlite3"), {path});
     ASSERT_TRUE(holder.waitForStarted());
     const int holdSeconds = kArchiveBusyTimeoutMs / 1000 + 3;
-    holder.write(QStringLiteral("BEGIN IMMEDIATE; CREATE TABLE holding (x); SELECT 'held';\n.shell sleep %1\nROLLBACK;\n")
-                     .arg(holdSeconds)
-                     .toUtf8());
+    holder.write(
+        QStringLiteral("BEGIN IMMEDIATE; CREATE TABLE holding (x); SELECT 'held';\n.shell sleep %1\nROLLBACK;\n")
+            .arg(holdSeconds)
+            .toUtf8());
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForReadyRead(10000));   // "held": the lock is taken
     QElapsedTimer waited;
@@ -248,7 +246,7 @@ TEST_F(SqliteArchiveTest, AFullDiskFailsTheUploadAndKeepsTheArchiveWhole)
     ASSERT_TRUE(QDir().mkdir(mountPoint));
     QProcess mount;
     mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                         QStringLiteral("size=512k"), QStringLiteral("tmpfs"), mountPoint});
+                                          QStringLiteral("size=512k"), QStringLiteral("tmpfs"), mountPoint});
     if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
         GTEST_SKIP() << "no small file system can be mounted here (needs root and the right to mount)";
     struct Unmount {
@@ -274,6 +272,4 @@ TEST_F(SqliteArchiveTest, AFullDiskFailsTheUploadAndKeepsTheArchiveWhole)
     EXPECT_EQ(sqlite3(small, QStringLiteral("SELECT count(*) FROM tests")), std::to_string(stored * 100));
 }
 
-
-
-}  // namespace
+}   // namespace

@@ -21,8 +21,8 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMimeData>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -81,11 +81,12 @@ TEST_F(WindowArchiveTest, AnUploadIsArchivedUnderTheLotAndTheStatusBarSaysSo)
     window.chooseReference(ReferenceChoice::straight());
     QSignalSpy kept(&window.windowArchive(), &WindowArchive::uploadKept);
     window.windowArchive().archiveUpload(set, window.reference(), QStringLiteral("/dev/ttyUSB0"));
-    ASSERT_TRUE(waitForSummary(window, QStringLiteral("Archived in lot WO-4711: "))) << summaryText(window).toStdString();
+    ASSERT_TRUE(waitForSummary(window, QStringLiteral("Archived in lot WO-4711: ")))
+        << summaryText(window).toStdString();
     const UploadContent content = contentOf(set, WiringReference::straight());
-    EXPECT_EQ(summaryText(window), QStringLiteral("Archived in lot WO-4711: %1 pass, %2 fail")
-                                       .arg(content.counts.pass)
-                                       .arg(content.counts.fail));
+    EXPECT_EQ(
+        summaryText(window),
+        QStringLiteral("Archived in lot WO-4711: %1 pass, %2 fail").arg(content.counts.pass).arg(content.counts.fail));
     EXPECT_EQ(kept.size(), 1);
     EXPECT_TRUE(window.windowArchive().isArchived(set));
     EXPECT_FALSE(window.windowArchive().isArchived(variantSet(10, 2)));
@@ -184,8 +185,10 @@ TEST_F(WindowArchiveTest, CtrlHOpensTheArchiveWindowWhoseRowsFilterAndOpenInTheW
         auto writer = openForWriting(archive);
         ASSERT_TRUE(writer);
         for (int i = 0; i < 450; ++i)
-            ASSERT_FALSE(writer->store(identityFor(i % 3 == 0 ? "A" : "B", 1797239382 + i),
-                                       contentOf(variantSet(4, i), std::nullopt)).error);
+            ASSERT_FALSE(writer
+                             ->store(identityFor(i % 3 == 0 ? "A" : "B", 1797239382 + i),
+                                     contentOf(variantSet(4, i), std::nullopt))
+                             .error);
     }
     CZepaDlg window;
     window.show();
@@ -198,7 +201,8 @@ TEST_F(WindowArchiveTest, CtrlHOpensTheArchiveWindowWhoseRowsFilterAndOpenInTheW
     ASSERT_TRUE(archiveWindow->isVisible());
     const UploadTableModel& model = archiveWindow->model();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.total() == 450; }, 20000))
-        << model.total() << " " << archiveWindow->findChild<QLabel*>(QStringLiteral("archiveStatus"))->text().toStdString();
+        << model.total() << " "
+        << archiveWindow->findChild<QLabel*>(QStringLiteral("archiveStatus"))->text().toStdString();
     // A page at a time: not all 450 at once, more as the view scrolls.
     EXPECT_EQ(model.rowCount(), UploadTableModel::kPageSize);
     EXPECT_EQ(model.upload(0).takenAt, 1797239382 + 449);   // newest first
@@ -240,10 +244,10 @@ TEST_F(WindowArchiveTest, TheArchiveWindowFiltersByDayPersonStationAndFailuresAn
             std::int64_t time;
             int fail, error;
         } uploads[] = {
-            {"ann", "bench-1", kDec14 - 1, 0, 0},            // 1: the 13th's last second
-            {"bob", "bench-2", kDec14, 1, 0},                // 2: the 14th's first
-            {"ann", "bench-2", kDec14 + 86399, 0, 1},        // 3: the 14th's last
-            {"bob", "bench-1", kDec14 + 86400, 0, 0},        // 4: the 15th's first
+            {"ann", "bench-1", kDec14 - 1, 0, 0},       // 1: the 13th's last second
+            {"bob", "bench-2", kDec14, 1, 0},           // 2: the 14th's first
+            {"ann", "bench-2", kDec14 + 86399, 0, 1},   // 3: the 14th's last
+            {"bob", "bench-1", kDec14 + 86400, 0, 0},   // 4: the 15th's first
         };
         int variant = 0;
         for (const auto& u : uploads) {
@@ -319,8 +323,8 @@ TEST_F(WindowArchiveTest, TheArchiveWindowFiltersByDayPersonStationAndFailuresAn
     const auto status = [&] { return archiveWindow->findChild<QLabel*>(QStringLiteral("archiveStatus"))->text(); };
     prompts.openAnswer = first;
     static_cast<QPushButton*>(child("importButton"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return status() == QStringLiteral("5 uploads. Imported 1, already archived 0."); },
-                                20000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return status() == QStringLiteral("5 uploads. Imported 1, already archived 0."); }, 20000))
         << status().toStdString();
     QMimeData dropped;
     dropped.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second), QUrl::fromLocalFile(dir.path())});
@@ -333,8 +337,11 @@ TEST_F(WindowArchiveTest, TheArchiveWindowFiltersByDayPersonStationAndFailuresAn
     const QString folderName = QFileInfo(dir.path()).fileName();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return status() == QStringLiteral("6 uploads. Imported 1, already archived 1. "
-                                              "%1 is not a result file that can be read.").arg(folderName);
+            return status()
+                   == QStringLiteral(
+                          "6 uploads. Imported 1, already archived 1. "
+                          "%1 is not a result file that can be read.")
+                          .arg(folderName);
         },
         20000))
         << status().toStdString();
@@ -342,11 +349,12 @@ TEST_F(WindowArchiveTest, TheArchiveWindowFiltersByDayPersonStationAndFailuresAn
     const std::vector<UploadSummary> rows = reader->uploads({}, 0, 10).value;
     ASSERT_EQ(rows.size(), 6u);
     for (const QString& file : {first, second}) {
-        const auto it = std::find_if(rows.begin(), rows.end(), [&](const UploadSummary& u) { return u.source == file; });
+        const auto it =
+            std::find_if(rows.begin(), rows.end(), [&](const UploadSummary& u) { return u.source == file; });
         ASSERT_NE(it, rows.end());
         EXPECT_EQ(it->lot, window.windowArchive().stationIdentity().lot);
     }
     archiveWindow->close();
 }
 
-}  // namespace
+}   // namespace

@@ -24,7 +24,10 @@ struct LineCase {
 };
 
 // Failures name the row, not its bytes.
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CheckReportLine : public ::testing::TestWithParam<LineCase> {};
 
@@ -44,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Empty", 1, RecordBuilder().pins(0), kStraight, "001 EMPTY"},
         LineCase{"Damaged", 2, RecordBuilder().pins(255).straight(), kStraight, "002 ERROR"},
         LineCase{"Pass", 100, RecordBuilder().pins(8).straight(), kStraight, "100 PASS"},
-        LineCase{"PinsDiffer", 7, RecordBuilder().pins(45).straight(), kEightPinGolden, "007 FAIL pins 40, reference 08"},
+        LineCase{"PinsDiffer", 7, RecordBuilder().pins(45).straight(), kEightPinGolden,
+                 "007 FAIL pins 40, reference 08"},
         LineCase{"MissingOnly", 12, RecordBuilder().pins(8).straight(), kStraightGd, "012 FAIL missing AGD-BGD"},
         LineCase{"ExtraOnly", 3, RecordBuilder().pins(2).straight().link(1, 2), kStraight, "003 FAIL extra A01-B02"},
         LineCase{"MissingThenExtra", 4, RecordBuilder().pins(3).link(1, 1).link(1, 2).link(2, 1).link(2, 3).link(3, 3),
@@ -55,5 +59,5 @@ INSTANTIATE_TEST_SUITE_P(
                  kStraight, "005 FAIL extra A12-B13 A12-BGD AGD-B01 AGD-BGD"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

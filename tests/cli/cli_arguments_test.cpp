@@ -12,7 +12,10 @@ struct ArgumentCase {
     QStringList paths;
 };
 
-void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ArgumentCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class CliArgumentsTest : public ::testing::TestWithParam<ArgumentCase> {};
 
@@ -43,11 +46,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliArgumentsTest, ::testing::ValuesIn(kCases),
 
 TEST(CliArguments, KeepsOptionValuesAndTheTime)
 {
-    const auto parsed = parseCliArguments({"--time", "-3600", "in.tsi", "--port", "COM7"},
-                                          {QStringLiteral("--port")}, 1);
+    const auto parsed =
+        parseCliArguments({"--time", "-3600", "in.tsi", "--port", "COM7"}, {QStringLiteral("--port")}, 1);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->options.at(QStringLiteral("--port")), QStringLiteral("COM7"));
     EXPECT_EQ(parsed->time, -3600);
 }
 
-}  // namespace
+}   // namespace

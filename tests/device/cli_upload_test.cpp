@@ -2,12 +2,12 @@
 // test, and once as the two real programs talking to each other.
 
 #include "cli/cli_commands.h"
+#include "cli_run.h"
 #include "device/device_texts.h"
 #include "device/qt_port_finder.h"
 #include "device/upload_protocol.h"
-#include "files/result_file.h"
-#include "cli_run.h"
 #include "device_test_support.h"
+#include "files/result_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, CliUploadFailure,
     ::testing::Values(FailureCase{"countOver100", countOver100(), nullptr, "Device receive error!\n"},
                       FailureCase{"noReply", noReply(), nullptr, "Receive timeout, Please refresh device!\n"},
-                      FailureCase{"portMissing", {}, "/dev/pts/no-such-terminal",
+                      FailureCase{"portMissing",
+                                  {},
+                                  "/dev/pts/no-such-terminal",
                                   "Open COM:/dev/pts/no-such-terminal failed!\n"
                                   "No such file or directory: there is no device /dev/pts/no-such-terminal. "
                                   "Check the port's name, or plug the tester in, then try again.\n"
@@ -177,8 +179,8 @@ protected:
         finder = std::make_unique<zepa::test::FixedPortFinder>(device == "emulator" ? emulator->slavePath() : device);
         installPortFinder(finder.get());
         std::ostringstream out, err;
-        const int status = runUploadCommand({output, QStringLiteral("--time"), QStringLiteral("0")}, CliStreams{out, err},
-                                             zepa::test::kPatientWatchdogMs);
+        const int status = runUploadCommand({output, QStringLiteral("--time"), QStringLiteral("0")},
+                                            CliStreams{out, err}, zepa::test::kPatientWatchdogMs);
         return {status, out.str(), err.str()};
     }
 
@@ -222,4 +224,4 @@ TEST_F(CliUploadDiscovery, NoTesterFoundIsAFailedConnection)
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
-}  // namespace
+}   // namespace

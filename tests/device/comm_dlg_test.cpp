@@ -6,10 +6,10 @@
 #include "device/device_texts.h"
 #include "device/qt_port_finder.h"
 #include "device/upload_protocol.h"
+#include "device_test_support.h"
 #include "ui/dialog_units.h"
 #include "ui/result_list_widget.h"
 #include "ui/user_prompts.h"
-#include "device_test_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -152,9 +152,10 @@ TEST_F(UploadDialogTest, PortThatCannotBeOpenedIsAFailedConnection)
 {
     openDialogOn("/dev/pts/no-such-terminal");
     // The program's line, then why in the system's words and what to do.
-    const std::string openFailed = "\n     Open COM:/dev/pts/no-such-terminal failed!     \n"
-                                   "     No such file or directory: /dev/pts/no-such-terminal is gone. "
-                                   "Plug the tester in again, then try again.     \n";
+    const std::string openFailed =
+        "\n     Open COM:/dev/pts/no-such-terminal failed!     \n"
+        "     No such file or directory: /dev/pts/no-such-terminal is gone. "
+        "Plug the tester in again, then try again.     \n";
     EXPECT_EQ(prompts.messages, (std::vector<std::string>{openFailed, kConnectionFailedText}));
     EXPECT_EQ(dialog->statusLine().text(), " No Device ");
     EXPECT_EQ(statesOf(*dialog), kNoUpload);
@@ -174,7 +175,8 @@ TEST_F(UploadDialogTest, UploadFillsTheMainWindowWithTheBarRising)
     EXPECT_EQ(statesOf(*dialog), kAllEnabled);
 
     std::vector<int> positions;
-    QObject::connect(&dialog->progressBar(), &QProgressBar::valueChanged, [&](int value) { positions.push_back(value); });
+    QObject::connect(&dialog->progressBar(), &QProgressBar::valueChanged,
+                     [&](int value) { positions.push_back(value); });
     ButtonStates atSuccess{};
     int barAtSuccess = -1;
     int rowsAtSuccess = -1;
@@ -203,7 +205,8 @@ TEST_F(UploadDialogTest, UploadFillsTheMainWindowWithTheBarRising)
         EXPECT_EQ(positions[i] % 10, 0);
         EXPECT_TRUE(positions[i] >= 20 && positions[i] <= 190) << positions[i];
     }
-    EXPECT_NE(std::find(positions.begin(), positions.end(), 100), positions.end()) << "nothing shown for the first half";
+    EXPECT_NE(std::find(positions.begin(), positions.end(), 100), positions.end())
+        << "nothing shown for the first half";
 
     ResultSet expected = config.set;
     expected.records[7].pinCount = kDamagedPinCount;
@@ -354,8 +357,8 @@ TEST(UploadCommand, AReplyMostlyDamagedIsStoredAndTheStatusBarSaysSo)
         int damaged;
         QString statusBar;
     };
-    for (const Case& c : {Case{9, QStringLiteral("9 of 10 results are damaged: check the cable and the tester")},
-                          Case{5, QString()}}) {
+    for (const Case& c :
+         {Case{9, QStringLiteral("9 of 10 results are damaged: check the cable and the tester")}, Case{5, QString()}}) {
         SCOPED_TRACE(c.damaged);
         EmulatorConfig config{generateResultSet(10), {}, 0};
         for (int slot = 0; slot < c.damaged; ++slot)
@@ -371,7 +374,8 @@ TEST(UploadCommand, AReplyMostlyDamagedIsStoredAndTheStatusBarSaysSo)
         prompts.onMessage = [&](const std::string& text) {
             auto* dialog = mainWindow.findChild<CCommDlg*>();
             if (text == kConnectionSuccessText)
-                QMetaObject::invokeMethod(dialog, [dialog] { dialog->uploadButton().click(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    dialog, [dialog] { dialog->uploadButton().click(); }, Qt::QueuedConnection);
             else
                 QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
         };
@@ -385,4 +389,4 @@ TEST(UploadCommand, AReplyMostlyDamagedIsStoredAndTheStatusBarSaysSo)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -150,9 +150,8 @@ TEST(CommLink, NoiseWaitingOnTheLineAndSurplusDoNotDisturbTheReply)
         if (round == 2)
             connection.emulator->sendNoise(40);
         connection.link.request(kUploadCommand);
-        ASSERT_TRUE(waitFor([&] {
-            return connection.listener.completions == round || !connection.listener.errors.empty();
-        }));
+        ASSERT_TRUE(
+            waitFor([&] { return connection.listener.completions == round || !connection.listener.errors.empty(); }));
         ASSERT_EQ(connection.listener.completions, round) << "round " << round;
         EXPECT_TRUE(sameBytes(*connection.listener.completed, config.set, 3)) << "round " << round;
     }
@@ -317,8 +316,8 @@ TEST(CommLink, TheWatchdogStaysAliveWhileAnOldReplyDrainsBeforeARetry)
     ASSERT_LT(connection.emulator->replyBytesSent(), replySize(101) / 2) << "the old reply ended too soon for the test";
 
     ASSERT_TRUE(connection.link.request(kUploadCommand));
-    ASSERT_TRUE(waitFor([&] { return connection.listener.errors.size() > 1 || connection.listener.completions > 0; },
-                        20000));
+    ASSERT_TRUE(
+        waitFor([&] { return connection.listener.errors.size() > 1 || connection.listener.completions > 0; }, 20000));
     EXPECT_EQ(connection.listener.errors.size(), 1u) << "the retry ended in an error while the old reply drained";
     ASSERT_EQ(connection.listener.completions, 1);
     EXPECT_TRUE(sameBytes(*connection.listener.completed, config.set, 5));
@@ -479,4 +478,4 @@ TEST(CommLink, ConnectReturnsWhileThePortIsStillOpening)
     EXPECT_EQ(connection.listener.openings, 1);
 }
 
-}  // namespace
+}   // namespace

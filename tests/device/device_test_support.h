@@ -74,4 +74,4 @@ private:
     std::string device_;
 };
 
-}  // namespace zepa::test
+}   // namespace zepa::test

@@ -120,8 +120,11 @@ FakeBridge bridge(std::string serial, std::uint16_t vendor = kBridgeVendorId)
 const DiscoveryCase kCases[] = {
     {"noBridge", {}, {}, false, 0},
     {"countUnavailable", {bridge("0001")}, {{kOne, u"COM5"}}, false, 0, true, true},
-    {"altVendorCom5", {bridge("0001", kAltBridgeVendorId)},
-     {{firstPath(kAltBridgeVendorId, 0xEA60, "0001"), u"COM5"}}, true, 5},
+    {"altVendorCom5",
+     {bridge("0001", kAltBridgeVendorId)},
+     {{firstPath(kAltBridgeVendorId, 0xEA60, "0001"), u"COM5"}},
+     true,
+     5},
     {"com1DoesNotCount", {bridge("0001")}, {{kOne, u"COM1"}}, false, 1},
     {"com10", {bridge("0001")}, {{kOne, u"COM10"}}, true, 10},
     {"com254", {bridge("0001")}, {{kOne, u"COM254"}}, true, 254},
@@ -226,4 +229,4 @@ TEST(Discovery, OnLinuxAnAcceptedBridgeCountsByItsDevice)
     EXPECT_EQ(port.number, kNoPortNumber);
 }
 
-}  // namespace
+}   // namespace

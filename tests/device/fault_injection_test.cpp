@@ -9,12 +9,12 @@
 #include "device/device_texts.h"
 #include "device/qt_port_finder.h"
 #include "device/upload_protocol.h"
-#include "ui/result_list_widget.h"
-#include "ui/result_table_model.h"
-#include "ui/user_prompts.h"
 #include "device_test_support.h"
 #include "results/result_list.h"
 #include "scripted_prompts.h"
+#include "ui/result_list_widget.h"
+#include "ui/result_table_model.h"
+#include "ui/user_prompts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,8 +61,8 @@ std::string shownText(const std::string& expected, const std::string& device)
 }
 
 enum class Outcome {
-    Replaced,   // the main window holds the verified reply, list rebuilt from it
-    Unchanged,  // the seeded results, byte for byte, and the same rows
+    Replaced,    // the main window holds the verified reply, list rebuilt from it
+    Unchanged,   // the seeded results, byte for byte, and the same rows
 };
 
 Rows listRows(const ResultCells& cells, int rowCount)
@@ -130,8 +130,7 @@ public:
     Bench(const ScriptedPrompts& prompts, const EmulatorConfig& tester, int watchdogMs = kWatchdogMs)
         : config(tester), emulator(tester), prompts_(prompts), firstMessage_(prompts.messages.size()),
           watchdogMs_(watchdogMs)
-    {
-    }
+    {}
     ~Bench() { dialog.reset(); }   // ends the link before the emulator goes
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
@@ -237,19 +236,19 @@ protected:
 
 // When the user asks again after an upload has ended.
 enum class Retry {
-    OnceDismissed,      // as soon as the message is dismissed
-    HalfASecondLater,   // the user takes half a second over the message
-    AsTheTesterGoesOn,  // once the stalled tester sends the rest of its first reply
+    OnceDismissed,       // as soon as the message is dismissed
+    HalfASecondLater,    // the user takes half a second over the message
+    AsTheTesterGoesOn,   // once the stalled tester sends the rest of its first reply
 };
 
 struct FaultCase {
     const char* fault;
-    int records;             // in the tester
+    int records;   // in the tester
     ReplyFaults faults;
-    double bytesPerSecond;   // 0: as fast as the pty takes them
+    double bytesPerSecond;               // 0: as fast as the pty takes them
     std::vector<std::string> messages;   // what each upload ends with; the user asks again after each but the last
     Outcome outcome;
-    bool partArrives;        // the bar shows part of the reply before the fault
+    bool partArrives;   // the bar shows part of the reply before the fault
     Retry retry = Retry::OnceDismissed;
     // The tester holds the line's flow control shut for this long from the first
     // upload: the port cannot send the request frame (the link gives up on it
@@ -263,21 +262,41 @@ const FaultCase kFaultCases[] = {
     {"an empty tester", 0, {}, 0, {kReceived}, Outcome::Replaced, false},
     // The pause lets the link read what came before the hang-up.
     // A line hung up (an unplugged tester) ends the upload at once, without the watchdog.
-    {"hang-up mid-reply", 10, {.hangUpAfter = replySize(4) + 100, .pauseAt = replySize(4) + 100, .pauseMs = 500}, 0,
-     {kPortGone}, Outcome::Unchanged, true},
+    {"hang-up mid-reply",
+     10,
+     {.hangUpAfter = replySize(4) + 100, .pauseAt = replySize(4) + 100, .pauseMs = 500},
+     0,
+     {kPortGone},
+     Outcome::Unchanged,
+     true},
     {"hang-up as the request arrives", 10, {.hangUpAfter = 0}, 0, {kPortGone}, Outcome::Unchanged, false},
-    {"noise on the idle line before each of two requests", 10, {.noise = 64}, 0, {kReceived, kReceived},
-     Outcome::Replaced, false},
+    {"noise on the idle line before each of two requests",
+     10,
+     {.noise = 64},
+     0,
+     {kReceived, kReceived},
+     Outcome::Replaced,
+     false},
     {"surplus bytes after the reply", 10, {.surplus = 300}, 0, {kReceived}, Outcome::Replaced, false},
     {"surplus bytes after a full set of 100", 100, {.surplus = 500}, 0, {kReceived}, Outcome::Replaced, false},
     {"count byte 101", 100, {.countOverride = 101}, 0, {kReceiveError}, Outcome::Unchanged, false},
     {"count byte 255", 100, {.countOverride = 255}, 0, {kReceiveError}, Outcome::Unchanged, false},
     {"a corrupted record", 10, {.corruptRecord = 3}, 0, {kReceived}, Outcome::Replaced, false},
     // After a timeout, Upload Data starts a new exchange on the same connection.
-    {"no reply, then a sound one", 10, {.noReply = true, .firstReplyOnly = true}, 0, {kTimedOut, kReceived},
-     Outcome::Replaced, false},
-    {"a reply one byte short, then a sound one", 2, {.stopAfter = replySize(2) - 1, .firstReplyOnly = true}, 0,
-     {kTimedOut, kReceived}, Outcome::Replaced, true},
+    {"no reply, then a sound one",
+     10,
+     {.noReply = true, .firstReplyOnly = true},
+     0,
+     {kTimedOut, kReceived},
+     Outcome::Replaced,
+     false},
+    {"a reply one byte short, then a sound one",
+     2,
+     {.stopAfter = replySize(2) - 1, .firstReplyOnly = true},
+     0,
+     {kTimedOut, kReceived},
+     Outcome::Replaced,
+     true},
     {"a reply that stops part-way", 10, {.stopAfter = replySize(6) + 17}, 0, {kTimedOut}, Outcome::Unchanged, true},
     {"a reply that stops after its count byte", 10, {.stopAfter = 1}, 0, {kTimedOut}, Outcome::Unchanged, false},
     // A byte a second keeps the watchdog alive; the whole reply's bound ends it.
@@ -285,11 +304,24 @@ const FaultCase kFaultCases[] = {
     {"a line that never falls silent", 10, {.neverSilent = true}, 0, {kReceiveError}, Outcome::Unchanged, false},
     // The frame the port could not send must not go out late and fetch a reply:
     // only the watchdog ends that request.
-    {"a request the port cannot send, then one it can", 10, {}, 0, {kTimedOut, kReceived}, Outcome::Replaced, false,
-     Retry::OnceDismissed, 2500},
+    {"a request the port cannot send, then one it can",
+     10,
+     {},
+     0,
+     {kTimedOut, kReceived},
+     Outcome::Replaced,
+     false,
+     Retry::OnceDismissed,
+     2500},
     // The refused reply goes on for 2 s; the retry comes in the middle of it.
-    {"a retry right after a count over 100", 10, {.countOverride = 101, .firstReplyOnly = true}, 12000,
-     {kReceiveError, kReceived}, Outcome::Replaced, false, Retry::HalfASecondLater},
+    {"a retry right after a count over 100",
+     10,
+     {.countOverride = 101, .firstReplyOnly = true},
+     12000,
+     {kReceiveError, kReceived},
+     Outcome::Replaced,
+     false,
+     Retry::HalfASecondLater},
 };
 
 // Pauses of the tester 800 ms short of the 3 s watchdog and 800 ms past it. The
@@ -298,27 +330,56 @@ const FaultCase kFaultCases[] = {
 // handling of the watchdog as little as it can.
 const FaultCase kWatchdogMarginCases[] = {
     // Over 3 s from request to completion: only the watchdog's restart after each read keeps it alive.
-    {"a pause of 2200 ms inside the reply", 10, {.pauseAt = 1000, .pauseMs = 2200}, 1500, {kReceived},
-     Outcome::Replaced, true},
-    {"a pause of 3800 ms inside the reply", 10, {.pauseAt = 1000, .pauseMs = 3800}, 0, {kTimedOut}, Outcome::Unchanged,
+    {"a pause of 2200 ms inside the reply",
+     10,
+     {.pauseAt = 1000, .pauseMs = 2200},
+     1500,
+     {kReceived},
+     Outcome::Replaced,
      true},
-    {"a pause of 2200 ms before the reply", 10, {.pauseAt = 0, .pauseMs = 2200}, 0, {kReceived}, Outcome::Replaced,
+    {"a pause of 3800 ms inside the reply",
+     10,
+     {.pauseAt = 1000, .pauseMs = 3800},
+     0,
+     {kTimedOut},
+     Outcome::Unchanged,
+     true},
+    {"a pause of 2200 ms before the reply",
+     10,
+     {.pauseAt = 0, .pauseMs = 2200},
+     0,
+     {kReceived},
+     Outcome::Replaced,
      false},
-    {"a pause of 3800 ms before the reply", 10, {.pauseAt = 0, .pauseMs = 3800}, 0, {kTimedOut}, Outcome::Unchanged,
+    {"a pause of 3800 ms before the reply",
+     10,
+     {.pauseAt = 0, .pauseMs = 3800},
+     0,
+     {kTimedOut},
+     Outcome::Unchanged,
      false},
     // The tester stalls past the watchdog, then sends the rest of its reply
     // (0.8 s of it); the user asks again as it goes on, and the tester answers
     // that request once it has finished.
-    {"a retry right after a timeout mid-reply", 30, {.pauseAt = 1000, .pauseMs = 3800, .firstReplyOnly = true}, 8000,
-     {kTimedOut, kReceived}, Outcome::Replaced, true, Retry::AsTheTesterGoesOn},
+    {"a retry right after a timeout mid-reply",
+     30,
+     {.pauseAt = 1000, .pauseMs = 3800, .firstReplyOnly = true},
+     8000,
+     {kTimedOut, kReceived},
+     Outcome::Replaced,
+     true,
+     Retry::AsTheTesterGoesOn},
 };
 
 bool userAsksAgain(const FaultCase& row, Bench& bench, const QElapsedTimer& sinceEnd)
 {
     switch (row.retry) {
-    case Retry::OnceDismissed: return true;
-    case Retry::HalfASecondLater: return sinceEnd.elapsed() >= 500;
-    case Retry::AsTheTesterGoesOn: return bench.emulator.replyBytesSent() > *row.faults.pauseAt;
+    case Retry::OnceDismissed:
+        return true;
+    case Retry::HalfASecondLater:
+        return sinceEnd.elapsed() >= 500;
+    case Retry::AsTheTesterGoesOn:
+        return bench.emulator.replyBytesSent() > *row.faults.pauseAt;
     }
     return true;
 }
@@ -436,12 +497,18 @@ enum class Effect {
 const char* nameOf(Stage stage)
 {
     switch (stage) {
-    case Stage::ConnectionShown: return "while the connection message is shown";
-    case Stage::Idle: return "before any request";
-    case Stage::Sending: return "right after Upload Data";
-    case Stage::Receiving: return "mid-reception";
-    case Stage::SuccessShown: return "while the success message is shown";
-    case Stage::Done: return "after completion";
+    case Stage::ConnectionShown:
+        return "while the connection message is shown";
+    case Stage::Idle:
+        return "before any request";
+    case Stage::Sending:
+        return "right after Upload Data";
+    case Stage::Receiving:
+        return "mid-reception";
+    case Stage::SuccessShown:
+        return "while the success message is shown";
+    case Stage::Done:
+        return "after completion";
     }
     return "?";
 }
@@ -449,10 +516,14 @@ const char* nameOf(Stage stage)
 const char* nameOf(Way way)
 {
     switch (way) {
-    case Way::Cancel: return "Cancel";
-    case Way::Escape: return "Escape";
-    case Way::CloseBox: return "the close box";
-    case Way::RefreshDev: return "Refresh Dev";
+    case Way::Cancel:
+        return "Cancel";
+    case Way::Escape:
+        return "Escape";
+    case Way::CloseBox:
+        return "the close box";
+    case Way::RefreshDev:
+        return "Refresh Dev";
     }
     return "?";
 }
@@ -525,8 +596,7 @@ public:
     // No row waits for the watchdog: it gives the line time.
     StopRun(const ScriptedPrompts& prompts, const StopCase& row)
         : row_(row), bench_(prompts, testerFor(row), kPatientWatchdogMs)
-    {
-    }
+    {}
 
     std::string name() const { return std::string(nameOf(row_.way)) + " " + nameOf(row_.stage); }
     Bench& bench() { return bench_; }
@@ -681,4 +751,4 @@ TEST_F(FaultInjection, StopOrCloseAtEveryStageEndsCleanly)
     prompts.whileMessageIsShown = nullptr;   // it refers to the runs
 }
 
-}  // namespace
+}   // namespace

@@ -48,7 +48,8 @@ PortOpenFacts comPort(PortOpenError reported)
     return facts;
 }
 
-const std::string kVanished = "No such file or directory: /dev/ttyUSB0 is gone. Plug the tester in again, then try again.";
+const std::string kVanished =
+    "No such file or directory: /dev/ttyUSB0 is gone. Plug the tester in again, then try again.";
 const std::string kBusy = "Device or resource busy: another program holds /dev/ttyUSB0. Close it, then try again.";
 const std::string kNotInDialout =
     "Permission denied: /dev/ttyUSB0 belongs to the group \"dialout\", and this user is not in it. "
@@ -58,7 +59,8 @@ const std::string kOnlyTheOwner =
     "Permission denied: only the owner of /dev/ttyUSB0 may use it. A udev rule that gives it to the "
     "distribution's serial group (such as \"dialout\") lets this user in; then log out and in again.";
 const std::string kNoSuchDevice =
-    "No such file or directory: there is no device /dev/ttyUSB0. Check the port's name, or plug the tester in, then try again.";
+    "No such file or directory: there is no device /dev/ttyUSB0. Check the port's name, or plug the tester in, then "
+    "try again.";
 
 const ReasonCase kCases[] = {
     {"GoneWhateverThePortSaid", looked(PortOpenError::PermissionDenied, false, false), kVanished},
@@ -75,12 +77,12 @@ const ReasonCase kCases[] = {
     {"OwnedByRootWithoutGroupAccess", looked(PortOpenError::PermissionDenied, true, false, "root", false),
      kOnlyTheOwner},
     {"GroupRootEvenWithGroupAccess", looked(PortOpenError::PermissionDenied, true, false, "root", true), kOnlyTheOwner},
-    {"GroupWithoutReadAndWrite", looked(PortOpenError::PermissionDenied, true, false, "dialout", false),
-     kOnlyTheOwner},
+    {"GroupWithoutReadAndWrite", looked(PortOpenError::PermissionDenied, true, false, "dialout", false), kOnlyTheOwner},
     // A name the user gave that is not there may never have existed.
     {"NamedPortMissing", named(looked(PortOpenError::NotFound, false, false)), kNoSuchDevice},
     {"NamedComPortNotFound", named(comPort(PortOpenError::NotFound)),
-     "No such file or directory: there is no device COM7. Check the port's name, or plug the tester in, then try again."},
+     "No such file or directory: there is no device COM7. Check the port's name, or plug the tester in, then try "
+     "again."},
     {"SomethingElseInThePortsWords", looked(PortOpenError::Other, true, true), "Some words of the port"},
     {"ComPortNotFound", comPort(PortOpenError::NotFound),
      "No such file or directory: COM7 is gone. Plug the tester in again, then try again."},
@@ -121,4 +123,4 @@ TEST(UploadErrorText, EachEndHasItsMessage)
     EXPECT_EQ(commErrorText(9), "\n     Other error:9!     \n");
 }
 
-}  // namespace
+}   // namespace

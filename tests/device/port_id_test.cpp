@@ -21,7 +21,7 @@ TEST(PortFromName, ComNamesInAnyCaseAreNumberedPortsAndTheRestDevices)
         {"Com12", {12, {}}},
         {"cOM254", {254, {}}},
         {"COM007", {7, {}}},
-        {"COM999", {255, {}}},      // beyond the one-byte number: no port
+        {"COM999", {255, {}}},   // beyond the one-byte number: no port
         {"COM", {0, "COM"}},
         {"COM1234", {0, "COM1234"}},
         {"COM7:", {0, "COM7:"}},
@@ -34,4 +34,4 @@ TEST(PortFromName, ComNamesInAnyCaseAreNumberedPortsAndTheRestDevices)
         EXPECT_EQ(zepa::portFromName(c.name), c.port) << c.name;
 }
 
-}  // namespace
+}   // namespace

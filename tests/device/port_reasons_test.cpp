@@ -4,24 +4,24 @@
 // unprivileged user against a device of the "dialout" group).
 
 #include "app/zepa_dlg.h"
+#include "as_nobody.h"
+#include "cli_run.h"
 #include "device/comm_dlg.h"
 #include "device/device_texts.h"
 #include "device/qt_port_finder.h"
 #include "device/upload_protocol.h"
-#include "ui/result_list_widget.h"
-#include "scripted_prompts.h"
-#include "as_nobody.h"
-#include "cli_run.h"
 #include "device_test_support.h"
+#include "scripted_prompts.h"
+#include "ui/result_list_widget.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
-#include <QTimer>
 #include <QSerialPort>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <grp.h>
 #include <pwd.h>
@@ -67,7 +67,8 @@ std::string cliLines(const std::string& text)
 CliRun runCliUpload(const QString& device, const QStringList& prefix = {})
 {
     QTemporaryDir dir;
-    const QStringList args{QStringLiteral("upload"), QStringLiteral("--port"), device, dir.filePath(QStringLiteral("out.tsi"))};
+    const QStringList args{QStringLiteral("upload"), QStringLiteral("--port"), device,
+                           dir.filePath(QStringLiteral("out.tsi"))};
     return runZepaCli(args, prefix, 15000);
 }
 
@@ -230,4 +231,4 @@ TEST_F(PortReasons, UploadUsesTheNamedPort)
     EXPECT_EQ(mainWindow.resultList().rowCount(), 7);
 }
 
-}  // namespace
+}   // namespace

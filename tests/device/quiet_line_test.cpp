@@ -41,22 +41,24 @@ const LineCase kLines[] = {
     {"pauseShorterThanThreeCyclesIsNoEnd",
      [](std::int64_t ms) { return ms <= 100 || (ms >= 350 && ms <= 400) ? 38u : 0u; }, Verdict::Quiet, 700},
     // A count of 255 announces 63496 bytes, 16.5 s on the line: even that ends quiet.
-    {"longestReplyAtLineRateIsWaitedOut", [](std::int64_t ms) { return ms < 16530 ? 38u : 0u; }, Verdict::Quiet,
-     16820},
+    {"longestReplyAtLineRateIsWaitedOut", [](std::int64_t ms) { return ms < 16530 ? 38u : 0u; }, Verdict::Quiet, 16820},
     // 4000 bytes a look: past 63496 bytes with the sixteenth look.
     {"floodEndsAtTheLongestReplysBytes", [](std::int64_t) { return 4000u; }, Verdict::NeverQuiet, 150},
     // A byte every 200 ms: never 300 ms of quiet. The bound: 16535 ms of the
     // longest reply, 300 ms of quiet after it and a receive cycle, 16935 ms.
-    {"trickleEndsAtTheLongestReplysTime", [](std::int64_t ms) { return ms % 200 == 0 ? 1u : 0u; },
-     Verdict::NeverQuiet, 16940},
+    {"trickleEndsAtTheLongestReplysTime", [](std::int64_t ms) { return ms % 200 == 0 ? 1u : 0u; }, Verdict::NeverQuiet,
+     16940},
 };
 
 const char* nameOf(Verdict verdict)
 {
     switch (verdict) {
-    case Verdict::Wait: return "wait";
-    case Verdict::Quiet: return "quiet";
-    case Verdict::NeverQuiet: return "never quiet";
+    case Verdict::Wait:
+        return "wait";
+    case Verdict::Quiet:
+        return "quiet";
+    case Verdict::NeverQuiet:
+        return "never quiet";
     }
     return "?";
 }
@@ -73,4 +75,4 @@ TEST_P(QuietLine, DecidesAtTheRightLook)
 INSTANTIATE_TEST_SUITE_P(Lines, QuietLine, ::testing::ValuesIn(kLines),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}   // namespace

@@ -45,4 +45,4 @@ TEST(DamagedReplyWarning, SlotsBehindTheCountAreNotLookedAt)
     EXPECT_EQ(damagedReplyWarning(set), "");
 }
 
-}  // namespace
+}   // namespace

@@ -1,8 +1,8 @@
 // Collecting the tester's reply piece by piece.
 
-#include "emulator/tester_reply.h"
 #include "device/upload_protocol.h"
 #include "device/upload_receiver.h"
+#include "emulator/tester_reply.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,10 @@ struct ProgressCase {
     int value;
 };
 
-void PrintTo(const ProgressCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ProgressCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ReceiverProgress : public ::testing::TestWithParam<ProgressCase> {};
 
@@ -85,19 +88,20 @@ TEST_P(ReceiverProgress, ReportsTwentiethsOfTheWholeRecords)
 }
 
 // Worked by hand: whole records r = (bytes - 1) div 249, value = 20 r div count.
-INSTANTIATE_TEST_SUITE_P(WorkedValues, ReceiverProgress, ::testing::Values(
-    ProgressCase{"tenCountByteOnly", 10, 1, 0},              // r 0
-    ProgressCase{"tenAfterFiveRecords", 10, 1246, 10},       // r 5: 100 div 10
-    ProgressCase{"tenOneByteShortOfFive", 10, 1245, 8},      // r 4: 80 div 10
-    ProgressCase{"threeAfterOne", 3, 250, 6},                // r 1: 20 div 3
-    ProgressCase{"threeAfterTwo", 3, 499, 13},               // r 2: 40 div 3
-    ProgressCase{"threeOneByteShort", 3, 747, 13},           // r 2
-    ProgressCase{"sevenAfterOne", 7, 250, 2},                // r 1: 20 div 7
-    ProgressCase{"fortyAfterTwentyOne", 40, 5230, 10},       // r 21: 420 div 40
-    ProgressCase{"hundredAfterFour", 100, 997, 0},           // r 4: 80 div 100
-    ProgressCase{"hundredAfterNinetyNine", 100, 24652, 19},  // r 99: 1980 div 100
-    ProgressCase{"oneOneByteShort", 1, 249, 0}),             // r 0
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WorkedValues, ReceiverProgress,
+                         ::testing::Values(ProgressCase{"tenCountByteOnly", 10, 1, 0},           // r 0
+                                           ProgressCase{"tenAfterFiveRecords", 10, 1246, 10},    // r 5: 100 div 10
+                                           ProgressCase{"tenOneByteShortOfFive", 10, 1245, 8},   // r 4: 80 div 10
+                                           ProgressCase{"threeAfterOne", 3, 250, 6},             // r 1: 20 div 3
+                                           ProgressCase{"threeAfterTwo", 3, 499, 13},            // r 2: 40 div 3
+                                           ProgressCase{"threeOneByteShort", 3, 747, 13},        // r 2
+                                           ProgressCase{"sevenAfterOne", 7, 250, 2},             // r 1: 20 div 7
+                                           ProgressCase{"fortyAfterTwentyOne", 40, 5230, 10},    // r 21: 420 div 40
+                                           ProgressCase{"hundredAfterFour", 100, 997, 0},        // r 4: 80 div 100
+                                           ProgressCase{"hundredAfterNinetyNine", 100, 24652,
+                                                        19},                              // r 99: 1980 div 100
+                                           ProgressCase{"oneOneByteShort", 1, 249, 0}),   // r 0
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UploadReceiver, CountZeroCompletesOnTheFirstByte)
 {
@@ -195,4 +199,4 @@ TEST(UploadReceiver, ArbitraryPiecesOfArbitraryBytes)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -18,7 +18,8 @@ using namespace zepa;
 class ScratchKey {
 public:
     explicit ScratchKey(HKEY root = HKEY_CURRENT_USER, std::wstring path = L"")
-        : root_(root), path_(path.empty() ? L"Software\\ZEPA-k registry test " + std::to_wstring(GetCurrentProcessId()) : path)
+        : root_(root),
+          path_(path.empty() ? L"Software\\ZEPA-k registry test " + std::to_wstring(GetCurrentProcessId()) : path)
     {
         RegDeleteTreeW(root_, path_.c_str());
     }
@@ -31,7 +32,8 @@ public:
     {
         HKEY key = nullptr;
         if (RegCreateKeyExW(root_, (path_ + L"\\" + path).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr) != ERROR_SUCCESS)
+                            nullptr)
+            != ERROR_SUCCESS)
             return false;
         LSTATUS status = ERROR_SUCCESS;
         if (portName)
@@ -63,7 +65,10 @@ struct LookupCase {
     std::uint8_t port;
 };
 
-void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LookupCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class RegistryLookup : public testing::TestWithParam<LookupCase> {};
 
@@ -82,23 +87,42 @@ TEST_P(RegistryLookup, FindsThePortNumberOfTheBridgesKey)
 const std::wstring kInterfaceKey = L"Vid_10c4&Pid_0002&Mi_00\\AB_12_00\\Device Parameters";
 const std::wstring kDeviceKey = L"Vid_10c4&Pid_0002\\AB_12\\Device Parameters";
 
-INSTANTIATE_TEST_SUITE_P(Keys, RegistryLookup, testing::Values(
-    LookupCase{"InterfaceKey", {{kInterfaceKey, L"COM7"}}, 0x10C4, 0x0002, "AB 12", 7},
-    LookupCase{"DeviceKeyWhenNoInterfaceKey", {{kDeviceKey, L"COM12"}}, 0x10C4, 0x0002, "AB 12", 12},
-    LookupCase{"InterfaceKeyWithoutPortNameEndsTheLookup",
-               {{kInterfaceKey, std::nullopt}, {kDeviceKey, L"COM5"}}, 0x10C4, 0x0002, "AB 12", 255},
-    LookupCase{"NoKey", {{L"Vid_10c4&Pid_0003\\AB_12\\Device Parameters", L"COM5"}}, 0x10C4, 0x0002, "AB 12", 255},
-    LookupCase{"OtherVendorAndHighPort", {{L"Vid_0101&Pid_abcd\\X\\Device Parameters", L"COM254"}},
-               0x0101, 0xABCD, "X", 254},
-    LookupCase{"NameThatFillsItsBuffer", {{kDeviceKey, L"COM7" + std::wstring(45, L' ')}}, 0x10C4, 0x0002, "AB 12", 7},
-    LookupCase{"NoDigitsGiveZero", {{kDeviceKey, L"COMX"}}, 0x10C4, 0x0002, "AB 12", 0},
-    // 50 units and the terminator are 102 bytes, two more than the lookup reads.
-    LookupCase{"NameLongerThanItsBufferIsUnreadable", {{kDeviceKey, L"COM7" + std::wstring(46, L' ')}},
-               0x10C4, 0x0002, "AB 12", 255},
-    // ISO 8859-1, whatever the ANSI code page of the machine: byte E9 is U+00E9,
-    // and byte 80 is U+0080, not the euro sign of code page 1252.
-    LookupCase{"SerialTextBytesAreLatin1", {{L"Vid_10c4&Pid_ea60\\R\u00e9v_1\u0080\\Device Parameters", L"COM9"}},
-               0x10C4, 0xEA60, "R\xE9v 1\x80", 9}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RegistryLookup,
+    testing::Values(
+        LookupCase{"InterfaceKey", {{kInterfaceKey, L"COM7"}}, 0x10C4, 0x0002, "AB 12", 7},
+        LookupCase{"DeviceKeyWhenNoInterfaceKey", {{kDeviceKey, L"COM12"}}, 0x10C4, 0x0002, "AB 12", 12},
+        LookupCase{"InterfaceKeyWithoutPortNameEndsTheLookup",
+                   {{kInterfaceKey, std::nullopt}, {kDeviceKey, L"COM5"}},
+                   0x10C4,
+                   0x0002,
+                   "AB 12",
+                   255},
+        LookupCase{"NoKey", {{L"Vid_10c4&Pid_0003\\AB_12\\Device Parameters", L"COM5"}}, 0x10C4, 0x0002, "AB 12", 255},
+        LookupCase{"OtherVendorAndHighPort",
+                   {{L"Vid_0101&Pid_abcd\\X\\Device Parameters", L"COM254"}},
+                   0x0101,
+                   0xABCD,
+                   "X",
+                   254},
+        LookupCase{
+            "NameThatFillsItsBuffer", {{kDeviceKey, L"COM7" + std::wstring(45, L' ')}}, 0x10C4, 0x0002, "AB 12", 7},
+        LookupCase{"NoDigitsGiveZero", {{kDeviceKey, L"COMX"}}, 0x10C4, 0x0002, "AB 12", 0},
+        // 50 units and the terminator are 102 bytes, two more than the lookup reads.
+        LookupCase{"NameLongerThanItsBufferIsUnreadable",
+                   {{kDeviceKey, L"COM7" + std::wstring(46, L' ')}},
+                   0x10C4,
+                   0x0002,
+                   "AB 12",
+                   255},
+        // ISO 8859-1, whatever the ANSI code page of the machine: byte E9 is U+00E9,
+        // and byte 80 is U+0080, not the euro sign of code page 1252.
+        LookupCase{"SerialTextBytesAreLatin1",
+                   {{L"Vid_10c4&Pid_ea60\\R\u00e9v_1\u0080\\Device Parameters", L"COM9"}},
+                   0x10C4,
+                   0xEA60,
+                   "R\xE9v 1\x80",
+                   9}));
 
 TEST(RegistryLookupWithoutKeys, NoUsbEnumerationKeyFindsNothing)
 {
@@ -139,4 +163,4 @@ TEST(SystemRegistry, DiscoveryFindsTheBridgesPort)
     EXPECT_EQ(port, (PortId{23, {}}));
 }
 
-}  // namespace
+}   // namespace

@@ -2,8 +2,8 @@
 // the real program. Runs in Central European time; --time 1797239382 is
 // 2026-12-14 10:09:42 there.
 
-#include "row_name.h"
 #include "cli_run.h"
+#include "row_name.h"
 #include "temp_folder.h"
 
 #include <QProcess>
@@ -12,11 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
-#include <utility>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -34,7 +34,10 @@ CliRun zepaCli(const QStringList& args)
     return runZepaCli(args);
 }
 
-QString q(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
+QString q(const std::filesystem::path& path)
+{
+    return QString::fromStdU16String(path.u16string());
+}
 std::string utf8(const std::filesystem::path& path)
 {
     const std::u8string text = path.u8string();
@@ -46,9 +49,10 @@ TEST(ZepaCliShow, PrintsTheListRowsTabSeparated)
 {
     const CliRun run = zepaCli({"show", kWorkedExample});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "001\t(Empty)\t\t\t\t\t\t\n"
-                       "002\t(08pin)\t  A01-B01  A02-B02  A03-B03  A04-B04  A05-B05  A06-B06  A07-B07\t"
-                       "  A08-B08  AGD-BGD\t\t\t\t\n");
+    EXPECT_EQ(run.out,
+              "001\t(Empty)\t\t\t\t\t\t\n"
+              "002\t(08pin)\t  A01-B01  A02-B02  A03-B03  A04-B04  A05-B05  A06-B06  A07-B07\t"
+              "  A08-B08  AGD-BGD\t\t\t\t\n");
     EXPECT_EQ(run.err, "");
 }
 
@@ -62,12 +66,15 @@ TEST(ZepaCliShow, AnEmptySetPrintsNothing)
 }
 
 struct Export {
-    const char8_t* output;    // as given on the command line, in the temporary folder
+    const char8_t* output;   // as given on the command line, in the temporary folder
     const char8_t* written;
     const char* reference;
 };
 
-void PrintTo(const Export& e, std::ostream* out) { *out << '"' << zepa::test::asText(e.output) << '"'; }
+void PrintTo(const Export& e, std::ostream* out)
+{
+    *out << '"' << zepa::test::asText(e.output) << '"';
+}
 
 class ZepaCliExport : public testing::TestWithParam<Export> {};
 
@@ -80,15 +87,17 @@ TEST_P(ZepaCliExport, WritesWhatSaveWritesAndPrintsThePath)
     EXPECT_EQ(readBytes(folder / GetParam().written), testData(GetParam().reference));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ZepaCliExport, testing::Values(
-    Export{u8"out.csv", u8"out.csv", "worked_example.csv"},
-    Export{u8"out.txt", u8"out.txt", "worked_example.txt"},
-    Export{u8"out.tsi", u8"out.tsi", "worked_example.tsi"},
-    Export{u8"out", u8"out.tsi", "worked_example.tsi"},
-    Export{u8"out.CSV", u8"out.CSV.tsi", "worked_example.tsi"},
-    Export{u8"Kabel-ü-Ω", u8"Kabel-ü-Ω.tsi", "worked_example.tsi"},
-    Export{u8"Kabel-ü-Ω.csv", u8"Kabel-ü-Ω.csv", "worked_example.csv"}),
-    [](const testing::TestParamInfo<Export>& info) { return zepa::test::rowName(info.param.output); });
+INSTANTIATE_TEST_SUITE_P(Names, ZepaCliExport,
+                         testing::Values(Export{u8"out.csv", u8"out.csv", "worked_example.csv"},
+                                         Export{u8"out.txt", u8"out.txt", "worked_example.txt"},
+                                         Export{u8"out.tsi", u8"out.tsi", "worked_example.tsi"},
+                                         Export{u8"out", u8"out.tsi", "worked_example.tsi"},
+                                         Export{u8"out.CSV", u8"out.CSV.tsi", "worked_example.tsi"},
+                                         Export{u8"Kabel-ü-Ω", u8"Kabel-ü-Ω.tsi", "worked_example.tsi"},
+                                         Export{u8"Kabel-ü-Ω.csv", u8"Kabel-ü-Ω.csv", "worked_example.csv"}),
+                         [](const testing::TestParamInfo<Export>& info) {
+                             return zepa::test::rowName(info.param.output);
+                         });
 
 TEST(ZepaCliExportTime, TheOptionMayComeFirstAndTheClockIsTheDefault)
 {
@@ -104,12 +113,15 @@ TEST(ZepaCliExportTime, TheOptionMayComeFirstAndTheClockIsTheDefault)
 
 struct Failure {
     const char* name;
-    QStringList args;       // "@" is replaced by the temporary folder
+    QStringList args;   // "@" is replaced by the temporary folder
     int status;
-    std::string err;        // exact for failures ("@" the folder again); the start for usage
+    std::string err;   // exact for failures ("@" the folder again); the start for usage
 };
 
-void PrintTo(const Failure& f, std::ostream* out) { *out << f.name; }
+void PrintTo(const Failure& f, std::ostream* out)
+{
+    *out << f.name;
+}
 
 class ZepaCliFailures : public testing::TestWithParam<Failure> {};
 
@@ -134,23 +146,30 @@ TEST_P(ZepaCliFailures, ExitWithTheMessageOrTheUsage)
     EXPECT_EQ(readBytes(folder / "notes"), "keep");
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, ZepaCliFailures, testing::Values(
-    Failure{"ShowMissingFile", {"show", "@/missing.tsi"}, 1, "Open file failed!\n@/missing.tsi does not exist.\n"},
-    Failure{"ShowMalformedFile", {"show", "@/bad.tsi"}, 1, "File format error!\n"},
-    Failure{"ExportMissingFile", {"export", "@/missing.tsi", "@/out.csv"}, 1,
-            "Open file failed!\n@/missing.tsi does not exist.\n"},
-    Failure{"ExportIntoMissingFolder", {"export", kWorkedExample, "@/missing/out.csv"}, 1,
-            "Save file failed!\n@/missing/out.csv: No such file or directory\n"},
-    Failure{"ExportBelowARegularFile", {"export", kWorkedExample, "@/notes/out.tsi"}, 1,
-            "Save file failed!\n@/notes/out.tsi: Not a directory\n"},
-    Failure{"NoCommand", {}, 2, "usage: "},
-    Failure{"UnknownCommand", {"convert", "@/a.tsi"}, 2, "usage: "},
-    Failure{"ShowWithoutFile", {"show"}, 2, "usage: "},
-    Failure{"ShowTwoFiles", {"show", "@/a.tsi", "@/b.tsi"}, 2, "usage: "},
-    Failure{"ExportWithoutOutput", {"export", kWorkedExample}, 2, "usage: "},
-    Failure{"ExportTimeWithoutValue", {"export", kWorkedExample, "@/out.csv", "--time"}, 2, "usage: "},
-    Failure{"ExportTimeNotANumber", {"export", kWorkedExample, "@/out.csv", "--time", "noon"}, 2, "usage: "},
-    Failure{"ExportUnknownOption", {"export", kWorkedExample, "@/out.csv", "--force"}, 2, "usage: "}),
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ZepaCliFailures,
+    testing::Values(
+        Failure{"ShowMissingFile", {"show", "@/missing.tsi"}, 1, "Open file failed!\n@/missing.tsi does not exist.\n"},
+        Failure{"ShowMalformedFile", {"show", "@/bad.tsi"}, 1, "File format error!\n"},
+        Failure{"ExportMissingFile",
+                {"export", "@/missing.tsi", "@/out.csv"},
+                1,
+                "Open file failed!\n@/missing.tsi does not exist.\n"},
+        Failure{"ExportIntoMissingFolder",
+                {"export", kWorkedExample, "@/missing/out.csv"},
+                1,
+                "Save file failed!\n@/missing/out.csv: No such file or directory\n"},
+        Failure{"ExportBelowARegularFile",
+                {"export", kWorkedExample, "@/notes/out.tsi"},
+                1,
+                "Save file failed!\n@/notes/out.tsi: Not a directory\n"},
+        Failure{"NoCommand", {}, 2, "usage: "}, Failure{"UnknownCommand", {"convert", "@/a.tsi"}, 2, "usage: "},
+        Failure{"ShowWithoutFile", {"show"}, 2, "usage: "},
+        Failure{"ShowTwoFiles", {"show", "@/a.tsi", "@/b.tsi"}, 2, "usage: "},
+        Failure{"ExportWithoutOutput", {"export", kWorkedExample}, 2, "usage: "},
+        Failure{"ExportTimeWithoutValue", {"export", kWorkedExample, "@/out.csv", "--time"}, 2, "usage: "},
+        Failure{"ExportTimeNotANumber", {"export", kWorkedExample, "@/out.csv", "--time", "noon"}, 2, "usage: "},
+        Failure{"ExportUnknownOption", {"export", kWorkedExample, "@/out.csv", "--force"}, 2, "usage: "}),
     [](const testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 // Export and draw write a new file and rename it over the target; over anything
@@ -158,9 +177,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, ZepaCliFailures, testing::Values(
 // the command's message naming the file, and stays what it was.
 struct TargetCommand {
     const char* name;
-    QStringList args;          // before the target
-    const char* suffix;        // a name the command takes as it is
-    const char* failure;       // the message's line before the file's, if any
+    QStringList args;      // before the target
+    const char* suffix;    // a name the command takes as it is
+    const char* failure;   // the message's line before the file's, if any
 };
 
 const TargetCommand kTargetCommands[] = {
@@ -242,4 +261,4 @@ TEST(ZepaCliTargets, AReplacedFileKeepsItsOwnerAndMode)
     EXPECT_EQ(after.st_gid, group);
 }
 
-}  // namespace
+}   // namespace

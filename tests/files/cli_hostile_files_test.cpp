@@ -122,7 +122,10 @@ TEST_F(CliHostileFiles, AnythingButARegularFileIsRefusedAtOnceWithItsReason)
         {"show a FIFO", {"show", fifo}, 1, fifoReason},
         {"check a FIFO", {"check", fifo}, 2, fifoReason},
         {"draw a FIFO", {"draw", fifo, "--test", "1", svg}, 2, fifoReason},
-        {"a reference in a FIFO", {"check", kWorkedExample, "--reference", fifo + ":1"}, 2, "reference " + fifo + ": " + fifoReason},
+        {"a reference in a FIFO",
+         {"check", kWorkedExample, "--reference", fifo + ":1"},
+         2,
+         "reference " + fifo + ": " + fifoReason},
         {"show a device", {"show", "/dev/zero"}, 1, "Open file failed!\n/dev/zero is a device, not a file.\n"},
     };
     for (const auto& c : cases) {
@@ -155,8 +158,8 @@ TEST_F(CliHostileFiles, AnOutputThatCannotBeWrittenFails)
     ASSERT_EQ(::pipe2(gone, O_CLOEXEC), 0);
     ::close(gone[0]);
     for (const int out : {full, gone[1]}) {
-        for (const std::vector<std::string>& args : {std::vector<std::string>{"show", kWorkedExample},
-                                                     {"check", kWorkedExample}}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"show", kWorkedExample}, {"check", kWorkedExample}}) {
             const CliResult run = runCli(args, out);
             EXPECT_EQ(run.status, 1) << args[0] << (out == full ? " to /dev/full" : " to a closed pipe");
             EXPECT_EQ(run.err, "Writing to standard output failed!\n") << args[0];
@@ -166,4 +169,4 @@ TEST_F(CliHostileFiles, AnOutputThatCannotBeWrittenFails)
     ::close(gone[1]);
 }
 
-}  // namespace
+}   // namespace

@@ -22,12 +22,12 @@ TEST(FileNameBytes, AnyNameComesBackAsTheSameBytes)
 {
     const std::string names[] = {
         "/tmp/plain.tsi",
-        "/tmp/Kabel-\xC3\xBC-\xCE\xA9.tsi",          // UTF-8
-        "/tmp/Kabel-\xFC.tsi",                        // Latin-1
-        "/tmp/\xED\xA0\x80.tsi",                      // an encoded surrogate, not valid UTF-8
-        "/tmp/\xC0\xAF.tsi",                          // an overlong slash
-        "/tmp/cut\xE2\x82",                           // a sequence cut short at the end
-        "/tmp/\xF0\x9F\x94\x8C.tsi",                  // beyond 16 bits
+        "/tmp/Kabel-\xC3\xBC-\xCE\xA9.tsi",   // UTF-8
+        "/tmp/Kabel-\xFC.tsi",                // Latin-1
+        "/tmp/\xED\xA0\x80.tsi",              // an encoded surrogate, not valid UTF-8
+        "/tmp/\xC0\xAF.tsi",                  // an overlong slash
+        "/tmp/cut\xE2\x82",                   // a sequence cut short at the end
+        "/tmp/\xF0\x9F\x94\x8C.tsi",          // beyond 16 bits
         "/tmp/\x80\xBF\xFE\xFF",
     };
     for (const std::string& name : names)
@@ -101,4 +101,4 @@ TEST_F(RegularFile, AFifoWithAWriterIsRefusedAsWell)
 
 #endif
 
-}  // namespace
+}   // namespace

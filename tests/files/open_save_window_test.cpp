@@ -7,11 +7,11 @@
 #include "results/clock.h"
 #include "ui/result_list_widget.h"
 
-#include "record_builder.h"
-#include "scripted_prompts.h"
-#include "row_name.h"
-#include "temp_folder.h"
 #include "file_size_limit.h"
+#include "record_builder.h"
+#include "row_name.h"
+#include "scripted_prompts.h"
+#include "temp_folder.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -38,9 +38,15 @@ const QString kOpenFailed = QStringLiteral("\n     Open file failed!     \n");
 const QString kFormatError = QStringLiteral("\n     File format error!     \n");
 const QString kSaveFailed = QStringLiteral("\n      Save file failed!      \n");
 
-QString q(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
+QString q(const std::filesystem::path& path)
+{
+    return QString::fromStdU16String(path.u16string());
+}
 
-QString workedExample() { return QStringLiteral(ZEPA_TEST_DATA_DIR "/files/worked_example.tsi"); }
+QString workedExample()
+{
+    return QStringLiteral(ZEPA_TEST_DATA_DIR "/files/worked_example.tsi");
+}
 
 // Everything Open and Save may change, to compare before and after.
 struct WindowState {
@@ -124,11 +130,10 @@ TEST_F(OpenSave, OpenShowsRecordsAsStoredWhateverTheirChecksumAndSaveKeepsThem)
 
     const WindowState state = stateOf(window);
     ASSERT_EQ(state.rows.size(), 5u);
-    EXPECT_EQ(state.rows[0], (QStringList{"001", "(03pin)", "  A01-B01  A02-B02-B03  A03-B03  AGD-BGD",
-                                          "", "", "", "", ""}));
+    EXPECT_EQ(state.rows[0],
+              (QStringList{"001", "(03pin)", "  A01-B01  A02-B02-B03  A03-B03  AGD-BGD", "", "", "", "", ""}));
     EXPECT_EQ(state.rows[1],
-              (QStringList{"002", "(40pin)",
-                           "  A01-B01  A02-B02  A03-B03  A04-B04  A05-B05  A06-B06  A07-B07",
+              (QStringList{"002", "(40pin)", "  A01-B01  A02-B02  A03-B03  A04-B04  A05-B05  A06-B06  A07-B07",
                            "  A08-B08  A09-B09  A10-B10  A11-B11  A12-B12  A13-B13  A14-B14",
                            "  A15-B15  A16-B16  A17-B17  A18-B18  A19-B19  A20-B20  A21-B21",
                            "  A22-B22  A23-B23  A24-B24  A25-B25  A26-B26  A27-B27  A28-B28",
@@ -178,7 +183,10 @@ struct FailedOpen {
     QString message;         // "@" stands for the file's path
 };
 
-void PrintTo(const FailedOpen& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FailedOpen& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class OpenFailures : public OpenSave, public testing::WithParamInterface<FailedOpen> {};
 
@@ -200,12 +208,13 @@ TEST_P(OpenFailures, ShowTheMessageAndChangeNothing)
     EXPECT_TRUE(stateOf(window) == before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, OpenFailures, testing::Values(
-    FailedOpen{"MissingFile", "", kOpenFailed + QStringLiteral("     @ does not exist.     \n")},
-    FailedOpen{"OtherMagic", "QuorinZEPA-K" + resultFileWith(1).substr(12), kFormatError},
-    FailedOpen{"Count101", std::string("QuorinZEPA-k\x01\x00\x00\x00\x65", 17), kFormatError},
-    FailedOpen{"Length0", std::string("QuorinZEPA-k\x00\x00\x00\x00", 16), kFormatError},
-    FailedOpen{"TruncatedBody", resultFileWith(3).substr(0, 16 + 1 + 249 * 2 + 10), kFormatError}),
+INSTANTIATE_TEST_SUITE_P(
+    Files, OpenFailures,
+    testing::Values(FailedOpen{"MissingFile", "", kOpenFailed + QStringLiteral("     @ does not exist.     \n")},
+                    FailedOpen{"OtherMagic", "QuorinZEPA-K" + resultFileWith(1).substr(12), kFormatError},
+                    FailedOpen{"Count101", std::string("QuorinZEPA-k\x01\x00\x00\x00\x65", 17), kFormatError},
+                    FailedOpen{"Length0", std::string("QuorinZEPA-k\x00\x00\x00\x00", 16), kFormatError},
+                    FailedOpen{"TruncatedBody", resultFileWith(3).substr(0, 16 + 1 + 249 * 2 + 10), kFormatError}),
     [](const testing::TestParamInfo<FailedOpen>& info) { return std::string(info.param.name); });
 
 TEST_F(OpenSave, CancelledOpenChangesNothing)
@@ -224,7 +233,10 @@ struct SavedFile {
     const char* reference;    // expected bytes, from tests/data/files
 };
 
-void PrintTo(const SavedFile& c, std::ostream* out) { *out << '"' << zepa::test::asText(c.chosen) << '"'; }
+void PrintTo(const SavedFile& c, std::ostream* out)
+{
+    *out << '"' << zepa::test::asText(c.chosen) << '"';
+}
 
 class Saves : public OpenSave, public testing::WithParamInterface<SavedFile> {};
 
@@ -246,15 +258,17 @@ TEST_P(Saves, WriteTheFormatTheNameSaysAndShowItsPath)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, Saves, testing::Values(
-    SavedFile{u8"cable7", u8"cable7.tsi", "worked_example.tsi"},
-    SavedFile{u8"cable7.tsi", u8"cable7.tsi", "worked_example.tsi"},
-    SavedFile{u8"cable7.TXT", u8"cable7.TXT.tsi", "worked_example.tsi"},
-    SavedFile{u8"cable7.csv", u8"cable7.csv", "worked_example.csv"},
-    SavedFile{u8"cable7.txt", u8"cable7.txt", "worked_example.txt"},
-    SavedFile{u8"Kabel-ü-Ω", u8"Kabel-ü-Ω.tsi", "worked_example.tsi"},
-    SavedFile{u8"Kabel-ü-Ω.txt", u8"Kabel-ü-Ω.txt", "worked_example.txt"}),
-    [](const testing::TestParamInfo<SavedFile>& info) { return zepa::test::rowName(info.param.chosen); });
+INSTANTIATE_TEST_SUITE_P(Names, Saves,
+                         testing::Values(SavedFile{u8"cable7", u8"cable7.tsi", "worked_example.tsi"},
+                                         SavedFile{u8"cable7.tsi", u8"cable7.tsi", "worked_example.tsi"},
+                                         SavedFile{u8"cable7.TXT", u8"cable7.TXT.tsi", "worked_example.tsi"},
+                                         SavedFile{u8"cable7.csv", u8"cable7.csv", "worked_example.csv"},
+                                         SavedFile{u8"cable7.txt", u8"cable7.txt", "worked_example.txt"},
+                                         SavedFile{u8"Kabel-ü-Ω", u8"Kabel-ü-Ω.tsi", "worked_example.tsi"},
+                                         SavedFile{u8"Kabel-ü-Ω.txt", u8"Kabel-ü-Ω.txt", "worked_example.txt"}),
+                         [](const testing::TestParamInfo<SavedFile>& info) {
+                             return zepa::test::rowName(info.param.chosen);
+                         });
 
 TEST_F(OpenSave, SaveReadsTheClockOnceWhenItStarts)
 {
@@ -354,8 +368,9 @@ TEST_F(FailedSave, WriteFailingHalfWayKeepsTheExistingFile)
         test::FileSizeLimit full(4096);
         window.onSave();
     }
-    EXPECT_EQ(prompts.messages.join(u'|').toStdString(),
-              (kSaveFailed + QStringLiteral("     %1: File too large     \n").arg(q(folder / "cable7.tsi"))).toStdString());
+    EXPECT_EQ(
+        prompts.messages.join(u'|').toStdString(),
+        (kSaveFailed + QStringLiteral("     %1: File too large     \n").arg(q(folder / "cable7.tsi"))).toStdString());
     EXPECT_TRUE(stateOf(window) == before);
     EXPECT_EQ(readBytes(folder / "cable7.tsi"), existing);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
@@ -367,12 +382,12 @@ TEST_F(FailedSave, FolderNotWritableKeepsTheExistingFile)
         GTEST_SKIP() << "root writes into any folder";
     std::filesystem::create_directory(folder / "locked");
     writeBytes(folder / "locked" / "cable7.tsi", "old");
-    std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_read |
-                                                        std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(folder / "locked",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     expectFailedSave(folder / "locked" / "cable7.tsi", QStringLiteral("Permission denied"));
     std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_all);
     EXPECT_EQ(readBytes(folder / "locked" / "cable7.tsi"), "old");
 }
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

@@ -98,8 +98,8 @@ TEST(Reports, EmptySetGivesHeaderTimeHeadingAndFooter)
 TEST(Reports, WiringSpreadOverColumnsIsJoinedIntoOneField)
 {
     FixedCells cells;
-    cells.cells = {{{0, 0}, "001"}, {{0, 1}, "(40pin)"}, {{0, 2}, "  A01-B01"}, {{0, 3}, "-B02"},
-                   {{0, 7}, "  AGD"}, {{1, 0}, "002"}, {{1, 1}, "(Error)"}};
+    cells.cells = {{{0, 0}, "001"},   {{0, 1}, "(40pin)"}, {{0, 2}, "  A01-B01"}, {{0, 3}, "-B02"},
+                   {{0, 7}, "  AGD"}, {{1, 0}, "002"},     {{1, 1}, "(Error)"}};
     const std::string csv = writeCsvReport(cells, 2, kSaveTime);
     EXPECT_NE(csv.find("\r\nID,Pin,Pin State \r\n001,(40pin),  A01-B01-B02  AGD\r\n002,(Error),\r\n\r\n\r\nTestNO: "),
               std::string::npos)
@@ -122,5 +122,5 @@ TEST(Reports, StartBytes)
     EXPECT_EQ(writeTextReport(list, 0, kSaveTime).substr(0, 4), std::string("\xFF\xFE\x5A\x00", 4));
 }
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

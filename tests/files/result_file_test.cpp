@@ -51,7 +51,10 @@ ResultSet setWithRecords(int count)
     return set;
 }
 
-bool sameBytes(const ResultSet& a, const ResultSet& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBytes(const ResultSet& a, const ResultSet& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 ReadOutcome parse(const std::string& bytes, ResultSet& set)
 {
@@ -115,7 +118,10 @@ struct MalformedCase {
     std::string bytes;
 };
 
-void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const MalformedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class Malformed : public testing::TestWithParam<MalformedCase> {};
 
@@ -126,23 +132,23 @@ TEST_P(Malformed, IsAFormatErrorAndChangesNothing)
     EXPECT_TRUE(sameBytes(set, previousSet()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Malformed, testing::Values(
-    MalformedCase{"NoBytes", ""},
-    MalformedCase{"ShortMagic", "QuorinZEPA-"},
-    MalformedCase{"OtherMagic", fileBytes(250, 1, 1, "QuorinZEPA-x")},
-    MalformedCase{"MagicInOtherCase", fileBytes(250, 1, 1, "QUORINZEPA-K")},
-    MalformedCase{"MagicOnly", "QuorinZEPA-k"},
-    MalformedCase{"HeaderOf15Bytes", std::string("QuorinZEPA-k\x01\x00\x00", 15)},
-    MalformedCase{"Length24902", fileBytes(24902, 100, 100) + std::string(1, '\0')},
-    MalformedCase{"LengthAllOnes", fileBytes(0xFFFFFFFF, 1, 1)},
-    MalformedCase{"Count101", fileBytes(24901, 101, 100)},
-    MalformedCase{"Count255", fileBytes(24901, 255, 100)},
-    // A length of 0 reads no body at all: nothing of the file would be shown.
-    MalformedCase{"Length0", fileBytes(0, 2, 2)},
-    MalformedCase{"HeaderOnlyLength1", fileBytes(1, 0, 0).substr(0, 16)},
-    MalformedCase{"BodyEndsInsideTheLastRecord", fileBytes(499, 2, 2).substr(0, 16 + 1 + 249 + 248)},
-    MalformedCase{"BodyEndsBeforeTheRecords", fileBytes(24901, 100, 0)},
-    MalformedCase{"LengthShorterThanTheCountsRecords", fileBytes(250, 2, 2)}),
+INSTANTIATE_TEST_SUITE_P(
+    Files, Malformed,
+    testing::Values(MalformedCase{"NoBytes", ""}, MalformedCase{"ShortMagic", "QuorinZEPA-"},
+                    MalformedCase{"OtherMagic", fileBytes(250, 1, 1, "QuorinZEPA-x")},
+                    MalformedCase{"MagicInOtherCase", fileBytes(250, 1, 1, "QUORINZEPA-K")},
+                    MalformedCase{"MagicOnly", "QuorinZEPA-k"},
+                    MalformedCase{"HeaderOf15Bytes", std::string("QuorinZEPA-k\x01\x00\x00", 15)},
+                    MalformedCase{"Length24902", fileBytes(24902, 100, 100) + std::string(1, '\0')},
+                    MalformedCase{"LengthAllOnes", fileBytes(0xFFFFFFFF, 1, 1)},
+                    MalformedCase{"Count101", fileBytes(24901, 101, 100)},
+                    MalformedCase{"Count255", fileBytes(24901, 255, 100)},
+                    // A length of 0 reads no body at all: nothing of the file would be shown.
+                    MalformedCase{"Length0", fileBytes(0, 2, 2)},
+                    MalformedCase{"HeaderOnlyLength1", fileBytes(1, 0, 0).substr(0, 16)},
+                    MalformedCase{"BodyEndsInsideTheLastRecord", fileBytes(499, 2, 2).substr(0, 16 + 1 + 249 + 248)},
+                    MalformedCase{"BodyEndsBeforeTheRecords", fileBytes(24901, 100, 0)},
+                    MalformedCase{"LengthShorterThanTheCountsRecords", fileBytes(250, 2, 2)}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
 
 TEST(ParseResultFile, BytesAfterTheBodyAreIgnored)
@@ -231,5 +237,5 @@ TEST(ReadResultFile, ReadsTheWholeFileAndIgnoresWhatFollowsTheLongestBody)
     EXPECT_EQ(readResultFile(folder / "bad.tsi", opened), ReadOutcome::FormatError);
 }
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

@@ -110,10 +110,14 @@ TEST(SaveDialog, OffersTheDefaultNameAndCompletesWithTheChosenFiltersExtension)
 {
     zepa::test::TempFolder folder;
     QtUserPrompts prompts;
-    struct Case { int filter; const char* typed; const char* returned; };
-    for (const Case c : {Case{0, "cable7", "cable7.tsi"}, Case{1, "cable7", "cable7.csv"},
-                         Case{2, "cable7", "cable7.txt"}, Case{3, "cable7", "cable7.tsi"},
-                         Case{2, "cable7.dat", "cable7.dat"}}) {
+    struct Case {
+        int filter;
+        const char* typed;
+        const char* returned;
+    };
+    for (const Case c :
+         {Case{0, "cable7", "cable7.tsi"}, Case{1, "cable7", "cable7.csv"}, Case{2, "cable7", "cable7.txt"},
+          Case{3, "cable7", "cable7.tsi"}, Case{2, "cable7.dat", "cable7.dat"}}) {
         QString offered;
         DialogDriver driver({typeName(folder, c.filter, QString::fromLatin1(c.typed), &offered)});
         const QString chosen = prompts.saveFileName(nullptr, QStringLiteral("ZEPA-k_20261214_100942"), kSaveFilter, {});
@@ -131,8 +135,8 @@ TEST(SaveDialog, AsksBeforeReplacingAFile)
     QString question;
 
     // "No" keeps the dialog open; the user then cancels.
-    DialogDriver refused({typeName(folder, 1, QStringLiteral("cable7")), answerReplace(QMessageBox::No, &question),
-                          cancelFileDialog()});
+    DialogDriver refused(
+        {typeName(folder, 1, QStringLiteral("cable7")), answerReplace(QMessageBox::No, &question), cancelFileDialog()});
     EXPECT_EQ(prompts.saveFileName(nullptr, QStringLiteral("x"), kSaveFilter, {}), QString());
     ASSERT_TRUE(refused.finishedAllSteps());
     EXPECT_TRUE(question.contains(QStringLiteral("cable7.csv"))) << question.toStdString();
@@ -143,4 +147,4 @@ TEST(SaveDialog, AsksBeforeReplacingAFile)
     ASSERT_TRUE(accepted.finishedAllSteps());
 }
 
-}  // namespace
+}   // namespace

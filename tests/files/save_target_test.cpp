@@ -22,7 +22,10 @@ struct NameCase {
     SaveFormat format;
 };
 
-void PrintTo(const NameCase& c, std::ostream* out) { *out << '"' << reinterpret_cast<const char*>(c.chosen) << '"'; }
+void PrintTo(const NameCase& c, std::ostream* out)
+{
+    *out << '"' << reinterpret_cast<const char*>(c.chosen) << '"';
+}
 
 class NameRule : public testing::TestWithParam<NameCase> {};
 
@@ -33,24 +36,25 @@ TEST_P(NameRule, ChoosesPathAndFormatByTheLastFourCharacters)
     EXPECT_EQ(target.format, GetParam().format);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NameRule, testing::Values(
-    NameCase{u8"/data/cable7.tsi", u8"/data/cable7.tsi", SaveFormat::ResultFile},
-    NameCase{u8"/data/cable7.csv", u8"/data/cable7.csv", SaveFormat::CsvReport},
-    NameCase{u8"/data/cable7.txt", u8"/data/cable7.txt", SaveFormat::TextReport},
-    NameCase{u8"/data/cable7", u8"/data/cable7.tsi", SaveFormat::ResultFile},
-    NameCase{u8"/data/cable7.dat", u8"/data/cable7.dat.tsi", SaveFormat::ResultFile},
-    NameCase{u8"/data/cable7.TXT", u8"/data/cable7.TXT.tsi", SaveFormat::ResultFile},
-    NameCase{u8"/data/cable7.TSI", u8"/data/cable7.TSI.tsi", SaveFormat::ResultFile},
-    NameCase{u8"/data/cable7.Csv", u8"/data/cable7.Csv.tsi", SaveFormat::ResultFile},
-    NameCase{u8"/data/cable7.txt.bak", u8"/data/cable7.txt.bak.tsi", SaveFormat::ResultFile},
-    NameCase{u8"/data/report.csv/cable7", u8"/data/report.csv/cable7.tsi", SaveFormat::ResultFile},
-    NameCase{u8"/data/cable7txt", u8"/data/cable7txt.tsi", SaveFormat::ResultFile},
-    NameCase{u8".txt", u8".txt", SaveFormat::TextReport},
-    NameCase{u8"txt", u8"txt.tsi", SaveFormat::ResultFile},
-    NameCase{u8"", u8".tsi", SaveFormat::ResultFile},
-    NameCase{u8"/data/Kabel-ü-Ω.csv", u8"/data/Kabel-ü-Ω.csv", SaveFormat::CsvReport},
-    NameCase{u8"/data/Kabel-ü-Ω", u8"/data/Kabel-ü-Ω.tsi", SaveFormat::ResultFile},
-    NameCase{u8"/data/Kabel.Ωtxt", u8"/data/Kabel.Ωtxt.tsi", SaveFormat::ResultFile}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameRule,
+    testing::Values(NameCase{u8"/data/cable7.tsi", u8"/data/cable7.tsi", SaveFormat::ResultFile},
+                    NameCase{u8"/data/cable7.csv", u8"/data/cable7.csv", SaveFormat::CsvReport},
+                    NameCase{u8"/data/cable7.txt", u8"/data/cable7.txt", SaveFormat::TextReport},
+                    NameCase{u8"/data/cable7", u8"/data/cable7.tsi", SaveFormat::ResultFile},
+                    NameCase{u8"/data/cable7.dat", u8"/data/cable7.dat.tsi", SaveFormat::ResultFile},
+                    NameCase{u8"/data/cable7.TXT", u8"/data/cable7.TXT.tsi", SaveFormat::ResultFile},
+                    NameCase{u8"/data/cable7.TSI", u8"/data/cable7.TSI.tsi", SaveFormat::ResultFile},
+                    NameCase{u8"/data/cable7.Csv", u8"/data/cable7.Csv.tsi", SaveFormat::ResultFile},
+                    NameCase{u8"/data/cable7.txt.bak", u8"/data/cable7.txt.bak.tsi", SaveFormat::ResultFile},
+                    NameCase{u8"/data/report.csv/cable7", u8"/data/report.csv/cable7.tsi", SaveFormat::ResultFile},
+                    NameCase{u8"/data/cable7txt", u8"/data/cable7txt.tsi", SaveFormat::ResultFile},
+                    NameCase{u8".txt", u8".txt", SaveFormat::TextReport},
+                    NameCase{u8"txt", u8"txt.tsi", SaveFormat::ResultFile},
+                    NameCase{u8"", u8".tsi", SaveFormat::ResultFile},
+                    NameCase{u8"/data/Kabel-ü-Ω.csv", u8"/data/Kabel-ü-Ω.csv", SaveFormat::CsvReport},
+                    NameCase{u8"/data/Kabel-ü-Ω", u8"/data/Kabel-ü-Ω.tsi", SaveFormat::ResultFile},
+                    NameCase{u8"/data/Kabel.Ωtxt", u8"/data/Kabel.Ωtxt.tsi", SaveFormat::ResultFile}));
 
 TEST(FilterStrings, BecomeQtFilters)
 {
@@ -114,5 +118,5 @@ TEST(ReplaceTarget, SaveMessageKeepsItsFirstLineAndNamesFileAndReason)
     EXPECT_EQ(fileWriteReason({FileWriteError::CannotCreate, {}}), "cannot be created");
 }
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

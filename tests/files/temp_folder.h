@@ -55,4 +55,4 @@ inline std::string testData(const std::string& name)
     return readBytes(std::filesystem::path(ZEPA_TEST_DATA_DIR) / "files" / name);
 }
 
-}  // namespace zepa::test
+}   // namespace zepa::test

@@ -104,7 +104,10 @@ struct FindingsCase {
 };
 
 // Failures name the row, not its bytes.
-void PrintTo(const FindingsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FindingsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // The links a finding's words name, read as a technician reads them:
 //   "A05 reaches B05 and B06, A07 reaches B05", "A06 goes to B08 instead of B06",
@@ -193,7 +196,8 @@ class WiringFindings : public ::testing::TestWithParam<FindingsCase> {};
 
 TEST_P(WiringFindings, NameEachFaultOnceAndEveryDifferingLink)
 {
-    const TestInspection shown = inspectTest(1, GetParam().record, std::optional<WiringReference>(GetParam().reference));
+    const TestInspection shown =
+        inspectTest(1, GetParam().record, std::optional<WiringReference>(GetParam().reference));
     EXPECT_EQ(shown.findings, GetParam().texts);
     expectEveryDifferenceNamed(GetParam().record, GetParam().reference);
 }
@@ -202,71 +206,113 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, WiringFindings,
     ::testing::Values(
         FindingsCase{"Identical", RecordBuilder().pins(8).straight().groundsJoined(), kStraightGd, {}},
-        FindingsCase{"LineNotConnected", straightExcept(8, {5}), kStraight,
-                     {"Open: line 05 is not connected at either end"}},
-        FindingsCase{"OpenWhileOtherLinksStay", RecordBuilder().pins(3).straight().link(1, 2).link(2, 1),
+        FindingsCase{
+            "LineNotConnected", straightExcept(8, {5}), kStraight, {"Open: line 05 is not connected at either end"}},
+        FindingsCase{"OpenWhileOtherLinksStay",
+                     RecordBuilder().pins(3).straight().link(1, 2).link(2, 1),
                      golden(RecordBuilder().pins(3).straight().link(1, 2).link(2, 1).link(1, 3)),
                      {"Open: A01 does not reach B03"}},
-        FindingsCase{"SpliceGainsOneLink", splice257(), golden(RecordBuilder(splice257()).byte(kPin5Map, 0x42)),
+        FindingsCase{"SpliceGainsOneLink",
+                     splice257(),
+                     golden(RecordBuilder(splice257()).byte(kPin5Map, 0x42)),
                      {"Unexpected connection: A05 reaches B05"}},
-        FindingsCase{"PartialOpenInSplice", RecordBuilder(splice257()).byte(kPin5Map, 0x42), golden(splice257()),
+        FindingsCase{"PartialOpenInSplice",
+                     RecordBuilder(splice257()).byte(kPin5Map, 0x42),
+                     golden(splice257()),
                      {"Open: A05 does not reach B05"}},
-        FindingsCase{"PinOpenToSeveral", RecordBuilder(splice257()).byte(kPin5Map, 0), golden(splice257()),
+        FindingsCase{"PinOpenToSeveral",
+                     RecordBuilder(splice257()).byte(kPin5Map, 0),
+                     golden(splice257()),
                      {"Open: A05 does not reach B02, B05 or B07"}},
         FindingsCase{"TwoLineShort", shorted(8, {3, 4}), kStraight, {"Short: lines 03 and 04 are connected together"}},
-        FindingsCase{"ThreeLineShortIsOneFinding", shorted(12, {3, 4, 9}), kStraight,
-                     {"Short: lines 03, 04 and 09 are connected together"}},
-        FindingsCase{"TwoSeparateShorts", shorted(8, {1, 2}).link(5, 6), kStraight,
-                     {"Short: lines 01 and 02 are connected together",
-                      "Short: lines 05 and 06 are connected together"}},
-        FindingsCase{"Miswire", straightExcept(8, {6}).link(6, 8), kStraight,
-                     {"Miswire: A06 goes to B08 instead of B06"}},
-        FindingsCase{"ListHidesB03", RecordBuilder().pins(3).link(1, 1).link(1, 2).link(2, 1).link(2, 3).link(3, 3),
+        FindingsCase{"ThreeLineShortIsOneFinding",
+                     shorted(12, {3, 4, 9}),
                      kStraight,
-                     {"Short: lines 01 and 02 are connected together",
-                      "Miswire: A02 goes to B01 and B03 instead of B02"}},
-        FindingsCase{"Swap", straightExcept(8, {1, 2, 3, 6}).link(1, 3).link(2, 6).link(3, 1).link(6, 2).groundsJoined(),
+                     {"Short: lines 03, 04 and 09 are connected together"}},
+        FindingsCase{
+            "TwoSeparateShorts",
+            shorted(8, {1, 2}).link(5, 6),
+            kStraight,
+            {"Short: lines 01 and 02 are connected together", "Short: lines 05 and 06 are connected together"}},
+        FindingsCase{
+            "Miswire", straightExcept(8, {6}).link(6, 8), kStraight, {"Miswire: A06 goes to B08 instead of B06"}},
+        FindingsCase{
+            "ListHidesB03",
+            RecordBuilder().pins(3).link(1, 1).link(1, 2).link(2, 1).link(2, 3).link(3, 3),
+            kStraight,
+            {"Short: lines 01 and 02 are connected together", "Miswire: A02 goes to B01 and B03 instead of B02"}},
+        FindingsCase{"Swap",
+                     straightExcept(8, {1, 2, 3, 6}).link(1, 3).link(2, 6).link(3, 1).link(6, 2).groundsJoined(),
                      kStraightGd,
                      {"Crossed: lines 01 and 03 are swapped (A01-B03, A03-B01)",
                       "Crossed: lines 02 and 06 are swapped (A02-B06, A06-B02)"}},
-        FindingsCase{"Rotation", straightExcept(6, {3, 4, 5}).link(3, 4).link(4, 5).link(5, 3), kStraight,
+        FindingsCase{"Rotation",
+                     straightExcept(6, {3, 4, 5}).link(3, 4).link(4, 5).link(5, 3),
+                     kStraight,
                      {"Rotated: lines 03, 04 and 05 are rotated (A03-B04, A04-B05, A05-B03)"}},
         // A chain that does not close is two miswires and an open, not a rotation.
-        FindingsCase{"OpenChain", straightExcept(6, {3, 4, 5}).link(3, 4).link(4, 5), kStraight,
+        FindingsCase{"OpenChain",
+                     straightExcept(6, {3, 4, 5}).link(3, 4).link(4, 5),
+                     kStraight,
                      {"Miswire: A03 goes to B04 instead of B03", "Miswire: A04 goes to B05 instead of B04",
                       "Open: A05 does not reach B05"}},
-        FindingsCase{"Mirror", mirrored(24).groundsJoined(), kStraightGd,
+        FindingsCase{"Mirror",
+                     mirrored(24).groundsJoined(),
+                     kStraightGd,
                      {"Reversed: end B is wired in mirror order (A01-B24 ... A24-B01)"}},
-        FindingsCase{"MirrorAndGroundsJoined", mirrored(8).groundsJoined(), kStraight,
+        FindingsCase{"MirrorAndGroundsJoined",
+                     mirrored(8).groundsJoined(),
+                     kStraight,
                      {"Reversed: end B is wired in mirror order (A01-B08 ... A08-B01)",
                       "Unexpected connection: AGD reaches BGD"}},
-        FindingsCase{"TwoPinsCrossedIsNoMirror", mirrored(2), kStraight,
+        FindingsCase{"TwoPinsCrossedIsNoMirror",
+                     mirrored(2),
+                     kStraight,
                      {"Crossed: lines 01 and 02 are swapped (A01-B02, A02-B01)"}},
-        FindingsCase{"GroundOpen", RecordBuilder().pins(4).straight(), kStraightGd,
-                     {"Ground open: AGD does not reach BGD"}},
-        FindingsCase{"GroundsJoinedAgainstStraight", RecordBuilder().pins(4).straight().groundsJoined(), kStraight,
+        FindingsCase{
+            "GroundOpen", RecordBuilder().pins(4).straight(), kStraightGd, {"Ground open: AGD does not reach BGD"}},
+        FindingsCase{"GroundsJoinedAgainstStraight",
+                     RecordBuilder().pins(4).straight().groundsJoined(),
+                     kStraight,
                      {"Unexpected connection: AGD reaches BGD"}},
-        FindingsCase{"ShortToGround", RecordBuilder().pins(4).straight().toGroundB(4).groundsJoined(), kStraightGd,
+        FindingsCase{"ShortToGround",
+                     RecordBuilder().pins(4).straight().toGroundB(4).groundsJoined(),
+                     kStraightGd,
                      {"Short to ground: line 04 is connected to ground"}},
-        FindingsCase{"ShortToUnjoinedGround", RecordBuilder().pins(4).straight().toGroundB(2).toGroundB(4),
-                     kStraight, {"Short to ground: lines 02 and 04 are connected to ground"}},
-        FindingsCase{"PinOnlyToGroundLine", straightExcept(4, {3}).toGroundB(3).groundsJoined(), kStraightGd,
+        FindingsCase{"ShortToUnjoinedGround",
+                     RecordBuilder().pins(4).straight().toGroundB(2).toGroundB(4),
+                     kStraight,
+                     {"Short to ground: lines 02 and 04 are connected to ground"}},
+        FindingsCase{"PinOnlyToGroundLine",
+                     straightExcept(4, {3}).toGroundB(3).groundsJoined(),
+                     kStraightGd,
                      {"Miswire: A03 goes to BGD instead of B03"}},
-        FindingsCase{"GroundMiswired", RecordBuilder().pins(4).straight().groundALink(2), kStraightGd,
+        FindingsCase{"GroundMiswired",
+                     RecordBuilder().pins(4).straight().groundALink(2),
+                     kStraightGd,
                      {"Ground miswired: AGD goes to B02 instead of BGD"}},
-        FindingsCase{"GroundReachesPin", RecordBuilder().pins(4).straight().groundALink(2).groundsJoined(),
-                     kStraightGd, {"Ground miswired: AGD reaches B02"}},
-        FindingsCase{"UnexpectedConnectionOnUnusedPin", RecordBuilder().pins(4).straight(),
-                     golden(straightExcept(4, {3})), {"Unexpected connection: A03 reaches B03"}},
-        FindingsCase{"AllFortyLinesJoined", test::allJoined40(), kStraight,
+        FindingsCase{"GroundReachesPin",
+                     RecordBuilder().pins(4).straight().groundALink(2).groundsJoined(),
+                     kStraightGd,
+                     {"Ground miswired: AGD reaches B02"}},
+        FindingsCase{"UnexpectedConnectionOnUnusedPin",
+                     RecordBuilder().pins(4).straight(),
+                     golden(straightExcept(4, {3})),
+                     {"Unexpected connection: A03 reaches B03"}},
+        FindingsCase{"AllFortyLinesJoined",
+                     test::allJoined40(),
+                     kStraight,
                      {"Short: lines " + lineList(40) + " are connected together and to ground",
                       "Ground miswired: AGD reaches " + bList(40), "Unexpected connection: AGD reaches BGD"}},
-        FindingsCase{"GroundsJoinedThroughAPin", RecordBuilder().pins(40).straight().toGroundB(20).groundALink(20).groundsJoined(),
+        FindingsCase{"GroundsJoinedThroughAPin",
+                     RecordBuilder().pins(40).straight().toGroundB(20).groundALink(20).groundsJoined(),
                      kStraight,
                      {"Short to ground: line 20 is connected to ground", "Ground miswired: AGD reaches B20",
                       "Unexpected connection: AGD reaches BGD"}},
-        FindingsCase{"DifferentPinCount", RecordBuilder().pins(16).straight(),
-                     golden(RecordBuilder().pins(24).straight()), {"Not compared: test has 16 lines, reference has 24"}},
+        FindingsCase{"DifferentPinCount",
+                     RecordBuilder().pins(16).straight(),
+                     golden(RecordBuilder().pins(24).straight()),
+                     {"Not compared: test has 16 lines, reference has 24"}},
         // The verdict line says why (below); there is nothing to list.
         FindingsCase{"Damaged", RecordBuilder().pins(255), kStraight, {}},
         FindingsCase{"EmptyHasNone", RecordBuilder().pins(0), kStraight, {}}),
@@ -371,5 +417,5 @@ TEST(WiringFindingsWords, NameEveryDifferenceOfGeneratedCables)
     }
 }
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

@@ -23,15 +23,15 @@ namespace zepa::test {
 struct SvgLine {
     QPointF from;
     QPointF to;
-    QString stroke;       // "#c62828"
-    double width = 0;     // in picture units
-    QString dashes;       // "6,4"; empty for a solid line
+    QString stroke;     // "#c62828"
+    double width = 0;   // in picture units
+    QString dashes;     // "6,4"; empty for a solid line
 };
 
 struct SvgText {
     QString text;
-    QPointF baseline;     // where the text starts, on its baseline
-    double size = 0;      // font size, in picture units
+    QPointF baseline;   // where the text starts, on its baseline
+    double size = 0;    // font size, in picture units
 };
 
 struct SvgShapes {
@@ -70,7 +70,7 @@ struct SvgGroup {
     double fontSize = 0;
 };
 
-}  // namespace detail
+}   // namespace detail
 
 inline SvgShapes readSvgShapes(const QString& path)
 {
@@ -123,8 +123,8 @@ inline SvgShapes readSvgShapes(const QString& path)
             }
             // Stroke widths scale with the group's transform (uniform here).
             const double scale = std::sqrt(std::abs(inner.transform.determinant()));
-            shapes.lines.push_back({inner.transform.map(from), inner.transform.map(to), inner.stroke,
-                                    inner.width * scale, inner.dashes});
+            shapes.lines.push_back(
+                {inner.transform.map(from), inner.transform.map(to), inner.stroke, inner.width * scale, inner.dashes});
         } else if (xml.name() == QLatin1String("circle")) {
             const QPointF centre = inner.transform.map(
                 QPointF(a.value(QLatin1String("cx")).toDouble(), a.value(QLatin1String("cy")).toDouble()));
@@ -171,7 +171,7 @@ inline QString labelAt(const SvgShapes& shapes, QPointF p)
     return best;
 }
 
-}  // namespace detail
+}   // namespace detail
 
 // The wiring picture's reading of a line: the labels beside its two ends,
 // "A02-B03", or "" when an end is not on a terminal's dot (the legend's
@@ -181,8 +181,8 @@ inline QString linkNameOf(const SvgShapes& shapes, const SvgLine& line)
     if (!detail::onePointOf(shapes.dots, line.from) || !detail::onePointOf(shapes.dots, line.to))
         return {};
     const bool leftToRight = line.from.x() < line.to.x();
-    return detail::labelAt(shapes, leftToRight ? line.from : line.to) + QLatin1Char('-') +
-           detail::labelAt(shapes, leftToRight ? line.to : line.from);
+    return detail::labelAt(shapes, leftToRight ? line.from : line.to) + QLatin1Char('-')
+           + detail::labelAt(shapes, leftToRight ? line.to : line.from);
 }
 
 struct SvgLink {
@@ -225,4 +225,4 @@ inline std::vector<SvgLink> drawnLinks(const SvgShapes& shapes)
     return links;
 }
 
-}  // namespace zepa::test
+}   // namespace zepa::test

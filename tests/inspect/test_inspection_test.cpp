@@ -38,9 +38,8 @@ TEST(TestInspectionTest, NamesEveryLinkTheListGroupingHides)
 TEST(TestInspectionTest, AgainstAReferenceMarksEachLinkAndSaysFail)
 {
     const TestInspection shown = inspectTest(1, groupingCase(), ReferenceChoice::straight());
-    EXPECT_EQ(shown.links,
-              (Lines{"A01-B01 matches", "A01-B02 extra", "A02-B01 extra", "A02-B02 missing", "A02-B03 extra",
-                     "A03-B03 matches"}));
+    EXPECT_EQ(shown.links, (Lines{"A01-B01 matches", "A01-B02 extra", "A02-B01 extra", "A02-B02 missing",
+                                  "A02-B03 extra", "A03-B03 matches"}));
     EXPECT_EQ(shown.verdict, InspectionVerdict::Fail);
     EXPECT_EQ(shown.verdictText.rfind("FAIL: ", 0), 0u) << shown.verdictText;
     EXPECT_NE(shown.verdictText.find("\"Straight-through, 3 lines\""), std::string::npos) << shown.verdictText;
@@ -126,20 +125,39 @@ const char* const kNone = "No reference";
 INSTANTIATE_TEST_SUITE_P(
     Menus, ReferenceOptionsTable,
     ::testing::Values(
-        OptionsCase{"tested", 5, kTested, ReferenceChoice(),
-                    {"Use test 005 as reference", kStraight, kStraightGround, kNone}, {true, true, true, true}},
-        OptionsCase{"empty", 5, RecordBuilder().pins(0), ReferenceChoice(),
-                    {"Use test 005 as reference", kStraight, kStraightGround, kNone}, {false, true, true, true}},
-        OptionsCase{"damaged", 5, RecordBuilder().pins(255), ReferenceChoice::straight(),
-                    {"Use test 005 as reference", kStraight, kStraightGround, kNone}, {false, true, true, true}},
-        OptionsCase{"another_test_is_the_reference", 5, kTested, *ReferenceChoice::ofTest(1, kTested),
+        OptionsCase{"tested",
+                    5,
+                    kTested,
+                    ReferenceChoice(),
+                    {"Use test 005 as reference", kStraight, kStraightGround, kNone},
+                    {true, true, true, true}},
+        OptionsCase{"empty",
+                    5,
+                    RecordBuilder().pins(0),
+                    ReferenceChoice(),
+                    {"Use test 005 as reference", kStraight, kStraightGround, kNone},
+                    {false, true, true, true}},
+        OptionsCase{"damaged",
+                    5,
+                    RecordBuilder().pins(255),
+                    ReferenceChoice::straight(),
+                    {"Use test 005 as reference", kStraight, kStraightGround, kNone},
+                    {false, true, true, true}},
+        OptionsCase{"another_test_is_the_reference",
+                    5,
+                    kTested,
+                    *ReferenceChoice::ofTest(1, kTested),
                     {"Use test 005 as reference", "Keep test 001 as reference", kStraight, kStraightGround, kNone},
                     {true, true, true, true, true}},
-        OptionsCase{"this_test_is_the_reference", 1, kTested, *ReferenceChoice::ofTest(1, kTested),
-                    {"Use test 001 as reference", kStraight, kStraightGround, kNone}, {true, true, true, true}},
-        OptionsCase{"below_the_rows", 0, kTested, ReferenceChoice(), {kStraight, kStraightGround, kNone},
-                    {true, true, true}}),
+        OptionsCase{"this_test_is_the_reference",
+                    1,
+                    kTested,
+                    *ReferenceChoice::ofTest(1, kTested),
+                    {"Use test 001 as reference", kStraight, kStraightGround, kNone},
+                    {true, true, true, true}},
+        OptionsCase{
+            "below_the_rows", 0, kTested, ReferenceChoice(), {kStraight, kStraightGround, kNone}, {true, true, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

@@ -64,7 +64,8 @@ TEST(WiringDiagram, StraightCableIsAllLevelBarsAndCrossingsSlant)
         EXPECT_EQ(s.mark, LinkMark::Plain);
     }
 
-    const WiringDiagram crossed = layoutDiagram(wiringMapOf(RecordBuilder().pins(3).link(1, 3).link(3, 1).link(2, 2).groundALink(2)));
+    const WiringDiagram crossed =
+        layoutDiagram(wiringMapOf(RecordBuilder().pins(3).link(1, 3).link(3, 1).link(2, 2).groundALink(2)));
     ASSERT_EQ(crossed.segments.size(), 4u);
     const DiagramSegment& a1b3 = crossed.segments[0];
     EXPECT_EQ(a1b3.from, terminal(crossed, "A01").at);
@@ -97,7 +98,8 @@ TEST(WiringDiagram, UncomparableTestsDrawTheirOwnLinksPlain)
     EXPECT_EQ(diagram.terminals.size(), 6u);
     EXPECT_EQ(linksInWords(diagram), (Texts{"A01-B01", "A02-B02"}));
 
-    for (const ResultRecord& record : {ResultRecord(RecordBuilder().pins(0)), ResultRecord(RecordBuilder().pins(255).straight())}) {
+    for (const ResultRecord& record :
+         {ResultRecord(RecordBuilder().pins(0)), ResultRecord(RecordBuilder().pins(255).straight())}) {
         const WiringDiagram none = layoutDiagram(checkWiring(record, WiringReference::straight()));
         EXPECT_TRUE(none.terminals.empty());
         EXPECT_TRUE(none.segments.empty());
@@ -129,11 +131,12 @@ TEST(WiringDiagram, LinesJoinedAtBothEndsMeetAtOneJunction)
     EXPECT_EQ(some.junctions[0].linesA, (std::vector<int>{3, 4}));
     EXPECT_EQ(some.junctions[0].linesB, (std::vector<int>{3, 4}));
     EXPECT_EQ(some.junctions[0].at.y, (terminal(some, "A03").at.y + terminal(some, "A04").at.y) / 2);
-    EXPECT_EQ(linksInWords(some), (Texts{"A01-B01 matches", "A02-B02 matches", "A03-A04-B03-B04 joined, extra",
-                                         "A05-B05 matches"}));
+    EXPECT_EQ(linksInWords(some),
+              (Texts{"A01-B01 matches", "A02-B02 matches", "A03-A04-B03-B04 joined, extra", "A05-B05 matches"}));
 
     // Not every member reaching every other: segments, so no link is claimed that is not there.
-    const WiringDiagram partial = layoutDiagram(wiringMapOf(RecordBuilder().pins(3).link(1, 1).link(1, 2).link(2, 1).link(2, 3)));
+    const WiringDiagram partial =
+        layoutDiagram(wiringMapOf(RecordBuilder().pins(3).link(1, 1).link(1, 2).link(2, 1).link(2, 3)));
     EXPECT_TRUE(partial.junctions.empty());
     EXPECT_EQ(partial.segments.size(), 4u);
 }
@@ -151,5 +154,5 @@ TEST(WiringDiagram, JunctionsNeverShareADot)
     EXPECT_EQ(linksInWords(diagram), (Texts{"A01-A04-B01-B04 joined", "A02-A03-B02-B03 joined"}));
 }
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

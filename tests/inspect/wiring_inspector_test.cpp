@@ -6,17 +6,17 @@
 #include "inspect/wiring_inspector.h"
 #include "inspect/wiring_painter.h"
 
+#include "files/remembered_folder.h"
 #include "record_builder.h"
 #include "scripted_prompts.h"
 #include "temp_folder.h"
-#include "files/remembered_folder.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDir>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -104,7 +104,8 @@ TEST_F(WiringInspectorTest, EmptyAndDamagedTestsShowASentenceAndNothingToSave)
         inspector.showTest(4, record, ReferenceChoice::straight());
         const WiringDiagramView& picture = part<WiringDiagramView>("wiringPicture");
         EXPECT_TRUE(picture.diagram().terminals.empty());
-        EXPECT_TRUE(picture.shownText().startsWith(QStringLiteral("Test 004 is "))) << picture.shownText().toStdString();
+        EXPECT_TRUE(picture.shownText().startsWith(QStringLiteral("Test 004 is ")))
+            << picture.shownText().toStdString();
         EXPECT_EQ(part<QListWidget>("linksList").count(), 0);
         EXPECT_FALSE(part<QPushButton>("savePictureButton").isEnabled());
         EXPECT_FALSE(part<QPushButton>("copyPictureButton").isEnabled());
@@ -143,12 +144,14 @@ TEST_F(WiringInspectorTest, CtrlSSavesThePictureUnderTheChosenName)
     }
     EXPECT_EQ(prompts.saveDialogs, 3);
     EXPECT_EQ(prompts.saveDefaultName, QStringLiteral("test012-wiring.png"));
-    EXPECT_TRUE(prompts.saveFilter.startsWith(QStringLiteral("PNG picture (*.png)"))) << prompts.saveFilter.toStdString();
+    EXPECT_TRUE(prompts.saveFilter.startsWith(QStringLiteral("PNG picture (*.png)")))
+        << prompts.saveFilter.toStdString();
     // With the title line: test, pins, reference and verdict.
     const QString title = QString::fromStdString(inspector.shown().pictureTitle);
-    EXPECT_EQ(title, QStringLiteral("Test 012  (03pin)  -  FAIL: 3 differences from \"Straight-through, 3 lines + ground\""));
-    EXPECT_TRUE(QImage(QString::fromStdString((folder / "wiring.png").string())).size() ==
-                wiringPictureSize(inspector.shown().diagram, title).toSize());
+    EXPECT_EQ(title,
+              QStringLiteral("Test 012  (03pin)  -  FAIL: 3 differences from \"Straight-through, 3 lines + ground\""));
+    EXPECT_TRUE(QImage(QString::fromStdString((folder / "wiring.png").string())).size()
+                == wiringPictureSize(inspector.shown().diagram, title).toSize());
     EXPECT_TRUE(prompts.messages.isEmpty());
 
     // A name of no picture format: the inspector says why, and writes nothing.
@@ -173,8 +176,9 @@ TEST_F(WiringInspectorTest, CtrlCPutsThePictureOnTheClipboard)
     QTest::keyClick(&inspector, Qt::Key_C, Qt::ControlModifier);
     const QImage copied = QApplication::clipboard()->image();
     ASSERT_FALSE(copied.isNull());
-    EXPECT_EQ(copied.deviceIndependentSize().toSize(),
-              wiringPictureSize(inspector.shown().diagram, QString::fromStdString(inspector.shown().pictureTitle)).toSize());
+    EXPECT_EQ(
+        copied.deviceIndependentSize().toSize(),
+        wiringPictureSize(inspector.shown().diagram, QString::fromStdString(inspector.shown().pictureTitle)).toSize());
 }
 
 TEST_F(WiringInspectorTest, SavePictureStartsInTheRememberedFolder)
@@ -215,15 +219,15 @@ TEST_F(WiringInspectorTest, LinksAndDifferencesAreSelectableAndCopyable)
                     menu->setActiveAction(action);
             QTest::keyClick(menu, Qt::Key_Return);
         });
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), differences.viewport()->mapToGlobal(QPoint(5, 5)));
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                differences.viewport()->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(differences.viewport(), &event);
     };
     useMenu(QStringLiteral("Select &all"));
     EXPECT_EQ(offered, (QStringList{QStringLiteral("&Copy"), QStringLiteral("Select &all")}));
     EXPECT_EQ(differences.selectedItems().size(), differences.count());
     useMenu(QStringLiteral("&Copy"));
-    EXPECT_EQ(QApplication::clipboard()->text(),
-              itemsOf(differences).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    EXPECT_EQ(QApplication::clipboard()->text(), itemsOf(differences).join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 // The list groups lines that share a link count and first end-B line; when that
@@ -249,8 +253,9 @@ TEST_F(WiringInspectorTest, AllLinesJoinedShowAsOneJunctionPaintedOnce)
     ASSERT_EQ(words.size(), 1);
     EXPECT_TRUE(words[0].startsWith(QStringLiteral("A01-A02-"))) << words[0].toStdString();
     EXPECT_TRUE(words[0].endsWith(QStringLiteral("-B40-BGD joined, extra"))) << words[0].toStdString();
-    EXPECT_TRUE(itemsOf(part<QListWidget>("differencesList")).join(QLatin1Char('|')).contains(
-        QStringLiteral(" are connected together and to ground")));
+    EXPECT_TRUE(itemsOf(part<QListWidget>("differencesList"))
+                    .join(QLatin1Char('|'))
+                    .contains(QStringLiteral(" are connected together and to ground")));
 
     const WiringDiagramView& picture = paintedPicture(inspector);
     const int painted = picture.picturesPainted();
@@ -320,5 +325,5 @@ TEST_F(WiringInspectorTest, EscapeClosesIt)
     EXPECT_FALSE(inspector.isVisible());
 }
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

@@ -36,7 +36,10 @@ ResultRecord groupingCase()
     return RecordBuilder().pins(3).link(1, 1).link(1, 2).link(2, 1).link(2, 3).groundsJoined();
 }
 
-QString q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+QString q(const std::filesystem::path& path)
+{
+    return QString::fromStdString(path.string());
+}
 
 // The names of the lines that run between two terminals, by their stroke's dashes.
 std::map<QString, Names> linksByDashes(const SvgShapes& shapes)
@@ -57,7 +60,8 @@ Names allLinks(const SvgShapes& shapes)
 
 bool hasText(const SvgShapes& shapes, const QString& text)
 {
-    return std::any_of(shapes.texts.begin(), shapes.texts.end(), [&](const test::SvgText& t) { return t.text == text; });
+    return std::any_of(shapes.texts.begin(), shapes.texts.end(),
+                       [&](const test::SvgText& t) { return t.text == text; });
 }
 
 TEST(WiringPictureSvg, EveryLinkRunsBetweenTheDotsOfItsLabels)
@@ -90,18 +94,19 @@ TEST(WiringPictureSvg, MarksHaveTheirOwnStrokesAndTheLegendShowsThem)
     const std::map<QString, Names> links = linksByDashes(shapes);
     ASSERT_EQ(links.size(), 3u) << "matching, missing and extra links differ in their dashes";
     std::map<QString, Names> byMark;   // the legend's word for each dash pattern
-    for (const auto& [legendWord, legendMark] : {std::pair{"matches", LinkMark::Matching},
-                                                 std::pair{"missing", LinkMark::Missing},
-                                                 std::pair{"extra", LinkMark::Extra}}) {
+    for (const auto& [legendWord, legendMark] :
+         {std::pair{"matches", LinkMark::Matching}, std::pair{"missing", LinkMark::Missing},
+          std::pair{"extra", LinkMark::Extra}}) {
         const char* const word = legendWord;   // a plain name the lambdas below can capture
         const LinkMark mark = legendMark;
         // The legend: a sample line just left of its word, in the same stroke as the links it names.
         const auto text = std::find_if(shapes.texts.begin(), shapes.texts.end(),
                                        [&](const test::SvgText& t) { return t.text == QLatin1String(word); });
         ASSERT_NE(text, shapes.texts.end()) << word;
-        const auto sample = std::min_element(shapes.lines.begin(), shapes.lines.end(), [&](const auto& l, const auto& r) {
-            return QLineF(l.to, text->baseline).length() < QLineF(r.to, text->baseline).length();
-        });
+        const auto sample =
+            std::min_element(shapes.lines.begin(), shapes.lines.end(), [&](const auto& l, const auto& r) {
+                return QLineF(l.to, text->baseline).length() < QLineF(r.to, text->baseline).length();
+            });
         EXPECT_TRUE(test::linkNameOf(shapes, *sample).isEmpty()) << word;
         byMark[QLatin1String(word)] = links.count(sample->dashes) ? links.at(sample->dashes) : Names{};
         // Not by colour alone: the weight or the dashes tell the marks apart.
@@ -148,8 +153,8 @@ TEST(WiringPictureSvg, TheTitleLineSitsAboveTheLayout)
     const QString title = QStringLiteral("Test 004  (03pin)  -  No reference chosen: the links as tested");
     ASSERT_TRUE(saveWiringPicture(diagram, q(folder / "titled.svg"), title).saved);
     const SvgShapes shapes = test::readSvgShapes(q(folder / "titled.svg"));
-    const auto line = std::find_if(shapes.texts.begin(), shapes.texts.end(),
-                                   [&](const test::SvgText& t) { return t.text == title; });
+    const auto line =
+        std::find_if(shapes.texts.begin(), shapes.texts.end(), [&](const test::SvgText& t) { return t.text == title; });
     ASSERT_NE(line, shapes.texts.end());
     for (const QPointF& dot : shapes.dots)
         EXPECT_LT(line->baseline.y(), dot.y());
@@ -179,7 +184,8 @@ TEST(WiringPictureSvg, ScalesToFitTheTargetKeepingProportions)
     const SvgShapes shapes = test::readSvgShapes(q(folder / "tall.svg"));
     ASSERT_EQ(allLinks(shapes), (Names{"A01-B01", "A02-B02"}));
     ASSERT_EQ(shapes.lines.size(), 2u);
-    const test::SvgLine& first = shapes.lines[0].from.y() < shapes.lines[1].from.y() ? shapes.lines[0] : shapes.lines[1];
+    const test::SvgLine& first =
+        shapes.lines[0].from.y() < shapes.lines[1].from.y() ? shapes.lines[0] : shapes.lines[1];
     const test::SvgLine& second = &first == &shapes.lines[0] ? shapes.lines[1] : shapes.lines[0];
     EXPECT_DOUBLE_EQ(QLineF(first.from, first.to).length(), 2 * kLinkSpan);
     EXPECT_DOUBLE_EQ(second.from.y() - first.from.y(), 2 * kRowPitch);
@@ -214,7 +220,8 @@ TEST(WiringPicturePdf, HoldsTheLabelsAndTheLegend)
     TempFolder folder;
     const std::string pdf = (folder / "checked.pdf").string();
     ASSERT_TRUE(saveWiringPicture(layoutDiagram(checkWiring(groupingCase(), WiringReference::straight())),
-                                  QString::fromStdString(pdf)).saved);
+                                  QString::fromStdString(pdf))
+                    .saved);
     EXPECT_EQ(test::pdfPageCount(pdf), 1);
     const std::string text = test::pdfPageText(pdf, 1);
     for (const char* word : {"A01", "A03", "AGD", "B01", "B03", "BGD", "matches", "missing", "extra"})
@@ -256,11 +263,14 @@ TEST(WiringPicturePng, ClipboardImageAtTwiceTheDensity)
 
 struct Refusal {
     const char* name;
-    const char* file;     // in the temporary folder, which holds a regular file "notes"
-    const char* error;    // "@" stands for the path
+    const char* file;    // in the temporary folder, which holds a regular file "notes"
+    const char* error;   // "@" stands for the path
 };
 
-void PrintTo(const Refusal& r, std::ostream* out) { *out << r.name; }
+void PrintTo(const Refusal& r, std::ostream* out)
+{
+    *out << r.name;
+}
 
 class WiringPictureRefusal : public testing::TestWithParam<Refusal> {};
 
@@ -276,14 +286,17 @@ TEST_P(WiringPictureRefusal, GivesTheErrorAndWritesNothing)
     EXPECT_EQ(test::readBytes(folder / "notes"), "keep");
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, WiringPictureRefusal, testing::Values(
-    Refusal{"Bitmap", "wiring.bmp", "Cannot save a picture as @: use a name ending in .png, .svg or .pdf"},
-    Refusal{"NoSuffix", "wiring", "Cannot save a picture as @: use a name ending in .png, .svg or .pdf"},
-    Refusal{"SuffixNotLast", "wiring.svg.txt", "Cannot save a picture as @: use a name ending in .png, .svg or .pdf"},
-    Refusal{"MissingFolder", "missing/wiring.svg", "Cannot write @"},
-    Refusal{"BelowARegularFile", "notes/wiring.png", "Cannot write @"},
-    Refusal{"PdfBelowARegularFile", "notes/wiring.pdf", "Cannot write @"}),
-    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, WiringPictureRefusal,
+                         testing::Values(Refusal{"Bitmap", "wiring.bmp",
+                                                 "Cannot save a picture as @: use a name ending in .png, .svg or .pdf"},
+                                         Refusal{"NoSuffix", "wiring",
+                                                 "Cannot save a picture as @: use a name ending in .png, .svg or .pdf"},
+                                         Refusal{"SuffixNotLast", "wiring.svg.txt",
+                                                 "Cannot save a picture as @: use a name ending in .png, .svg or .pdf"},
+                                         Refusal{"MissingFolder", "missing/wiring.svg", "Cannot write @"},
+                                         Refusal{"BelowARegularFile", "notes/wiring.png", "Cannot write @"},
+                                         Refusal{"PdfBelowARegularFile", "notes/wiring.pdf", "Cannot write @"}),
+                         [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

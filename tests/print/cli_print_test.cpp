@@ -65,8 +65,8 @@ TEST(CliPrint, HundredResultsMakeTwentyPages)
     ASSERT_EQ(test::pdfPageCount(pdf), 20);
     EXPECT_EQ(test::pdfPageSize(pdf), "595 x 842 pts (A4)");
     const std::string first = test::pdfPageText(pdf, 1);
-    for (const char* text : {"ZEPA-k Series Report", "001", "(01pin)", "005", "(05pin)", "A05-B05", "2026-12-14",
-                             "10:09:42", "Page 1/20"})
+    for (const char* text :
+         {"ZEPA-k Series Report", "001", "(01pin)", "005", "(05pin)", "A05-B05", "2026-12-14", "10:09:42", "Page 1/20"})
         EXPECT_NE(first.find(text), std::string::npos) << text << "\n" << first;
     const std::string last = test::pdfPageText(pdf, 20);
     for (const char* text : {"096", "100", "(20pin)", "A20-B20", "Page 20/20"})
@@ -197,5 +197,5 @@ TEST(CliPrint, PagesLookAsTheyAlwaysDid)
         EXPECT_EQ(test::differenceFromReferencePage(pdf, page, "report-seven-page-" + std::to_string(page)), "");
 }
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

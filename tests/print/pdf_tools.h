@@ -120,7 +120,8 @@ inline bool renderPdfPage(const std::string& pdf, int page, const std::string& p
     const std::string p = std::to_string(page);
     return runCommand("pdftoppm -png -singlefile -r " + std::to_string(dpi) + " -f " + p + " -l " + p + " "
                       + shellQuoted(pdf) + " " + shellQuoted(pngPathWithoutSuffix) + " 2>&1")
-               .exitCode == 0;
+               .exitCode
+           == 0;
 }
 
 // Page `page` of `pdf` as poppler draws it at 100 dpi, compared byte for byte
@@ -146,4 +147,4 @@ inline std::string differenceFromReferencePage(const std::string& pdf, int page,
     return {};
 }
 
-}  // namespace zepa::test
+}   // namespace zepa::test

@@ -3,8 +3,8 @@
 // a cancelled dialog, and a report printed from the window's own result list.
 
 #include "file_size_limit.h"
-#include "scripted_prompts.h"
 #include "pdf_tools.h"
+#include "scripted_prompts.h"
 
 #include "app/zepa_dlg.h"
 #include "print/printed_report.h"
@@ -177,8 +177,9 @@ TEST_F(PrintCommand, PdfOnAFullDiskKeepsTheOldOneAndSaysWhy)
         test::FileSizeLimit full(4096);
         pressPrint();
     }
-    EXPECT_EQ(prompts.messages.join(u'|').toStdString(),
-              QStringLiteral("\n     Print failed!     \n     %1: File too large     \n").arg(prompts.pdfFile).toStdString());
+    EXPECT_EQ(
+        prompts.messages.join(u'|').toStdString(),
+        QStringLiteral("\n     Print failed!     \n     %1: File too large     \n").arg(prompts.pdfFile).toStdString());
     EXPECT_EQ(bytesOf(pdf), good);
     EXPECT_EQ(entriesIn(folder), 1u);
 }
@@ -199,7 +200,9 @@ TEST_F(PrintCommand, PdfOverANamedPipeIsRefused)
     pressPrint();
     ::close(reader);
     EXPECT_EQ(prompts.messages.join(u'|').toStdString(),
-              QStringLiteral("\n     Print failed!     \n     %1: not a regular file     \n").arg(prompts.pdfFile).toStdString());
+              QStringLiteral("\n     Print failed!     \n     %1: not a regular file     \n")
+                  .arg(prompts.pdfFile)
+                  .toStdString());
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(entriesIn(folder), 1u);
 }
@@ -251,5 +254,5 @@ TEST(PrintDialogChoices, PdfFileAndCopiesButNoPageRange)
     EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintSelection));
 }
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

@@ -102,10 +102,7 @@ public:
 private:
     static int pixel(double pt) { return int(std::lround((pt + kBorderPt) * 2)); }
     static double point(int pixel) { return pixel / 2.0 - kBorderPt; }
-    bool dark(int x, int y) const
-    {
-        return image_.valid(x, y) && qGray(image_.pixel(x, y)) < 128;
-    }
+    bool dark(int x, int y) const { return image_.valid(x, y) && qGray(image_.pixel(x, y)) < 128; }
     template <typename Dark>
     std::vector<double> runs(Dark isDark, int from, int to) const
     {
@@ -284,8 +281,16 @@ TEST_F(PrintRxReport, SixResultsMakeTwoPagesOfPdf)
 
     ASSERT_EQ(test::pdfPageCount(pdf), 2);
     EXPECT_EQ(test::pdfPageSize(pdf), "595 x 842 pts (A4)");
-    const std::string fixedTexts[] = {"ZEPA-k Series Report", "DevName: ZEPA-k Series", "DevNO:", "DevID:",
-                                      "Note:", "ID", "Pin State", "TestNO:", "2026-12-14", "10:09:42"};
+    const std::string fixedTexts[] = {"ZEPA-k Series Report",
+                                      "DevName: ZEPA-k Series",
+                                      "DevNO:",
+                                      "DevID:",
+                                      "Note:",
+                                      "ID",
+                                      "Pin State",
+                                      "TestNO:",
+                                      "2026-12-14",
+                                      "10:09:42"};
     const std::string page1 = test::pdfPageText(pdf, 1);
     const std::string page2 = test::pdfPageText(pdf, 2);
     for (const std::string& text : fixedTexts) {
@@ -304,11 +309,13 @@ TEST_F(PrintRxReport, SixResultsMakeTwoPagesOfPdf)
 }
 
 // The rules of the worked page (printable area 571 x 818 points): y_0 ... y_35.
-constexpr int kRuleY[36] = {70,  90,  111, 131, 152, 172, 193, 213, 234, 254, 275, 295,
-                            316, 336, 357, 377, 398, 418, 439, 459, 480, 500, 521, 541,
-                            562, 582, 603, 623, 644, 664, 685, 705, 726, 746, 767, 787};
+constexpr int kRuleY[36] = {70,  90,  111, 131, 152, 172, 193, 213, 234, 254, 275, 295, 316, 336, 357, 377, 398, 418,
+                            439, 459, 480, 500, 521, 541, 562, 582, 603, 623, 644, 664, 685, 705, 726, 746, 767, 787};
 
-std::vector<double> firstRules(int count) { return {std::begin(kRuleY), std::begin(kRuleY) + count}; }
+std::vector<double> firstRules(int count)
+{
+    return {std::begin(kRuleY), std::begin(kRuleY) + count};
+}
 
 TEST_F(PrintRxReport, PagePicturesHaveTheRulesAndTextsWhereTheLayoutPutsThem)
 {
@@ -354,5 +361,5 @@ TEST_F(PrintRxReport, PagePicturesHaveTheRulesAndTextsWhereTheLayoutPutsThem)
     EXPECT_TRUE(last.inkBox({-12, 316, 595, 514}).isEmpty());
 }
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

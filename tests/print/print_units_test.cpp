@@ -39,12 +39,9 @@ TEST(PrintUnits, PointsToPixelsRoundsHalvesAwayFromZero)
 TEST(PrintUnits, PixelsToPointsRoundsTheSameWay)
 {
     const Conversion cases[] = {
-        {"worked page width", 4760, 600, 571},
-        {"worked page height", 6814, 600, 818},
-        {"just below a half", 6817, 600, 818},
-        {"exact half", 1, 144, 1},
-        {"negative exact half", -1, 144, -1},
-        {"negative", -4592, 600, -551},
+        {"worked page width", 4760, 600, 571}, {"worked page height", 6814, 600, 818},
+        {"just below a half", 6817, 600, 818}, {"exact half", 1, 144, 1},
+        {"negative exact half", -1, 144, -1},  {"negative", -4592, 600, -551},
         {"no resolution", 100, 0, 0},
     };
     for (const auto& c : cases)
@@ -88,5 +85,5 @@ TEST(BoxTextPlacement, FollowsTheFlagsAndClampsToTheBoxStart)
         EXPECT_EQ(placeBoxText(c.box, c.flags, c.cx, c.cy, c.dpi), c.expected) << c.name;
 }
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

@@ -30,7 +30,7 @@ struct RecordedPage {
 
 class RecordingEngine final : public PrintEngine {
 public:
-    int widthPt = 571;    // the worked example: 4760 x 6814 pixels at 600 dpi
+    int widthPt = 571;   // the worked example: 4760 x 6814 pixels at 600 dpi
     int heightPt = 818;
     // Called as each page is ended (tests use it to move the clock on).
     std::function<void()> onPageEnd;
@@ -60,4 +60,4 @@ private:
     FontStyle font_ = FONT_NORMAL;
 };
 
-}  // namespace zepa::test
+}   // namespace zepa::test

@@ -50,8 +50,8 @@ protected:
 
 const RecordedText* findText(const RecordedPage& page, const std::string& text)
 {
-    const auto it = std::find_if(page.texts.begin(), page.texts.end(),
-                                 [&text](const RecordedText& t) { return t.text == text; });
+    const auto it =
+        std::find_if(page.texts.begin(), page.texts.end(), [&text](const RecordedText& t) { return t.text == text; });
     return it == page.texts.end() ? nullptr : &*it;
 }
 
@@ -107,11 +107,7 @@ TEST_F(ReportLayout, PagesAndRowsFollowTheCount)
         std::vector<int> rowsPerPage;
     };
     const Case cases[] = {
-        {1, {6}},
-        {5, {30}},
-        {6, {30, 6}},
-        {12, {30, 30, 12}},
-        {100, std::vector<int>(20, 30)},
+        {1, {6}}, {5, {30}}, {6, {30, 6}}, {12, {30, 30, 12}}, {100, std::vector<int>(20, 30)},
     };
     for (const auto& c : cases) {
         const std::string name = "count " + std::to_string(c.count);
@@ -277,11 +273,13 @@ TEST_F(ReportLayout, CopiesAreDrawnInTheOrderAsked)
     NamedCells cells;
     RecordingEngine collated;
     printReportPages(collated, cells, 6, nowSeconds, {2, true});
-    EXPECT_EQ(footers(collated), (std::vector<std::string>{"Page 1/2    ", "Page 2/2    ", "Page 1/2    ", "Page 2/2    "}));
+    EXPECT_EQ(footers(collated),
+              (std::vector<std::string>{"Page 1/2    ", "Page 2/2    ", "Page 1/2    ", "Page 2/2    "}));
     RecordingEngine uncollated;
     printReportPages(uncollated, cells, 6, nowSeconds, {2, false});
-    EXPECT_EQ(footers(uncollated), (std::vector<std::string>{"Page 1/2    ", "Page 1/2    ", "Page 2/2    ", "Page 2/2    "}));
+    EXPECT_EQ(footers(uncollated),
+              (std::vector<std::string>{"Page 1/2    ", "Page 1/2    ", "Page 2/2    ", "Page 2/2    "}));
 }
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

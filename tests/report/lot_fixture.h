@@ -15,7 +15,10 @@
 
 namespace zepa::test {
 
-inline ResultRecord lotGood() { return RecordBuilder().pins(8).straight().sealed(); }
+inline ResultRecord lotGood()
+{
+    return RecordBuilder().pins(8).straight().sealed();
+}
 
 inline ResultRecord lotOpen()
 {
@@ -28,7 +31,17 @@ inline ResultRecord lotOpen()
 
 inline ResultRecord lotMiswired()
 {
-    return RecordBuilder().pins(8).link(1, 1).link(2, 2).link(3, 4).link(4, 3).link(5, 5).link(6, 6).link(7, 7).link(8, 8).sealed();
+    return RecordBuilder()
+        .pins(8)
+        .link(1, 1)
+        .link(2, 2)
+        .link(3, 4)
+        .link(4, 3)
+        .link(5, 5)
+        .link(6, 6)
+        .link(7, 7)
+        .link(8, 8)
+        .sealed();
 }
 
 inline ResultRecord lotShort()
@@ -39,7 +52,8 @@ inline ResultRecord lotShort()
 inline ResultSet lotFirstUpload()
 {
     ResultSet set{};
-    const ResultRecord records[] = {lotGood(), lotGood(), lotGood(), lotGood(), lotGood(), lotOpen(), ResultRecord{}, lotMiswired()};
+    const ResultRecord records[] = {lotGood(), lotGood(), lotGood(),      lotGood(),
+                                    lotGood(), lotOpen(), ResultRecord{}, lotMiswired()};
     set.count = std::uint8_t(std::size(records));
     for (std::size_t i = 0; i < std::size(records); ++i)
         set.records[i] = records[i];
@@ -72,4 +86,4 @@ inline void writeResults(const QString& path, const ResultSet& set)
     writeBytes(path, QByteArray::fromStdString(writeResultFile(set)));
 }
 
-}  // namespace zepa::test
+}   // namespace zepa::test

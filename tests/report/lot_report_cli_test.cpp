@@ -1,9 +1,9 @@
 // zepa-cli archive report and archive serials as a script runs them, on a real
 // archive holding the fixture lot; the report's counts against `zepa-cli check`.
 
+#include "../print/pdf_tools.h"
 #include "cli_run.h"
 #include "lot_fixture.h"
-#include "../print/pdf_tools.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,7 +28,8 @@ protected:
 
     CliRun archiveCli(const QStringList& args)
     {
-        return runZepaCli(QStringList{QStringLiteral("archive")} + args + QStringList{QStringLiteral("--archive"), archive});
+        return runZepaCli(QStringList{QStringLiteral("archive")} + args
+                          + QStringList{QStringLiteral("--archive"), archive});
     }
 
     // The fixture lot in the archive as uploads 1 and 2 of lot WO-7, each checked against its test 1.
@@ -37,9 +38,10 @@ protected:
         writeResults(first, lotFirstUpload());
         writeResults(second, lotSecondUpload());
         for (const auto& [file, time] : {std::pair(first, "1797239382"), std::pair(second, "1797243000")}) {
-            const CliRun run = archiveCli({QStringLiteral("import"), file, QStringLiteral("--lot"), QStringLiteral("WO-7"),
-                                           QStringLiteral("--reference"), QStringLiteral("1"), QStringLiteral("--operator"),
-                                           QStringLiteral("olga"), QStringLiteral("--time"), QString::fromLatin1(time)});
+            const CliRun run =
+                archiveCli({QStringLiteral("import"), file, QStringLiteral("--lot"), QStringLiteral("WO-7"),
+                            QStringLiteral("--reference"), QStringLiteral("1"), QStringLiteral("--operator"),
+                            QStringLiteral("olga"), QStringLiteral("--time"), QString::fromLatin1(time)});
             ASSERT_EQ(run.status, 0) << run.err;
         }
     }
@@ -59,8 +61,10 @@ protected:
     std::string report(const QString& name, const QStringList& extra = {})
     {
         const QString path = QFileInfo(name).isAbsolute() ? name : dir.filePath(name);
-        const CliRun run = archiveCli(QStringList{QStringLiteral("report"), QStringLiteral("--lot"), QStringLiteral("WO-7"),
-                                                  path, QStringLiteral("--time"), QStringLiteral("1797250000")} + extra);
+        const CliRun run =
+            archiveCli(QStringList{QStringLiteral("report"), QStringLiteral("--lot"), QStringLiteral("WO-7"), path,
+                                   QStringLiteral("--time"), QStringLiteral("1797250000")}
+                       + extra);
         EXPECT_EQ(run.status, 0) << run.err;
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
@@ -91,7 +95,8 @@ TEST_F(LotReportCli, CountsEqualCheckOnTheLotsUploads)
     importLot();
     std::map<std::string, int> checked;
     for (const QString& file : {first, second}) {
-        const CliRun run = runZepaCli({QStringLiteral("check"), file, QStringLiteral("--reference"), QStringLiteral("1")});
+        const CliRun run =
+            runZepaCli({QStringLiteral("check"), file, QStringLiteral("--reference"), QStringLiteral("1")});
         std::istringstream lines(run.out);
         std::string number, verdict;
         while (lines >> number >> verdict) {
@@ -162,13 +167,21 @@ TEST_F(LotReportCli, SerialsFileAndReportFailuresSayWhy)
         const char* message;
     } cases[] = {
         {{QStringLiteral("report"), dir.filePath(QStringLiteral("x.csv"))}, 2, "archive report needs --lot L"},
-        {{QStringLiteral("report"), QStringLiteral("--lot"), QStringLiteral("WO-7"), dir.filePath(QStringLiteral("x.txt"))}, 2,
+        {{QStringLiteral("report"), QStringLiteral("--lot"), QStringLiteral("WO-7"),
+          dir.filePath(QStringLiteral("x.txt"))},
+         2,
          "use a name ending in .pdf or .csv"},
-        {{QStringLiteral("report"), QStringLiteral("--lot"), QStringLiteral("WO-9"), dir.filePath(QStringLiteral("x.csv"))}, 1,
+        {{QStringLiteral("report"), QStringLiteral("--lot"), QStringLiteral("WO-9"),
+          dir.filePath(QStringLiteral("x.csv"))},
+         1,
          "No tests archived in lot \"WO-9\""},
         {{QStringLiteral("report"), QStringLiteral("--lot"), QStringLiteral("WO-7"), QStringLiteral("--since"),
-          QStringLiteral("2027-01-01"), dir.filePath(QStringLiteral("x.csv"))}, 1, "in that time"},
-        {{QStringLiteral("report"), QStringLiteral("--lot"), QStringLiteral("WO-7"), dir.filePath(QStringLiteral("none/x.pdf"))}, 1,
+          QStringLiteral("2027-01-01"), dir.filePath(QStringLiteral("x.csv"))},
+         1,
+         "in that time"},
+        {{QStringLiteral("report"), QStringLiteral("--lot"), QStringLiteral("WO-7"),
+          dir.filePath(QStringLiteral("none/x.pdf"))},
+         1,
          "Cannot write"},
         {{QStringLiteral("serials"), QStringLiteral("9"), one}, 1, "upload"},
         {{QStringLiteral("serials"), QStringLiteral("x"), one}, 2, "ID is an upload's number"},
@@ -183,4 +196,4 @@ TEST_F(LotReportCli, SerialsFileAndReportFailuresSayWhy)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.csv"))));
 }
 
-}  // namespace
+}   // namespace

@@ -18,7 +18,10 @@ namespace {
 
 using test::RecordBuilder;
 
-ResultRecord goodCable() { return RecordBuilder().pins(8).straight().sealed(); }
+ResultRecord goodCable()
+{
+    return RecordBuilder().pins(8).straight().sealed();
+}
 // Line 5 is open: it reaches nothing at either end.
 ResultRecord openCable()
 {
@@ -71,7 +74,8 @@ TEST(LotReportCounts, CablesAndYieldsFollowTheSerials)
         SCOPED_TRACE(c.name);
         std::vector<LotReportTest> tests;
         for (const auto& [serial, verdict] : c.tests)
-            tests.push_back(testOf(int(tests.size()) + 1, 1, serial, verdict, verdict == F ? std::vector<std::string>{"open"} : std::vector<std::string>{}));
+            tests.push_back(testOf(int(tests.size()) + 1, 1, serial, verdict,
+                                   verdict == F ? std::vector<std::string>{"open"} : std::vector<std::string>{}));
         const LotReport report = makeLotReport("WO-1", tests, "2.0", 0);
         EXPECT_EQ(report.counts.cables, c.cables);
         EXPECT_EQ(report.counts.retests, c.retests);
@@ -84,14 +88,14 @@ TEST(LotReportCounts, CablesAndYieldsFollowTheSerials)
 
 TEST(LotReportCounts, SummaryNamesBothYieldsAndTheMissingSerials)
 {
-    const LotReport retested = makeLotReport("WO-1", {testOf(1, 1, "S1", F, {"open"}), testOf(2, 1, "S1", P),
-                                                      testOf(2, 2, "S2", P)}, "2.0", 0);
+    const LotReport retested = makeLotReport(
+        "WO-1", {testOf(1, 1, "S1", F, {"open"}), testOf(2, 1, "S1", P), testOf(2, 2, "S2", P)}, "2.0", 0);
     EXPECT_EQ(lotReportSummaryLines(retested),
-              (std::vector<std::string>{"Tests: 3    PASS: 2    FAIL: 1    EMPTY: 0    ERROR: 0",
-                                        "Cables: 2 by serial number (1 retest)",
-                                        "first-pass yield: 50.0 % (1 of 2 cables)",
-                                        "final yield: 100.0 % (2 of 2 cables)"}));
-    const LotReport plain = makeLotReport("WO-1", {testOf(1, 1, "", P), testOf(1, 2, "", P), testOf(1, 3, "", F)}, "2.0", 0);
+              (std::vector<std::string>{
+                  "Tests: 3    PASS: 2    FAIL: 1    EMPTY: 0    ERROR: 0", "Cables: 2 by serial number (1 retest)",
+                  "first-pass yield: 50.0 % (1 of 2 cables)", "final yield: 100.0 % (2 of 2 cables)"}));
+    const LotReport plain =
+        makeLotReport("WO-1", {testOf(1, 1, "", P), testOf(1, 2, "", P), testOf(1, 3, "", F)}, "2.0", 0);
     EXPECT_EQ(lotReportSummaryLines(plain)[1], "Cables: 3 (no serial numbers given: every test counts as a cable)");
     EXPECT_EQ(lotReportSummaryLines(plain)[2], "first-pass yield: 66.7 % (2 of 3 cables)");
     const LotReport nothing = makeLotReport("WO-1", {testOf(1, 1, "", E)}, "2.0", 0);
@@ -100,15 +104,16 @@ TEST(LotReportCounts, SummaryNamesBothYieldsAndTheMissingSerials)
 
 TEST(LotReportPareto, KindsOfFailedTestsLargestFirst)
 {
-    const LotReport report = makeLotReport(
-        "WO-1",
-        {testOf(1, 1, "", F, {"open", "open", "short"}), testOf(1, 2, "", F, {"short", "miswire"}),
-         testOf(1, 3, "", X), testOf(1, 4, "", F, {"short"}), testOf(1, 5, "", P)},
-        "2.0", 0);
+    const LotReport report =
+        makeLotReport("WO-1",
+                      {testOf(1, 1, "", F, {"open", "open", "short"}), testOf(1, 2, "", F, {"short", "miswire"}),
+                       testOf(1, 3, "", X), testOf(1, 4, "", F, {"short"}), testOf(1, 5, "", P)},
+                      "2.0", 0);
     std::vector<std::pair<std::string, int>> pareto;
     for (const FaultKindCount& entry : report.pareto)
         pareto.emplace_back(entry.kind, entry.count);
-    EXPECT_EQ(pareto, (std::vector<std::pair<std::string, int>>{{"short", 3}, {"open", 2}, {"damaged", 1}, {"miswire", 1}}));
+    EXPECT_EQ(pareto,
+              (std::vector<std::pair<std::string, int>>{{"short", 3}, {"open", 2}, {"damaged", 1}, {"miswire", 1}}));
     const std::vector<ParetoRowText> rows = paretoRows(report);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].kind, "Short");
@@ -124,10 +129,18 @@ TEST(LotReportReference, StoredNamesThatCanBeCheckedAgain)
     struct Case {
         const char* name;
         bool found;
-    } cases[] = {{"straight", true}, {"straight-through", true}, {"straight-gd", true},
-                 {"straight-through with ground", true}, {"1", true}, {"test 001", true},
-                 {"test 002", false}, {"2", false}, {"test 001 of the earlier results", false},
-                 {"lot.tsi:1", false}, {"", false}, {"1000", false}};
+    } cases[] = {{"straight", true},
+                 {"straight-through", true},
+                 {"straight-gd", true},
+                 {"straight-through with ground", true},
+                 {"1", true},
+                 {"test 001", true},
+                 {"test 002", false},
+                 {"2", false},
+                 {"test 001 of the earlier results", false},
+                 {"lot.tsi:1", false},
+                 {"", false},
+                 {"1000", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(storedReference(c.name, upload).has_value(), c.found);
@@ -164,9 +177,10 @@ TEST(LotReportCsv, HeaderQuotingAndOneLinePerTest)
     const std::string time1 = formatLocalTime(quoted.takenAt, "%Y-%m-%dT%H:%M:%S");
     const std::string time2 = formatLocalTime(unjudged.takenAt, "%Y-%m-%dT%H:%M:%S");
     EXPECT_EQ(csv.substr(header.size()),
-              "\"WO \"\"7\"\"\",1,1,\"SN,1 \"\"a\"\"\"," + time1 + ",\"Olga\nNight\",bench-1,8,FAIL,Open: line 05 is not connected at either end\r\n" +
-              "\"WO \"\"7\"\"\",1,2,," + time1 + ",olga,bench-1,,EMPTY,\r\n" +
-              "\"WO \"\"7\"\"\",2,1,," + time2 + ",olga,bench-1,8,,\r\n");
+              "\"WO \"\"7\"\"\",1,1,\"SN,1 \"\"a\"\"\"," + time1
+                  + ",\"Olga\nNight\",bench-1,8,FAIL,Open: line 05 is not connected at either end\r\n"
+                  + "\"WO \"\"7\"\"\",1,2,," + time1 + ",olga,bench-1,,EMPTY,\r\n" + "\"WO \"\"7\"\"\",2,1,," + time2
+                  + ",olga,bench-1,8,,\r\n");
 }
 
 TEST(LotReportLayout, BlocksFillPagesAndNeverSplit)
@@ -205,5 +219,5 @@ TEST(LotReportLayout, BlocksFillPagesAndNeverSplit)
     EXPECT_EQ(blocks, 2u + 7u);
 }
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

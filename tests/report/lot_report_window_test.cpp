@@ -2,6 +2,8 @@
 // both print previews (the window's report, the lot report) against the PDF
 // that Print in the preview writes: the same pages.
 
+#include "../archive/archive_fixture.h"
+#include "../print/pdf_tools.h"
 #include "app/window_archive.h"
 #include "app/zepa_dlg.h"
 #include "archive/archive_upload.h"
@@ -10,8 +12,6 @@
 #include "archive/test_table_model.h"
 #include "archive/upload_table_model.h"
 #include "lot_fixture.h"
-#include "../archive/archive_fixture.h"
-#include "../print/pdf_tools.h"
 
 #include <QApplication>
 #include <QGraphicsItem>
@@ -52,7 +52,8 @@ protected:
         UploadIdentity identity = identityFor("WO-7");
         identity.reference = "1";
         ASSERT_FALSE(opened->store(identity, contentOf(first, reference)).error);
-        const StoreOutcome other = opened->store(identityFor("WO-8", 1797230000), contentOf(lotSecondUpload(), std::nullopt));
+        const StoreOutcome other =
+            opened->store(identityFor("WO-8", 1797230000), contentOf(lotSecondUpload(), std::nullopt));
         ASSERT_FALSE(opened->setSerials(other.id, {{1, QStringLiteral("SN2")}}));
     }
     void TearDown() override
@@ -103,11 +104,18 @@ TEST_F(LotReportWindow, AScannerFillsTheSerialsInOrderAndAnotherLotsSerialIsWarn
     typeAtFocus(tests, QStringLiteral("SN1\rSN2\rSN1\r"));
     window.windowArchive().background().waitForIdle();
     const auto* status = archiveWindow->findChild<QLabel*>(QStringLiteral("archiveStatus"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return archiveWindow->testModel().index(2, TestTableModel::Note).data().toString() == QStringLiteral("retest"); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return archiveWindow->testModel().index(2, TestTableModel::Note).data().toString()
+                   == QStringLiteral("retest");
+        },
+        10000))
         << status->text().toStdString();
-    EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT slot, serial FROM tests WHERE serial IS NOT NULL AND upload_id = 1")),
-              "1|SN1\n2|SN2\n3|SN1");
-    EXPECT_EQ(archiveWindow->testModel().index(1, TestTableModel::Note).data().toString(), QStringLiteral("also in lot WO-8"));
+    EXPECT_EQ(
+        sqlite3(archive, QStringLiteral("SELECT slot, serial FROM tests WHERE serial IS NOT NULL AND upload_id = 1")),
+        "1|SN1\n2|SN2\n3|SN1");
+    EXPECT_EQ(archiveWindow->testModel().index(1, TestTableModel::Note).data().toString(),
+              QStringLiteral("also in lot WO-8"));
     EXPECT_FALSE(archiveWindow->testModel().index(1, TestTableModel::Note).data(Qt::DecorationRole).isNull());
     // The fourth test's editor waits for the next scan.
     EXPECT_EQ(tests.currentIndex().row(), 3);
@@ -126,8 +134,9 @@ std::vector<QImage> previewPages(QPrintPreviewDialog& preview, int width)
     for (QGraphicsItem* item : view->scene()->items())
         if (!item->parentItem())
             pages.push_back(item);
-    std::sort(pages.begin(), pages.end(),
-              [](const QGraphicsItem* a, const QGraphicsItem* b) { return a->sceneBoundingRect().top() < b->sceneBoundingRect().top(); });
+    std::sort(pages.begin(), pages.end(), [](const QGraphicsItem* a, const QGraphicsItem* b) {
+        return a->sceneBoundingRect().top() < b->sceneBoundingRect().top();
+    });
     std::vector<QImage> images;
     for (QGraphicsItem* page : pages) {
         // A page item's bounds hold a border for its shadow round the paper, a
@@ -192,12 +201,13 @@ std::string previewAgainstPrintedPdf(QPrintPreviewDialog& preview, const std::st
     preview.printer()->setOutputFileName(QString::fromStdString(pdf));
     widget->print();
     if (pdfPageCount(pdf) != int(shown.size()))
-        return "the PDF has " + std::to_string(pdfPageCount(pdf)) + " pages, the preview " + std::to_string(shown.size());
+        return "the PDF has " + std::to_string(pdfPageCount(pdf)) + " pages, the preview "
+               + std::to_string(shown.size());
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const std::string png = pdf + "-page-" + std::to_string(i + 1);
         const std::string page = std::to_string(i + 1);
-        runCommand("pdftoppm -png -singlefile -gray -scale-to-x 400 -scale-to-y " + std::to_string(shown[i].height()) +
-                   " -f " + page + " -l " + page + " " + shellQuoted(pdf) + " " + shellQuoted(png));
+        runCommand("pdftoppm -png -singlefile -gray -scale-to-x 400 -scale-to-y " + std::to_string(shown[i].height())
+                   + " -f " + page + " -l " + page + " " + shellQuoted(pdf) + " " + shellQuoted(png));
         const QImage printed(QString::fromStdString(png + ".png"));
         if (printed.isNull())
             return "pdftoppm drew no page " + page;
@@ -205,7 +215,8 @@ std::string previewAgainstPrintedPdf(QPrintPreviewDialog& preview, const std::st
         const double difference = layoutDifference(shown[i], printed);
         // The same page differs in 2 % of its cells at most, two pages of one report in 20 % or more.
         if (difference > 0.05)
-            return "page " + page + " differs from the PDF's in " + std::to_string(difference * 100) + " % of its cells";
+            return "page " + page + " differs from the PDF's in " + std::to_string(difference * 100)
+                   + " % of its cells";
     }
     return {};
 }
@@ -228,7 +239,8 @@ TEST_F(LotReportWindow, ThePreviewsShowThePagesThatArePrinted)
     ASSERT_TRUE(archiveWindow);
     QApplication::setActiveWindow(archiveWindow);
     QTest::keyClick(archiveWindow, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return archiveWindow->findChild<QPrintPreviewDialog*>(QStringLiteral("printPreview")); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return archiveWindow->findChild<QPrintPreviewDialog*>(QStringLiteral("printPreview")); }, 20000));
     preview = archiveWindow->findChild<QPrintPreviewDialog*>(QStringLiteral("printPreview"));
     const std::string pdf = outputPath("lot-report-from-preview.pdf");
     if (const char* folder = std::getenv("ZEPA_SCREENSHOT_DIR")) {
@@ -240,4 +252,4 @@ TEST_F(LotReportWindow, ThePreviewsShowThePagesThatArePrinted)
     preview->close();
 }
 
-}  // namespace
+}   // namespace

@@ -46,7 +46,8 @@ TEST(FormatLocalTime, TextsOver127CharactersAreEmpty)
     EXPECT_EQ(formatLocalTime(kWorkedExampleTime, std::string(128, 'x').c_str()), "");
     EXPECT_EQ(formatLocalTime(kWorkedExampleTime, (std::string(120, 'x') + "%Y%m%d").c_str()), "");
     // %X grows by six characters when it is written out.
-    EXPECT_EQ(formatLocalTime(kWorkedExampleTime, (std::string(119, 'x') + "%X").c_str()), std::string(119, 'x') + "10:09:42");
+    EXPECT_EQ(formatLocalTime(kWorkedExampleTime, (std::string(119, 'x') + "%X").c_str()),
+              std::string(119, 'x') + "10:09:42");
     EXPECT_EQ(formatLocalTime(kWorkedExampleTime, (std::string(120, 'x') + "%X").c_str()), "");
 }
 
@@ -125,11 +126,11 @@ TEST(WindowsZoneRules, ExplicitZonesAroundTheChanges)
 TEST(WindowsZoneRules, TimesOutsideTheSystemCalendarAreRefused)
 {
     const TIME_ZONE_INFORMATION utc{};
-    EXPECT_TRUE(windowsLocalTime(-11644473600, &utc));            // 1601-01-01, the first day Windows knows
+    EXPECT_TRUE(windowsLocalTime(-11644473600, &utc));   // 1601-01-01, the first day Windows knows
     EXPECT_FALSE(windowsLocalTime(-11644473601, &utc));
     EXPECT_FALSE(windowsLocalTime(std::numeric_limits<std::int64_t>::max(), &utc));
 }
 #endif
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

@@ -26,7 +26,15 @@ ResultSet mixedLot()
     set.records[1] = RecordBuilder().pins(8).straight();
     set.records[2] = RecordBuilder().pins(0);
     set.records[3] = RecordBuilder().pins(255).straight();
-    set.records[4] = RecordBuilder().pins(8).link(1, 1).link(2, 2).link(3, 3).link(4, 4).link(6, 6).link(7, 7).link(8, 8)
+    set.records[4] = RecordBuilder()
+                         .pins(8)
+                         .link(1, 1)
+                         .link(2, 2)
+                         .link(3, 3)
+                         .link(4, 4)
+                         .link(6, 6)
+                         .link(7, 7)
+                         .link(8, 8)
                          .groundsJoined();
     set.records[5] = RecordBuilder().pins(6).straight().groundsJoined();
     return set;
@@ -41,7 +49,10 @@ struct TallyCase {
     const char* text;
 };
 
-void PrintTo(const TallyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TallyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReferenceTallyTable : public ::testing::TestWithParam<TallyCase> {};
 
@@ -55,15 +66,20 @@ TEST_P(ReferenceTallyTable, MarksEveryRowAndCountsPassesAndFailures)
 
 INSTANTIATE_TEST_SUITE_P(
     Lot, ReferenceTallyTable,
-    ::testing::Values(
-        TallyCase{"none", ReferenceChoice(), {N, N, N, N, N, N}, ""},
-        TallyCase{"straight", ReferenceChoice::straight(), {F, P, N, N, F, F},
-                  "Reference: straight-through - 1 pass, 3 fail, 1 damaged"},
-        TallyCase{"straight_with_ground", ReferenceChoice::straightWithGround(), {P, F, N, N, F, P},
-                  "Reference: straight-through with ground - 2 pass, 2 fail, 1 damaged"},
-        // A test reference keeps its own pin count: the 6-pin cable fails on that alone.
-        TallyCase{"test_1", *ReferenceChoice::ofTest(1, mixedLot().records[0]), {P, F, N, N, F, F},
-                  "Reference: test 001 - 1 pass, 3 fail, 1 damaged"}),
+    ::testing::Values(TallyCase{"none", ReferenceChoice(), {N, N, N, N, N, N}, ""},
+                      TallyCase{"straight",
+                                ReferenceChoice::straight(),
+                                {F, P, N, N, F, F},
+                                "Reference: straight-through - 1 pass, 3 fail, 1 damaged"},
+                      TallyCase{"straight_with_ground",
+                                ReferenceChoice::straightWithGround(),
+                                {P, F, N, N, F, P},
+                                "Reference: straight-through with ground - 2 pass, 2 fail, 1 damaged"},
+                      // A test reference keeps its own pin count: the 6-pin cable fails on that alone.
+                      TallyCase{"test_1",
+                                *ReferenceChoice::ofTest(1, mixedLot().records[0]),
+                                {P, F, N, N, F, F},
+                                "Reference: test 001 - 1 pass, 3 fail, 1 damaged"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReferenceChoiceTest, OnlyATestedRecordCanBeTheReference)
@@ -112,5 +128,5 @@ TEST(ReferenceChoiceTest, ATestReferenceOutlivesItsResults)
     EXPECT_EQ(ReferenceChoice::straight().afterResultsReplaced(other), ReferenceChoice::straight());
 }
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

@@ -41,7 +41,7 @@ TEST(FillResultList, IdsFollowTheSlotNotThePositionAmongFullSlots)
     set.records[1] = RecordBuilder().pins(2).straight();
     set.records[2] = RecordBuilder().pins(0);
     set.records[3] = RecordBuilder().pins(255).straight();
-    set.records[4] = RecordBuilder().pins(2).straight();  // beyond the count: never shown
+    set.records[4] = RecordBuilder().pins(2).straight();   // beyond the count: never shown
 
     ResultTable table;
     fillResultList(table, set);
@@ -103,5 +103,5 @@ TEST(FillResultList, RefillingGivesTheSameList)
     EXPECT_EQ(table.cellText(99, 0), "100");
 }
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

@@ -33,7 +33,10 @@ struct ChecksumCase {
     std::uint8_t pinCountAfter;
 };
 
-void PrintTo(const ChecksumCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ChecksumCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class Checksums : public testing::TestWithParam<ChecksumCase> {};
 
@@ -51,23 +54,24 @@ TEST_P(Checksums, MarkOnlyDamagedRecords)
     EXPECT_EQ(0, std::memcmp(&set.records[0], &expected, sizeof expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, Checksums, testing::Values(
-    ChecksumCase{"AllZeroWithChecksum0Passes", allBytes(8, 0x00, 0), 8},
-    ChecksumCase{"AllZeroWithChecksum1IsMarked", allBytes(8, 0x00, 1), 255},
-    // 246 x 255 = 62730, and 62730 mod 256 = 10.
-    ChecksumCase{"AllFFWithChecksum10Passes", allBytes(40, 0xFF, 10), 40},
-    ChecksumCase{"AllFFWithChecksum9IsMarked", allBytes(40, 0xFF, 9), 255},
-    ChecksumCase{"SealedRecordPasses", RecordBuilder().pins(8).straight().groundsJoined().sealed(), 8},
-    // Group 20 lies beyond an 8-pin cable but is still summed.
-    ChecksumCase{"ChangeInUninterpretedGroupIsMarked",
-                 RecordBuilder().pins(8).straight().sealed().byte(1 + 6 * 20 + 2, 0x10), 255},
-    ChecksumCase{"ChangeInLastGroupByteIsMarked",
-                 RecordBuilder().pins(8).straight().sealed().byte(246, 0x01), 255},
-    ChecksumCase{"SpareByteIsNotSummed", RecordBuilder().pins(8).straight().sealed().byte(248, 0x5A), 8},
-    ChecksumCase{"PinCountIsNotSummed", RecordBuilder().pins(8).straight().sealed().byte(0, 12), 12},
-    ChecksumCase{"EmptyRecordIsNeverVerified", RecordBuilder().pins(0).link(1, 1).byte(247, 0x33), 0},
-    ChecksumCase{"DamagedMarkWithMatchingChecksumStays", RecordBuilder().pins(255).link(1, 1).sealed(), 255},
-    ChecksumCase{"DamagedMarkWithWrongChecksumStays", RecordBuilder().pins(255).link(1, 1).byte(247, 7), 255}),
+INSTANTIATE_TEST_SUITE_P(
+    Records, Checksums,
+    testing::Values(
+        ChecksumCase{"AllZeroWithChecksum0Passes", allBytes(8, 0x00, 0), 8},
+        ChecksumCase{"AllZeroWithChecksum1IsMarked", allBytes(8, 0x00, 1), 255},
+        // 246 x 255 = 62730, and 62730 mod 256 = 10.
+        ChecksumCase{"AllFFWithChecksum10Passes", allBytes(40, 0xFF, 10), 40},
+        ChecksumCase{"AllFFWithChecksum9IsMarked", allBytes(40, 0xFF, 9), 255},
+        ChecksumCase{"SealedRecordPasses", RecordBuilder().pins(8).straight().groundsJoined().sealed(), 8},
+        // Group 20 lies beyond an 8-pin cable but is still summed.
+        ChecksumCase{"ChangeInUninterpretedGroupIsMarked",
+                     RecordBuilder().pins(8).straight().sealed().byte(1 + 6 * 20 + 2, 0x10), 255},
+        ChecksumCase{"ChangeInLastGroupByteIsMarked", RecordBuilder().pins(8).straight().sealed().byte(246, 0x01), 255},
+        ChecksumCase{"SpareByteIsNotSummed", RecordBuilder().pins(8).straight().sealed().byte(248, 0x5A), 8},
+        ChecksumCase{"PinCountIsNotSummed", RecordBuilder().pins(8).straight().sealed().byte(0, 12), 12},
+        ChecksumCase{"EmptyRecordIsNeverVerified", RecordBuilder().pins(0).link(1, 1).byte(247, 0x33), 0},
+        ChecksumCase{"DamagedMarkWithMatchingChecksumStays", RecordBuilder().pins(255).link(1, 1).sealed(), 255},
+        ChecksumCase{"DamagedMarkWithWrongChecksumStays", RecordBuilder().pins(255).link(1, 1).byte(247, 7), 255}),
     [](const testing::TestParamInfo<ChecksumCase>& info) { return std::string(info.param.name); });
 
 TEST(ChecksumSlots, OnlySlotsBelowCountAreVerified)
@@ -79,7 +83,7 @@ TEST(ChecksumSlots, OnlySlotsBelowCountAreVerified)
     set.records[0] = good;
     set.records[1] = bad;
     set.records[2] = bad;
-    set.records[3] = bad;    // at count: carried, never verified
+    set.records[3] = bad;   // at count: carried, never verified
     set.records[99] = bad;
 
     verifyChecksums(set);
@@ -143,12 +147,12 @@ TEST(HandWrittenRecords, ReadBackTheFieldsTheWireBytesHold)
 
     const ResultRecord& forty = set.records[1];
     EXPECT_EQ(forty.pinCount, 40);
-    EXPECT_TRUE(isLinked(forty, 7, 8));     // byte 0, bit 7
-    EXPECT_TRUE(isLinked(forty, 8, 9));     // byte 1, bit 0
+    EXPECT_TRUE(isLinked(forty, 7, 8));   // byte 0, bit 7
+    EXPECT_TRUE(isLinked(forty, 8, 9));   // byte 1, bit 0
     EXPECT_FALSE(isLinked(forty, 8, 8));
     EXPECT_TRUE(isLinked(forty, 39, 40));   // byte 4, bit 7
     EXPECT_EQ(forty.groups[4].groundLink, 2);
-    EXPECT_FALSE(hasGroundLink(forty, 4));  // only 1 links the ground line
+    EXPECT_FALSE(hasGroundLink(forty, 4));   // only 1 links the ground line
     EXPECT_TRUE(hasGroundLink(forty, kGroundGroup));
     EXPECT_EQ(forty.checksum, 0xFE);
 
@@ -171,5 +175,5 @@ TEST(HandWrittenRecords, ChecksumsSummedOnPaperAgreeWithTheRule)
     EXPECT_EQ(set.records[2].checksum, 0x03) << "the mark leaves the received checksum";
 }
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

@@ -51,7 +51,10 @@ struct LinksCase {
 };
 
 // Failures name the row, not its bytes.
-void PrintTo(const LinksCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LinksCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WiringLinks : public ::testing::TestWithParam<LinksCase> {};
 
@@ -66,19 +69,16 @@ INSTANTIATE_TEST_SUITE_P(
     Records, WiringLinks,
     ::testing::Values(
         LinksCase{"Straight3", RecordBuilder().pins(3).straight(), 3, "A01-B01 A02-B02 A03-B03"},
-        LinksCase{"GroundsJoined", RecordBuilder().pins(2).straight().groundsJoined(), 2,
-                  "A01-B01 A02-B02 AGD-BGD"},
-        LinksCase{"PinToEndBGround", RecordBuilder().pins(2).straight().toGroundB(2), 2,
-                  "A01-B01 A02-B02 A02-BGD"},
+        LinksCase{"GroundsJoined", RecordBuilder().pins(2).straight().groundsJoined(), 2, "A01-B01 A02-B02 AGD-BGD"},
+        LinksCase{"PinToEndBGround", RecordBuilder().pins(2).straight().toGroundB(2), 2, "A01-B01 A02-B02 A02-BGD"},
         LinksCase{"EndAGroundToPin", RecordBuilder().pins(2).link(2, 2).groundALink(1), 2, "A02-B02 AGD-B01"},
         LinksCase{"ListHidesB03", listHidesB03(), 3, "A01-B01 A01-B02 A02-B01 A02-B03 A03-B03"},
         LinksCase{"OpenPinHasNoLinks", straightWithout(4, 3), 4, "A01-B01 A02-B02 A04-B04"},
         // Bits above n and groups n..39 mean nothing; group 40 is the ground line whatever n is.
-        LinksCase{"OnePinIgnoresHigherBitsAndGroups", RecordBuilder().pins(1).link(1, 1).link(1, 2).link(2, 1).groundALink(1),
-                  1, "A01-B01 AGD-B01"},
+        LinksCase{"OnePinIgnoresHigherBitsAndGroups",
+                  RecordBuilder().pins(1).link(1, 1).link(1, 2).link(2, 1).groundALink(1), 1, "A01-B01 AGD-B01"},
         LinksCase{"GroundByteOtherThanOneIsNoLink",
-                  RecordBuilder().pins(1).straight().byte(1 + 6 * 0 + 5, 2).byte(1 + 6 * 40 + 5, 0xFF), 1,
-                  "A01-B01"},
+                  RecordBuilder().pins(1).straight().byte(1 + 6 * 0 + 5, 2).byte(1 + 6 * 40 + 5, 0xFF), 1, "A01-B01"},
         LinksCase{"FortyPinsReachPin40", RecordBuilder().pins(40).link(40, 40).groundALink(40).toGroundB(40), 40,
                   "A40-B40 A40-BGD AGD-B40"},
         LinksCase{"FortyFiveReadAsForty", RecordBuilder().pins(45).link(40, 40).link(1, 40), 40, "A01-B40 A40-B40"},
@@ -105,7 +105,10 @@ struct CheckCase {
 };
 
 // Failures name the row, not its bytes.
-void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CheckCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 WiringReference testReference(const ResultRecord& record)
 {
@@ -149,8 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "A01-B02 A02-B01 A02-B03"},
         CheckCase{"OnePin", RecordBuilder().pins(1).straight(), kStraight, CheckVerdict::Pass, "", ""},
         CheckCase{"FortyPins", RecordBuilder().pins(40).straight(), kStraight, CheckVerdict::Pass, "", ""},
-        CheckCase{"FortyFiveChecksAsForty", RecordBuilder().pins(45).straight(), kStraight, CheckVerdict::Pass, "",
-                  ""},
+        CheckCase{"FortyFiveChecksAsForty", RecordBuilder().pins(45).straight(), kStraight, CheckVerdict::Pass, "", ""},
         CheckCase{"Empty", RecordBuilder().pins(0), kStraight, CheckVerdict::Empty, "", ""},
         CheckCase{"Damaged", RecordBuilder().pins(255).straight(), kStraight, CheckVerdict::Damaged, "", ""},
         CheckCase{"SameTestPasses", listHidesB03(), testReference(listHidesB03()), CheckVerdict::Pass, "", ""},
@@ -195,5 +197,5 @@ TEST(WiringCheck, FailedCountsDamagedAndDifferencesButNotEmpty)
         EXPECT_EQ(checkWiring(row.record, kStraight).failed(), row.failed) << int(row.record.pinCount);
 }
 
-}  // namespace
-}  // namespace zepa
+}   // namespace
+}   // namespace zepa

@@ -30,4 +30,4 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
-}  // namespace zepa::test
+}   // namespace zepa::test

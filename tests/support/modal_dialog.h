@@ -37,4 +37,4 @@ inline bool withModalDialog(const std::function<void()>& action, const std::func
     return closedByWhileOpen;
 }
 
-}  // namespace zepa::test
+}   // namespace zepa::test

@@ -87,4 +87,4 @@ inline RecordBuilder allJoined40()
     return builder.groundsJoined();
 }
 
-}  // namespace zepa::test
+}   // namespace zepa::test

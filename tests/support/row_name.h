@@ -21,4 +21,4 @@ inline std::string rowName(std::u8string_view fileName)
     return name;
 }
 
-}  // namespace zepa::test
+}   // namespace zepa::test

@@ -20,17 +20,17 @@ public:
     ScriptedPrompts() { UserPrompts::install(this); }
     ~ScriptedPrompts() override { UserPrompts::install(nullptr); }
 
-    QString openAnswer;                   // empty: the user cancels
-    QString saveAnswer;                   // empty: the user cancels
+    QString openAnswer;   // empty: the user cancels
+    QString saveAnswer;   // empty: the user cancels
     std::function<void()> whileSaveDialogIsOpen;
 
-    bool printerAnswer = false;           // false: the user cancels the print dialog
-    QString pdfFile;                      // when set, the chosen printer writes this PDF
+    bool printerAnswer = false;   // false: the user cancels the print dialog
+    QString pdfFile;              // when set, the chosen printer writes this PDF
     int chosenCopies = 1;
     bool collateCopies = true;
 
     DiscardAnswer discardAnswer = DiscardAnswer::Cancel;
-    QStringList questions;                // what askToDiscard was asked, in order
+    QStringList questions;   // what askToDiscard was asked, in order
     std::function<void()> whileQuestionIsShown;
 
     QString openFilter, saveFilter, saveDefaultName;
@@ -89,4 +89,4 @@ public:
     }
 };
 
-}  // namespace zepa::test
+}   // namespace zepa::test
