@@ -263,14 +263,19 @@ void BackgroundArchive::setSerial(std::int64_t uploadId, int slot, const QString
 
 void BackgroundArchive::waitForIdle()
 {
-    std::mutex mutex;
-    std::condition_variable doneChanged;
-    bool done = false;
-    worker_->post([&] {
-        std::lock_guard lock(mutex);
-        done = true;
-        doneChanged.notify_one();
+    // Shared with the work item rather than left on this stack, so that nothing
+    // the archive's thread touches goes before it is done with it.
+    struct Signal {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+    };
+    auto signal = std::make_shared<Signal>();
+    worker_->post([signal] {
+        std::lock_guard lock(signal->mutex);
+        signal->done = true;
+        signal->changed.notify_one();
     });
-    std::unique_lock lock(mutex);
-    doneChanged.wait(lock, [&] { return done; });
+    std::unique_lock lock(signal->mutex);
+    signal->changed.wait(lock, [&] { return signal->done; });
 }
