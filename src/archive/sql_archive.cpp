@@ -1,5 +1,6 @@
 #include "archive/sql_archive.h"
 
+#include "archive/sql_statement.h"
 #include "archive/test_queries.h"
 
 #include <QAtomicInteger>
@@ -112,25 +113,8 @@ SqlArchive::SqlArchive(ArchiveEngine engine, QString location, const QString& dr
 
 bool SqlArchive::run(QSqlQuery& query, const QString& statement, const QVariantList& values, ArchiveError& error) const
 {
-    // A statement without values runs as it is: a server prepares no BEGIN or COMMIT.
-    if (values.isEmpty()) {
-        if (!query.exec(statement)) {
-            error = errorOf(query.lastError());
-            return false;
-        }
-        return true;
-    }
-    if (!query.prepare(statement)) {
-        error = errorOf(query.lastError());
-        return false;
-    }
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        error = errorOf(query.lastError());
-        return false;
-    }
-    return true;
+    return runStatement(
+        query, statement, values, [this](const QSqlError& e) { return errorOf(e); }, error);
 }
 
 std::optional<qint64> SqlArchive::singleNumber(const QString& statement, ArchiveError& error) const

@@ -1,5 +1,7 @@
 #include "archive/test_queries.h"
 
+#include "archive/sql_statement.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -9,22 +11,6 @@
 #include <utility>
 
 namespace {
-
-bool run(QSqlQuery& query, const QString& statement, const QVariantList& values, const SqlErrorReader& errorOf,
-         ArchiveError& error)
-{
-    if (!query.prepare(statement)) {
-        error = errorOf(query.lastError());
-        return false;
-    }
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        error = errorOf(query.lastError());
-        return false;
-    }
-    return true;
-}
 
 // Only fixed texts go into the statement; every value is bound.
 QString whereClause(const TestSelection& selection, QVariantList& values)
@@ -105,18 +91,19 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const
     QSqlQuery query(db);
     query.setForwardOnly(true);
     // Ten thousand tests of 249 bytes each: room for them all at once rather than copies as it grows.
-    if (!run(query, QStringLiteral("SELECT count(*) FROM tests t JOIN uploads u ON u.id = t.upload_id%1").arg(where),
-             values, errorOf, answer.error))
+    if (!runStatement(query,
+                      QStringLiteral("SELECT count(*) FROM tests t JOIN uploads u ON u.id = t.upload_id%1").arg(where),
+                      values, errorOf, answer.error))
         return answer;
     if (query.next())
         answer.value.reserve(std::size_t(query.value(0).toLongLong()));
-    if (!run(query,
-             QStringLiteral("SELECT u.id, u.taken_at, u.lot, u.operator, u.station, u.reference,"
-                            " t.slot, t.serial, t.record, t.pin_count, t.verdict"
-                            " FROM tests t JOIN uploads u ON u.id = t.upload_id%1"
-                            " ORDER BY u.taken_at, u.id, t.slot")
-                 .arg(where),
-             values, errorOf, answer.error))
+    if (!runStatement(query,
+                      QStringLiteral("SELECT u.id, u.taken_at, u.lot, u.operator, u.station, u.reference,"
+                                     " t.slot, t.serial, t.record, t.pin_count, t.verdict"
+                                     " FROM tests t JOIN uploads u ON u.id = t.upload_id%1"
+                                     " ORDER BY u.taken_at, u.id, t.slot")
+                          .arg(where),
+                      values, errorOf, answer.error))
         return answer;
     std::map<std::pair<std::int64_t, int>, std::size_t> indexOf;
     while (query.next()) {
@@ -154,12 +141,12 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const
         answer.error = errorOf(query.lastError());
         return answer;
     }
-    if (!run(query,
-             QStringLiteral("SELECT f.upload_id, f.slot, f.kind, f.count"
-                            " FROM test_findings f JOIN uploads u ON u.id = f.upload_id%1"
-                            " ORDER BY f.upload_id, f.slot, f.kind")
-                 .arg(where),
-             values, errorOf, answer.error))
+    if (!runStatement(query,
+                      QStringLiteral("SELECT f.upload_id, f.slot, f.kind, f.count"
+                                     " FROM test_findings f JOIN uploads u ON u.id = f.upload_id%1"
+                                     " ORDER BY f.upload_id, f.slot, f.kind")
+                          .arg(where),
+                      values, errorOf, answer.error))
         return answer;
     while (query.next()) {
         const auto found = indexOf.find({query.value(0).toLongLong(), query.value(1).toInt()});
@@ -181,10 +168,10 @@ ArchiveAnswer<std::vector<SerialUse>> selectSerialUse(const QSqlDatabase& db, co
     ArchiveAnswer<std::vector<SerialUse>> answer;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!run(query,
-             QStringLiteral("SELECT u.lot, count(*) FROM tests t JOIN uploads u ON u.id = t.upload_id"
-                            " WHERE t.serial = ? GROUP BY u.lot ORDER BY u.lot"),
-             {serial}, errorOf, answer.error))
+    if (!runStatement(query,
+                      QStringLiteral("SELECT u.lot, count(*) FROM tests t JOIN uploads u ON u.id = t.upload_id"
+                                     " WHERE t.serial = ? GROUP BY u.lot ORDER BY u.lot"),
+                      {serial}, errorOf, answer.error))
         return answer;
     while (query.next())
         answer.value.push_back({query.value(0).toString(), query.value(1).toInt()});

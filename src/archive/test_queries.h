@@ -5,15 +5,9 @@
 // reads its own error codes.
 
 #include "archive/results_archive.h"
+#include "archive/sql_statement.h"
 
 #include <QSqlDatabase>
-
-#include <functional>
-
-class QSqlError;
-
-// What the engine's error codes mean.
-using SqlErrorReader = std::function<ArchiveError(const QSqlError& error)>;
 
 ArchiveError storeSerials(const QSqlDatabase& db, const SqlErrorReader& errorOf, std::int64_t uploadId,
                           const std::vector<SlotSerial>& serials);
