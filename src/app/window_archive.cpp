@@ -124,9 +124,9 @@ void WindowArchive::setStationIdentity(const StationIdentity& identity)
 
 void WindowArchive::editStationIdentity()
 {
-    StationForm form(identity_, archiveWindow_ && archiveWindow_->isActiveWindow()
-                                    ? static_cast<QWidget*>(archiveWindow_)
-                                    : &window_);
+    StationForm form(identity_, archive_.choice(),
+                     archiveWindow_ && archiveWindow_->isActiveWindow() ? static_cast<QWidget*>(archiveWindow_)
+                                                                        : &window_);
     if (form.exec() != QDialog::Accepted)
         return;
     setStationIdentity(form.identity());

@@ -51,6 +51,13 @@ int daysIn(int year, int month)
 std::optional<ArchiveDate> parseArchiveDate(std::string_view text)
 {
     ArchiveDate date;
+    // A day typed without its dashes, as date boxes and scanners give it.
+    if (text.size() == 8) {
+        if (readNumber(text, 0, 4, 1970, 9999, date.year) && readNumber(text, 4, 2, 1, 12, date.month)
+            && readNumber(text, 6, 2, 1, daysIn(date.year, date.month), date.day))
+            return date;
+        return std::nullopt;
+    }
     if (!readNumber(text, 0, 4, 1970, 9999, date.year) || text.size() < 10 || text[4] != '-'
         || !readNumber(text, 5, 2, 1, 12, date.month) || text[7] != '-'
         || !readNumber(text, 8, 2, 1, daysIn(date.year, date.month), date.day))

@@ -19,7 +19,8 @@ struct SharedArchiveOptions {
 // Removes the shared options from `args`; the flag only where `flagAllowed`.
 SharedArchiveOptions takeSharedArchiveOptions(std::vector<std::string>& args, bool flagAllowed);
 
-// A date of `--since` or `--until`: YYYY-MM-DD, or YYYY-MM-DDTHH:MM[:SS], local time.
+// A date of `--since` or `--until`: YYYY-MM-DD (or YYYYMMDD), or
+// YYYY-MM-DDTHH:MM[:SS], local time.
 struct ArchiveDate {
     int year = 0, month = 0, day = 0;
     int hour = 0, minute = 0, second = 0;

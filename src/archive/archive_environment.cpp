@@ -1,6 +1,7 @@
 #include "archive/archive_environment.h"
 
 #include "archive/archive_location.h"
+#include "archive/server_connection.h"
 
 #include <QDir>
 #include <QSysInfo>
@@ -32,6 +33,13 @@ ArchiveChoice chooseArchive(const std::optional<QString>& option, const QString&
     choice.location = QString::fromStdString(zepa::archiveLocation(given, env));
     choice.isDefault = !(given && !given->empty()) && !(env.archiveVariable && !env.archiveVariable->empty());
     return choice;
+}
+
+QString archiveDisplayName(const ArchiveChoice& choice)
+{
+    if (zepa::isServerConnection(choice.location.toStdString()))
+        return maskedConnection(choice.location);
+    return QDir::toNativeSeparators(choice.location);
 }
 
 QString archiveQueueFolder()

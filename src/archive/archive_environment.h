@@ -17,6 +17,10 @@ struct ArchiveChoice {
 // Each may name a file or a server connection.
 ArchiveChoice chooseArchive(const std::optional<QString>& option, const QString& setting = {});
 
+// The archive as the windows name it: a file's path, or a server's connection
+// with its password masked.
+QString archiveDisplayName(const ArchiveChoice& choice);
+
 // The folder of uploads waiting for their archive, in the user's data folder.
 QString archiveQueueFolder();
 

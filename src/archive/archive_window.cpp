@@ -1,5 +1,6 @@
 #include "archive/archive_window.h"
 
+#include "archive/archive_date_box.h"
 #include "archive/archive_environment.h"
 
 #include "archive/serial_delegate.h"
@@ -12,7 +13,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -33,7 +33,7 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
     : QDialog(parent, Qt::Window), archive_(archive)
 {
     setObjectName(QStringLiteral("archiveWindow"));
-    setWindowTitle(QStringLiteral("Results archive"));
+    setWindowTitle(tr("Results archive - %1").arg(archiveDisplayName(archive_.choice())));
     setAcceptDrops(true);
 
     lotItem_ = new QPushButton(this);
@@ -191,23 +191,21 @@ QGridLayout* ArchiveWindow::buildFilters()
         connect(edit, &QLineEdit::textChanged, this, [this] { filterDelay_->start(); });
         return edit;
     };
-    lotFilter_ = lineFilter("lotFilter", QStringLiteral("Only this lot (the whole name)"));
+    lotFilter_ = lineFilter("lotFilter", tr("Only lots whose name holds this text"));
     operatorFilter_ = lineFilter("operatorFilter", QStringLiteral("Only uploads of this operator"));
     stationFilter_ = lineFilter("stationFilter", QStringLiteral("Only uploads of this station"));
     const auto dateFilter = [this](const char* name, const QString& text, const QString& tip, QCheckBox*& on,
-                                   QDateEdit*& date) {
+                                   ArchiveDateBox*& date) {
         on = new QCheckBox(text, this);
         on->setObjectName(QString::fromLatin1(name) + QStringLiteral("On"));
         on->setToolTip(tip);
-        date = new QDateEdit(QDate::currentDate(), this);
+        date = new ArchiveDateBox(QDate::currentDate(), this);
         date->setObjectName(QString::fromLatin1(name));
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         date->setEnabled(false);
-        date->setToolTip(tip);
+        date->setToolTip(tip + tr(" (2026-12-18 or 20261218)"));
         connect(on, &QCheckBox::toggled, date, &QWidget::setEnabled);
         connect(on, &QCheckBox::toggled, this, &ArchiveWindow::applyFilters);
-        connect(date, &QDateEdit::dateChanged, this, [this] { filterDelay_->start(); });
+        connect(date, &ArchiveDateBox::dateChanged, this, [this] { filterDelay_->start(); });
     };
     dateFilter("since", QStringLiteral("S&ince:"), QStringLiteral("Only uploads taken on or after this day"), sinceOn_,
                since_);
@@ -255,13 +253,18 @@ void ArchiveWindow::applyFilters()
     const auto text = [](const QLineEdit* edit) {
         return edit->text().isEmpty() ? std::optional<QString>() : std::optional<QString>(edit->text());
     };
-    filter.lot = text(lotFilter_);
+    filter.lotContaining = text(lotFilter_);
     filter.operatorName = text(operatorFilter_);
     filter.station = text(stationFilter_);
+    // A day half typed keeps the list as it is until it is a day.
+    const std::optional<QDate> since = since_->date();
+    const std::optional<QDate> until = until_->date();
+    if ((sinceOn_->isChecked() && !since) || (untilOn_->isChecked() && !until))
+        return;
     if (sinceOn_->isChecked())
-        filter.since = QDateTime(since_->date(), QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch();
+        filter.since = QDateTime(*since, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch();
     if (untilOn_->isChecked())
-        filter.before = QDateTime(until_->date().addDays(1), QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch();
+        filter.before = QDateTime(until->addDays(1), QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch();
     filter.failedOnly = failedOnly_->isChecked();
     model_->setFilter(filter);
 }
@@ -274,6 +277,8 @@ void ArchiveWindow::showStatus(const QString& error)
     }
     const int total = model_->total();
     QString text = total == 1 ? QStringLiteral("1 upload") : QStringLiteral("%1 uploads").arg(total);
+    if (const std::optional<QString>& part = model_->filter().lotContaining)
+        text += tr(" matching \"%1\"").arg(*part);
     if (!importOutcome_.isEmpty())
         text += QStringLiteral(". ") + importOutcome_;
     status_->setText(text);

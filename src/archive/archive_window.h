@@ -12,7 +12,7 @@
 #include <QDialog>
 
 class QCheckBox;
-class QDateEdit;
+class ArchiveDateBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -79,9 +79,9 @@ private:
     QLineEdit* operatorFilter_ = nullptr;
     QLineEdit* stationFilter_ = nullptr;
     QCheckBox* sinceOn_ = nullptr;
-    QDateEdit* since_ = nullptr;
+    ArchiveDateBox* since_ = nullptr;
     QCheckBox* untilOn_ = nullptr;
-    QDateEdit* until_ = nullptr;
+    ArchiveDateBox* until_ = nullptr;
     QCheckBox* failedOnly_ = nullptr;
     QLabel* status_ = nullptr;
     QString importOutcome_;   // the last import's, until the next one

@@ -68,7 +68,8 @@ struct UploadSummary {
 
 // Conditions that all hold; an empty one is not applied.
 struct UploadFilter {
-    std::optional<QString> lot;   // the whole lot name
+    std::optional<QString> lot;             // the whole lot name
+    std::optional<QString> lotContaining;   // a part of the lot name, upper and lower case as stored
     std::optional<QString> operatorName;
     std::optional<QString> station;
     std::optional<std::int64_t> since;    // taken at or after, seconds since 1970

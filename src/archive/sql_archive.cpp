@@ -49,12 +49,19 @@ UploadSummary summaryOf(const QSqlQuery& query)
 }
 
 // Only fixed texts go into the statement; every value is bound.
-QString whereClause(const UploadFilter& filter, QVariantList& values)
+QString whereClause(ArchiveEngine engine, const UploadFilter& filter, QVariantList& values)
 {
     QStringList conditions;
     if (filter.lot) {
         conditions << QStringLiteral("lot = ?");
         values << *filter.lot;
+    }
+    if (filter.lotContaining) {
+        // A plain search for the text: LIKE would read % and _ in it as wildcards,
+        // and folds case on one engine only.
+        conditions << (engine == ArchiveEngine::Postgres ? QStringLiteral("strpos(lot, ?) > 0")
+                                                         : QStringLiteral("instr(lot, ?) > 0"));
+        values << *filter.lotContaining;
     }
     if (filter.operatorName) {
         conditions << QStringLiteral("operator = ?");
@@ -244,7 +251,7 @@ ArchiveAnswer<std::vector<UploadSummary>> SqlArchive::uploads(const UploadFilter
 {
     ArchiveAnswer<std::vector<UploadSummary>> answer;
     QVariantList values;
-    const QString where = whereClause(filter, values);
+    const QString where = whereClause(engine_, filter, values);
     values << limit << offset;
     QSqlQuery query(db());
     query.setForwardOnly(true);
@@ -264,7 +271,7 @@ ArchiveAnswer<int> SqlArchive::uploadCount(const UploadFilter& filter)
 {
     ArchiveAnswer<int> answer;
     QVariantList values;
-    const QString where = whereClause(filter, values);
+    const QString where = whereClause(engine_, filter, values);
     QSqlQuery query(db());
     if (!run(query, QStringLiteral("SELECT count(*) FROM uploads%1").arg(where), values, answer.error))
         return answer;

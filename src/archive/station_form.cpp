@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-StationForm::StationForm(const StationIdentity& identity, QWidget* parent) : QDialog(parent)
+StationForm::StationForm(const StationIdentity& identity, const ArchiveChoice& inUse, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Lot, operator and station"));
     lot_ = new QLineEdit(identity.lot, this);
@@ -25,7 +25,9 @@ StationForm::StationForm(const StationIdentity& identity, QWidget* parent) : QDi
     archive_->setObjectName(QStringLiteral("archiveLocation"));
     // Room for a server's connection, not only a lot name.
     archive_->setMinimumWidth(archive_->fontMetrics().averageCharWidth() * 48);
-    archive_->setPlaceholderText(QStringLiteral("this computer's archive file"));
+    // An empty field means this computer's file only when nothing else chose the archive.
+    archive_->setPlaceholderText(inUse.isDefault ? QStringLiteral("this computer's archive file")
+                                                 : archiveDisplayName(inUse));
     archive_->setToolTip(
         QStringLiteral("An archive file, or a shared archive server: postgresql://host/database?sslmode=verify-full or "
                        "service=NAME (the password goes in ~/.pgpass, never here). Used from the next start; "
@@ -34,6 +36,11 @@ StationForm::StationForm(const StationIdentity& identity, QWidget* parent) : QDi
     archiveUploads_->setObjectName(QStringLiteral("archiveUploads"));
     archiveUploads_->setChecked(identity.archiveUploads);
     archiveUploads_->setToolTip(QStringLiteral("Keep each upload in the results archive as soon as it arrives"));
+    auto* inUseName = new QLabel(archiveDisplayName(inUse), this);
+    inUseName->setObjectName(QStringLiteral("archiveInUse"));
+    inUseName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    inUseName->setWordWrap(true);
+    inUseName->setToolTip(tr("The archive uploads go into now"));
     problem_ = new QLabel(this);
     problem_->setWordWrap(true);
     problem_->hide();
@@ -43,6 +50,7 @@ StationForm::StationForm(const StationIdentity& identity, QWidget* parent) : QDi
     form->addRow(QStringLiteral("&Operator:"), operator_);
     form->addRow(QStringLiteral("&Station:"), station_);
     form->addRow(QStringLiteral("A&rchive:"), archive_);
+    form->addRow(tr("In use:"), inUseName);
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -2,6 +2,7 @@
 // The small form for the lot, operator and station, and whether uploads are
 // archived. It hands its result back; the caller keeps it.
 
+#include "archive/archive_environment.h"
 #include "archive/station_identity.h"
 
 #include <QDialog>
@@ -14,7 +15,8 @@ class QLineEdit;
 class StationForm : public QDialog {
     Q_OBJECT
 public:
-    StationForm(const StationIdentity& identity, QWidget* parent = nullptr);
+    // `inUse` is the archive this run works with, named in the form.
+    StationForm(const StationIdentity& identity, const ArchiveChoice& inUse, QWidget* parent = nullptr);
 
     StationIdentity identity() const;
 

@@ -20,6 +20,7 @@ public:
     // Shows the uploads `filter` lets through, from the first page on.
     void setFilter(const UploadFilter& filter);
     void refresh() { setFilter(filter_); }
+    const UploadFilter& filter() const { return filter_; }
     // Asks whether the newest upload or the count changed (another station
     // archived something) and reads the archive again only then.
     void refreshIfChanged();

@@ -124,16 +124,20 @@ int runList(QStringList args, const ArchiveChoice& choice, CliStreams streams)
     if (!takeFlag(args, QStringLiteral("--failed"), failedOnly))
         return reportCliUsage(streams);
     const QString lotOption = QStringLiteral("--lot");
+    const QString lotLikeOption = QStringLiteral("--lot-like");
     const QString sinceOption = QStringLiteral("--since");
     const QString untilOption = QStringLiteral("--until");
     const QString operatorOption = QStringLiteral("--operator");
     const QString stationOption = QStringLiteral("--station");
     const std::optional<CliArguments> parsed =
-        parseCliArguments(args, {lotOption, sinceOption, untilOption, operatorOption, stationOption}, 0);
+        parseCliArguments(args, {lotOption, lotLikeOption, sinceOption, untilOption, operatorOption, stationOption}, 0);
     if (!parsed || parsed->time)
         return reportCliUsage(streams);
     UploadFilter filter;
     filter.lot = optionValue(*parsed, lotOption);
+    filter.lotContaining = optionValue(*parsed, lotLikeOption);
+    if (filter.lotContaining && filter.lotContaining->isEmpty())
+        filter.lotContaining.reset();   // every lot holds the empty text
     filter.operatorName = optionValue(*parsed, operatorOption);
     filter.station = optionValue(*parsed, stationOption);
     filter.failedOnly = failedOnly;

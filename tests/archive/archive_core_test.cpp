@@ -220,8 +220,13 @@ TEST(ArchiveDate, DatesAndTimesOfTheDay)
     EXPECT_FALSE(time->dateOnly);
     EXPECT_EQ(time->hour * 10000 + time->minute * 100 + time->second, 83015);
     EXPECT_TRUE(parseArchiveDate("2026-12-14 08:30"));
+    const std::optional<ArchiveDate> compact = parseArchiveDate("20240229");
+    ASSERT_TRUE(compact);
+    EXPECT_TRUE(compact->dateOnly);
+    EXPECT_EQ(compact->year * 10000 + compact->month * 100 + compact->day, 20240229);
     for (const char* wrong : {"", "2023-02-29", "2026-13-01", "2026-1-01", "2026-12-14T24:00", "2026-12-14T08",
-                              "2026-12-14T08:30:1", "2026-12-14x", "yesterday", "+026-12-14"})
+                              "2026-12-14T08:30:1", "2026-12-14x", "yesterday", "+026-12-14", "20230229", "20261301",
+                              "19691231", "2026121", "2026-1218", "+0261218"})
         EXPECT_FALSE(parseArchiveDate(wrong)) << wrong;
 }
 

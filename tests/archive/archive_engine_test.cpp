@@ -189,6 +189,12 @@ TEST_P(ArchiveOnEachEngine, ListsNewestFirstThroughEveryFilter)
     using Times = std::vector<std::int64_t>;
     EXPECT_EQ(times({}), (Times{4000, 3000, 2000, 1000}));
     EXPECT_EQ(times({.lot = QStringLiteral("A")}), (Times{3000, 1000}));   // the whole name, not a prefix
+    // A part of the name, case as stored, with % and _ taken as themselves.
+    EXPECT_EQ(times({.lotContaining = QStringLiteral("A")}), (Times{4000, 3000, 1000}));
+    EXPECT_EQ(times({.lotContaining = QStringLiteral("B")}), (Times{4000, 2000}));
+    for (const char* none : {"b", "%", "_", "A%"})
+        EXPECT_EQ(times({.lotContaining = QString::fromLatin1(none)}), Times{}) << none;
+    EXPECT_EQ(archive->uploadCount({.lotContaining = QStringLiteral("B")}).value, 2);
     EXPECT_EQ(times({.operatorName = QStringLiteral("piet")}), (Times{3000, 2000}));
     EXPECT_EQ(times({.station = QStringLiteral("bench-2")}), (Times{4000, 2000}));
     EXPECT_EQ(times({.operatorName = QStringLiteral("olga"), .station = QStringLiteral("bench-1")}), (Times{1000}));

@@ -139,6 +139,11 @@ TEST_F(CliArchive, ListFiltersByWholeLotDatesOperatorAndFailures)
     EXPECT_EQ(ids({}), "3 2 1 ");
     EXPECT_EQ(ids({QStringLiteral("--lot"), QStringLiteral("A")}), "3 1 ");
     EXPECT_EQ(ids({QStringLiteral("--lot"), QStringLiteral("")}), "");
+    EXPECT_EQ(ids({QStringLiteral("--lot-like"), QStringLiteral("A")}), "3 2 1 ");
+    EXPECT_EQ(ids({QStringLiteral("--lot-like"), QStringLiteral("B")}), "2 ");
+    EXPECT_EQ(ids({QStringLiteral("--lot-like"), QStringLiteral("_")}), "");
+    EXPECT_EQ(ids({QStringLiteral("--lot-like"), QStringLiteral("")}), "3 2 1 ");
+    EXPECT_EQ(ids({QStringLiteral("--since"), QStringLiteral("20261215")}), "3 2 ");
     EXPECT_EQ(ids({QStringLiteral("--operator"), QStringLiteral("piet")}), "3 2 ");
     EXPECT_EQ(ids({QStringLiteral("--since"), QStringLiteral("2026-12-15")}), "3 2 ");
     EXPECT_EQ(ids({QStringLiteral("--until"), QStringLiteral("2026-12-15")}), "2 1 ");

@@ -5,6 +5,7 @@
 
 #include "app/window_archive.h"
 #include "app/zepa_dlg.h"
+#include "archive/archive_date_box.h"
 #include "archive/archive_window.h"
 #include "archive/station_form.h"
 #include "archive/upload_table_model.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -133,7 +133,8 @@ TEST_F(WindowArchiveTest, UploadsAreNotArchivedWhenTheFormSaysSo)
 
 TEST_F(WindowArchiveTest, TheFormRefusesALineBreakAndHandsItsChoiceBack)
 {
-    StationForm form({QStringLiteral("WO-1"), QStringLiteral("olga"), QStringLiteral("bench"), true});
+    StationForm form({QStringLiteral("WO-1"), QStringLiteral("olga"), QStringLiteral("bench"), true},
+                     chooseArchive(std::nullopt));
     auto* lot = form.findChild<QLineEdit*>(QStringLiteral("lot"));
     lot->setText(QStringLiteral("WO-2\nx"));
     const auto* ok = form.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
@@ -144,11 +145,42 @@ TEST_F(WindowArchiveTest, TheFormRefusesALineBreakAndHandsItsChoiceBack)
     EXPECT_EQ(form.identity().operatorName, QStringLiteral("olga"));
 }
 
+// The form and the archive window name the archive this run uses, a
+// server's without its password; an empty field claims this computer's file
+// only when that is the one in use.
+TEST_F(WindowArchiveTest, TheFormAndTheArchiveWindowNameTheArchiveInUse)
+{
+    const ArchiveChoice server = chooseArchive(QStringLiteral("postgresql://qa:s3cret@db.example/zepa"));
+    StationForm form({QStringLiteral("WO-1"), QStringLiteral("olga"), QStringLiteral("bench"), true}, server);
+    const auto* location = form.findChild<QLineEdit*>(QStringLiteral("archiveLocation"));
+    const auto* inUse = form.findChild<QLabel*>(QStringLiteral("archiveInUse"));
+    ASSERT_TRUE(location && inUse);
+    EXPECT_EQ(inUse->text(), QStringLiteral("postgresql://qa:***@db.example/zepa"));
+    EXPECT_EQ(location->placeholderText(), inUse->text());
+
+    qunsetenv("ZEPA_ARCHIVE");
+    const ArchiveChoice local = chooseArchive(std::nullopt);
+    qputenv("ZEPA_ARCHIVE", archive.toUtf8());
+    ASSERT_TRUE(local.isDefault);
+    StationForm localForm({QStringLiteral("WO-1"), QStringLiteral("olga"), QStringLiteral("bench"), true}, local);
+    EXPECT_EQ(localForm.findChild<QLineEdit*>(QStringLiteral("archiveLocation"))->placeholderText(),
+              QStringLiteral("this computer's archive file"));
+    EXPECT_EQ(localForm.findChild<QLabel*>(QStringLiteral("archiveInUse"))->text(), local.location);
+
+    CZepaDlg window;
+    window.windowArchive().showArchiveWindow();
+    auto* archiveWindow = window.findChild<ArchiveWindow*>();
+    ASSERT_TRUE(archiveWindow);
+    EXPECT_EQ(archiveWindow->windowTitle(), QStringLiteral("Results archive - ") + archive);
+    archiveWindow->close();
+}
+
 // The form names another archive (a file or a server) for the next start;
 // ZEPA_ARCHIVE still comes first, and a connection with a password is refused.
 TEST_F(WindowArchiveTest, TheFormsArchiveIsUsedAtTheNextStartButNeverWithAPassword)
 {
-    StationForm form({QStringLiteral("WO-1"), QStringLiteral("olga"), QStringLiteral("bench"), true});
+    StationForm form({QStringLiteral("WO-1"), QStringLiteral("olga"), QStringLiteral("bench"), true},
+                     chooseArchive(std::nullopt));
     auto* location = form.findChild<QLineEdit*>(QStringLiteral("archiveLocation"));
     ASSERT_TRUE(location);
     const auto* ok = form.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
@@ -296,7 +328,8 @@ TEST_F(WindowArchiveTest, TheArchiveWindowFiltersByDayPersonStationAndFailuresAn
         const auto setDay = [&](const char* name, const char* day) {
             static_cast<QCheckBox*>(child((std::string(name) + "On").c_str()))->setChecked(*day != 0);
             if (*day)
-                static_cast<QDateEdit*>(child(name))->setDate(QDate::fromString(QString::fromLatin1(day), Qt::ISODate));
+                static_cast<ArchiveDateBox*>(child(name))
+                    ->setDate(QDate::fromString(QString::fromLatin1(day), Qt::ISODate));
         };
         setDay("since", c.since);
         setDay("until", c.until);
@@ -354,6 +387,76 @@ TEST_F(WindowArchiveTest, TheArchiveWindowFiltersByDayPersonStationAndFailuresAn
         ASSERT_NE(it, rows.end());
         EXPECT_EQ(it->lot, window.windowArchive().stationIdentity().lot);
     }
+    archiveWindow->close();
+}
+
+// The lot box finds a part of the name, as typed (a LIKE wildcard is a plain
+// character), and says so beside the count; a day box takes a day with or
+// without its dashes.
+TEST_F(WindowArchiveTest, TheLotFilterFindsAPartOfTheNameAndDayBoxesTakeBothForms)
+{
+    constexpr std::int64_t kDec14 = 1797206400;   // 2026-12-14 00:00:00 UTC; the tests run in UTC
+    {
+        auto writer = openForWriting(archive);
+        ASSERT_TRUE(writer);
+        const struct {
+            const char* lot;
+            std::int64_t time;
+        } uploads[] = {{"WO-4711", kDec14}, {"WO-4712", kDec14 + 86400}, {"X-1", kDec14 + 86400}};
+        int variant = 0;
+        for (const auto& u : uploads)
+            ASSERT_FALSE(
+                writer->store(identityFor(u.lot, u.time), contentOf(variantSet(2, ++variant), std::nullopt)).error);
+    }
+    CZepaDlg window;
+    window.show();
+    window.windowArchive().showArchiveWindow();
+    auto* archiveWindow = window.findChild<ArchiveWindow*>();
+    ASSERT_TRUE(archiveWindow);
+    const UploadTableModel& model = archiveWindow->model();
+    const auto status = [&] { return archiveWindow->findChild<QLabel*>(QStringLiteral("archiveStatus"))->text(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.total() == 3; }, 20000));
+
+    auto* lotFilter = archiveWindow->findChild<QLineEdit*>(QStringLiteral("lotFilter"));
+    const struct {
+        const char* typed;
+        int total;
+        const char* status;
+    } lots[] = {{"WO", 2, "2 uploads matching \"WO\""},
+                {"4712", 1, "1 upload matching \"4712\""},
+                {"_", 0, "0 uploads matching \"_\""},
+                {"", 3, "3 uploads"}};
+    for (const auto& c : lots) {
+        SCOPED_TRACE(c.typed);
+        lotFilter->clear();
+        QTest::keyClicks(lotFilter, QString::fromLatin1(c.typed));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return status() == QString::fromLatin1(c.status); }, 20000))
+            << status().toStdString();
+        EXPECT_EQ(model.total(), c.total);
+    }
+
+    auto* sinceOn = archiveWindow->findChild<QCheckBox*>(QStringLiteral("sinceOn"));
+    auto* since = archiveWindow->findChild<ArchiveDateBox*>(QStringLiteral("since"));
+    sinceOn->setChecked(true);
+    for (const char* typed : {"20261215", "2026-12-15"}) {
+        SCOPED_TRACE(typed);
+        since->setFocus();
+        since->selectAll();
+        QTest::keyClicks(since, QString::fromLatin1(typed));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model.total() == 2; }, 20000)) << model.total();
+        QTest::keyClick(since, Qt::Key_Return);
+        EXPECT_EQ(since->text(), QStringLiteral("2026-12-15"));
+        since->setDate(QDate(2026, 12, 14));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model.total() == 3; }, 20000)) << model.total();
+    }
+    // What cannot become a day is not taken; a day half typed leaves the list as it is.
+    since->selectAll();
+    QTest::keyClicks(since, QStringLiteral("2026x"));
+    EXPECT_EQ(since->text(), QStringLiteral("2026"));
+    QTest::qWait(400);
+    EXPECT_EQ(model.total(), 3);
+    if (const QString shot = qEnvironmentVariable("ZEPA_SCREENSHOT_DIR"); !shot.isEmpty())
+        archiveWindow->grab().save(QDir(shot).filePath(QStringLiteral("archive-filters.png")));
     archiveWindow->close();
 }
 
