@@ -32,8 +32,8 @@ private:
 };
 
 // Whether this program may use an archive a newer program left at `version`:
-// when that program wrote that programs of this version on can (the table
-// archive_compatibility); refused, and left untouched, otherwise.
+// only when that program wrote into archive_compatibility that programs of
+// this version on can; otherwise NewerSchema, and the archive is left untouched.
 ArchiveError newerSchemaUse(const QSqlDatabase& db, ArchiveEngine engine, const SqlErrorReader& errorOf, int version);
 
 class SqlArchive : public ResultsArchive {

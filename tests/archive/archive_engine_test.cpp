@@ -44,6 +44,7 @@ protected:
                                             : PgTestServer::instance()->psql(database, statement);
     }
 
+    // The version alone, where each engine keeps it.
     bool setSchemaVersion(int version) const
     {
         return sql(GetParam() == Engine::Sqlite
