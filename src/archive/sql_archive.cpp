@@ -338,9 +338,10 @@ ArchiveError newerSchemaUse(const QSqlDatabase& db, ArchiveEngine engine, const 
         return error;
     if (!query.next())
         return errorOf(query.lastError());
-    if (query.value(0).isNull() || query.value(0).toInt() > kArchiveSchemaVersion)
-        return refused;
-    return {};
+    // No row, or not a number: nothing lets this program in.
+    bool number = false;
+    const int oldest = query.value(0).toInt(&number);
+    return !query.value(0).isNull() && number && oldest <= kArchiveSchemaVersion ? ArchiveError{} : refused;
 }
 
 ArchiveError SqlArchive::useNewerSchema(int version)

@@ -294,6 +294,10 @@ TEST_P(ArchiveOnEachEngine, AnArchiveANewerProgramChangedBeyondThisOnesUseIsRefu
          QStringLiteral("UPDATE archive_compatibility SET oldest_program_version = %1").arg(kArchiveSchemaVersion + 1)},
         {"keeps no mark", kArchiveSchemaVersion + 1, QStringLiteral("DROP TABLE archive_compatibility")},
         {"an empty mark", kArchiveSchemaVersion + 3, QStringLiteral("DELETE FROM archive_compatibility")},
+        // Only SQLite keeps a text in an integer column.
+        {"a mark that is no number", kArchiveSchemaVersion + 1,
+         GetParam() == Engine::Sqlite ? QStringLiteral("UPDATE archive_compatibility SET oldest_program_version = '1x'")
+                                      : QStringLiteral("DELETE FROM archive_compatibility")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
