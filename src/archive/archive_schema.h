@@ -5,19 +5,41 @@
 // {id} (the upload's generated key), {int64}, {blob}, {without rowid}. SQLite
 // keeps the version in the file (user_version, and the application id marks
 // the file as ours); PostgreSQL in the table archive_version.
+// Beside the version, the table archive_compatibility keeps the oldest program
+// version that can still use the schema, so that stations sharing a server
+// upgrade one by one: a program works on a newer schema when that mark lets it
+// in, and only a newer program moves either of them.
 
 #include <QStringList>
 
 #include <vector>
 
-inline constexpr int kArchiveSchemaVersion = 2;
+inline constexpr int kArchiveSchemaVersion = 3;
 // "ZEPA" read as a big-endian 32-bit number.
 inline constexpr int kArchiveApplicationId = 0x5a455041;
 
 enum class ArchiveEngine { Sqlite, Postgres };
 
-// The statements that take version i to version i + 1, for i = 0 .. current - 1.
-const std::vector<QStringList>& archiveMigrations();
+// What a step means to a program that knows only the schema before it.
+enum class SchemaStep {
+    // New tables, indexes, or columns that may stay empty: that program still
+    // reads and writes the archive correctly.
+    OnlyAdds,
+    // Anything else: that program must not use the archive any more.
+    ChangesMeaning,
+};
+
+struct ArchiveMigration {
+    SchemaStep kind;
+    QStringList statements;
+};
+
+// The steps that take version i to version i + 1, for i = 0 .. current - 1.
+const std::vector<ArchiveMigration>& archiveMigrations();
+
+// The oldest program version that can use an archive of `version` (1 ..
+// current): the version of its last step that changed meaning.
+int archiveOldestProgramVersion(int version);
 
 // A step's statement with the engine's own types in place of the placeholders.
 QString archiveStatementFor(ArchiveEngine engine, QString statement);

@@ -38,8 +38,8 @@ QString archiveErrorText(const ArchiveError& error, const QString& location)
         break;
     case ArchiveFailure::NewerSchema:
         return QStringLiteral(
-                   "The archive %1 was written by a newer version of this program (archive version %2); "
-                   "it was left as it is.")
+                   "The archive %1 needs a newer version of this program (archive version %2): a newer "
+                   "version changed it in a way this one cannot use; it was left as it is.")
             .arg(where, error.detail);
     case ArchiveFailure::CannotOpen:
         text = QStringLiteral("The archive %1 cannot be opened: the file or its folder may not be read or written.");

@@ -21,7 +21,7 @@ enum class ArchiveFailure {
     NoLocation,      // no archive named and no home folder to put one in
     FolderMissing,   // the folder named for the archive does not exist
     NotAnArchive,    // the file is something else; it is left untouched
-    NewerSchema,     // written by a newer program; it is left untouched
+    NewerSchema,     // a newer program changed it beyond this one's use; it is left untouched
     CannotOpen,      // the file cannot be opened or created (permissions, ...)
     ReadOnly,        // the file or its folder cannot be written
     Busy,            // another program held it longer than the busy timeout

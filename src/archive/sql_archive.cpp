@@ -321,6 +321,42 @@ ArchiveAnswer<ArchivedUpload> SqlArchive::upload(std::int64_t id)
     return answer;
 }
 
+ArchiveError newerSchemaUse(const QSqlDatabase& db, ArchiveEngine engine, const SqlErrorReader& errorOf, int version)
+{
+    const ArchiveError refused{ArchiveFailure::NewerSchema, QString::number(version)};
+    QSqlQuery query(db);
+    ArchiveError error;
+    const bool sqlite = engine == ArchiveEngine::Sqlite;
+    // Kept from version 3 on; a newer archive without it lets no older program in.
+    if (!runStatement(
+            query,
+            sqlite ? QStringLiteral("SELECT count(*) FROM sqlite_master"
+                                    " WHERE type = 'table' AND name = 'archive_compatibility'")
+                   : QStringLiteral("SELECT count(*) FROM pg_tables"
+                                    " WHERE schemaname = current_schema() AND tablename = 'archive_compatibility'"),
+            {}, errorOf, error))
+        return error;
+    if (!query.next())
+        return errorOf(query.lastError());
+    if (query.value(0).toInt() == 0)
+        return refused;
+    if (!runStatement(query, QStringLiteral("SELECT min(oldest_program_version) FROM archive_compatibility"), {},
+                      errorOf, error))
+        return error;
+    if (!query.next())
+        return errorOf(query.lastError());
+    // No row, or not a number: nothing lets this program in.
+    bool number = false;
+    const int oldest = query.value(0).toInt(&number);
+    return !query.value(0).isNull() && number && oldest <= kArchiveSchemaVersion ? ArchiveError{} : refused;
+}
+
+ArchiveError SqlArchive::useNewerSchema(int version)
+{
+    return newerSchemaUse(
+        db(), engine_, [this](const QSqlError& error) { return errorOf(error); }, version);
+}
+
 ArchiveError SqlArchive::checkVersionForReading()
 {
     ArchiveError error;
@@ -328,7 +364,7 @@ ArchiveError SqlArchive::checkVersionForReading()
     if (!version)
         return error;
     if (*version > kArchiveSchemaVersion)
-        return {ArchiveFailure::NewerSchema, QString::number(*version)};
+        return useNewerSchema(*version);
     if (*version < kArchiveSchemaVersion)
         return {ArchiveFailure::Failed, QStringLiteral("the archive must first be opened for writing to update it")};
     return {};
@@ -342,27 +378,35 @@ ArchiveError SqlArchive::migrate()
         return error;
     if (*version == kArchiveSchemaVersion)
         return {};
+    // A newer schema is never moved back, nor its marks rewritten.
     if (*version > kArchiveSchemaVersion)
-        return {ArchiveFailure::NewerSchema, QString::number(*version)};
+        return useNewerSchema(*version);
     if (!beginSchemaChange(error))
         return error;
     // Another program may have moved it on while we waited for the lock.
     version = schemaVersion(error);
-    if (!version || *version > kArchiveSchemaVersion) {
+    if (!version || *version >= kArchiveSchemaVersion) {
+        const ArchiveError outcome = !version                           ? error
+                                     : *version > kArchiveSchemaVersion ? useNewerSchema(*version)
+                                                                        : ArchiveError{};
         rollBack();
-        return version ? ArchiveError{ArchiveFailure::NewerSchema, QString::number(*version)} : error;
+        return outcome;
     }
     QSqlQuery query(db());
-    const std::vector<QStringList>& steps = archiveMigrations();
+    const std::vector<ArchiveMigration>& steps = archiveMigrations();
     for (int step = *version; step < kArchiveSchemaVersion; ++step) {
-        for (const QString& statement : steps[std::size_t(step)]) {
+        for (const QString& statement : steps[std::size_t(step)].statements) {
             if (!run(query, archiveStatementFor(engine_, statement), {}, error)) {
                 rollBack();
                 return error;
             }
         }
     }
-    if (!setSchemaVersion(kArchiveSchemaVersion, error) || !run(query, QStringLiteral("COMMIT"), {}, error)) {
+    if (!setSchemaVersion(kArchiveSchemaVersion, error)
+        || !run(query, QStringLiteral("DELETE FROM archive_compatibility"), {}, error)
+        || !run(query, QStringLiteral("INSERT INTO archive_compatibility (oldest_program_version) VALUES (?)"),
+                {archiveOldestProgramVersion(kArchiveSchemaVersion)}, error)
+        || !run(query, QStringLiteral("COMMIT"), {}, error)) {
         rollBack();
         return error;
     }

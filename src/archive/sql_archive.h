@@ -7,6 +7,7 @@
 
 #include "archive/archive_schema.h"
 #include "archive/results_archive.h"
+#include "archive/sql_statement.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -29,6 +30,11 @@ public:
 private:
     QString name_;
 };
+
+// Whether this program may use an archive a newer program left at `version`:
+// only when that program wrote into archive_compatibility that programs of
+// this version on can; otherwise NewerSchema, and the archive is left untouched.
+ArchiveError newerSchemaUse(const QSqlDatabase& db, ArchiveEngine engine, const SqlErrorReader& errorOf, int version);
 
 class SqlArchive : public ResultsArchive {
 public:
@@ -53,9 +59,10 @@ protected:
     void rollBack() const;
 
     // Brings the schema to the current version in one transaction, taken under
-    // the engine's lock so that programs starting at once do it once.
+    // the engine's lock so that programs starting at once do it once. A newer
+    // schema is used as it is when it lets this program in, and refused otherwise.
     ArchiveError migrate();
-    // For reading: a newer schema is refused, an older one cannot be read.
+    // For reading: a newer schema as for writing; an older one cannot be read.
     ArchiveError checkVersionForReading();
 
     // What differs between engines.
@@ -71,6 +78,8 @@ protected:
     virtual QString unstorableText(const QString& text) const;
 
 private:
+    ArchiveError useNewerSchema(int version);
+
     ArchiveEngine engine_;
     QString location_;
     SqlConnection connection_;

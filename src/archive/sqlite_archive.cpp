@@ -145,8 +145,10 @@ ArchiveError inspectExistingFile(const QString& path)
             return {ArchiveFailure::NotAnArchive, {}};
         return {};
     }
-    if (userVersion > kArchiveSchemaVersion)
-        return {ArchiveFailure::NewerSchema, QString::number(userVersion)};
+    if (userVersion > kArchiveSchemaVersion) {
+        // Decided here, on the read-only connection, before anything may write.
+        return newerSchemaUse(db, ArchiveEngine::Sqlite, errorOf, int(userVersion));
+    }
     return {};
 }
 

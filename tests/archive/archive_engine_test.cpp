@@ -44,13 +44,33 @@ protected:
                                             : PgTestServer::instance()->psql(database, statement);
     }
 
-    // Plays a newer program that moved the schema on.
+    // The version alone, where each engine keeps it.
     bool setSchemaVersion(int version) const
     {
         return sql(GetParam() == Engine::Sqlite
                        ? QStringLiteral("PRAGMA user_version = %1").arg(version)
                        : QStringLiteral("UPDATE archive_version SET version = %1").arg(version))
             .empty();
+    }
+
+    // Plays a newer program that moved the schema on to `version`, adding a
+    // column and a table, and wrote the oldest program version that can use it.
+    bool playNewerProgram(int version, int oldestProgram) const
+    {
+        return setSchemaVersion(version)
+               && sql(QStringLiteral("ALTER TABLE uploads ADD COLUMN shift TEXT;"
+                                     " CREATE TABLE lot_notes (lot TEXT NOT NULL, note TEXT NOT NULL);"
+                                     " UPDATE archive_compatibility SET oldest_program_version = %1")
+                          .arg(oldestProgram))
+                      .empty();
+    }
+
+    // The version and the oldest program version that can use it, as kept.
+    std::string schemaMarks() const
+    {
+        return sql(GetParam() == Engine::Sqlite ? QStringLiteral("PRAGMA user_version")
+                                                : QStringLiteral("SELECT version FROM archive_version"))
+               + "/" + sql(QStringLiteral("SELECT oldest_program_version FROM archive_compatibility"));
     }
 
     // All that tells whether the archive changed.
@@ -235,20 +255,105 @@ TEST_P(ArchiveOnEachEngine, HostileNamesAreStoredAsGivenAndChangeNoQuery)
     EXPECT_EQ(archive->uploadCount({}).value, GetParam() == Engine::Postgres ? 3 : 4);
 }
 
-TEST_P(ArchiveOnEachEngine, AnArchiveOfANewerProgramIsRefusedUntouched)
+// Stations sharing an archive upgrade one by one: one still on this version
+// reads and writes the archive of a newer one that only added to it, and
+// leaves its marks as they are.
+TEST_P(ArchiveOnEachEngine, ANewerProgramsArchiveThatOnlyGainedTablesAndColumnsIsUsedAsItIs)
 {
     {
-        ASSERT_TRUE(openForWriting(location));
+        auto archive = openForWriting(location);
+        ASSERT_TRUE(archive);
+        ASSERT_FALSE(archive->store(identityFor("WO-1"), contentOf(variantSet(3, 1), std::nullopt)).error);
     }
-    ASSERT_TRUE(setSchemaVersion(kArchiveSchemaVersion + 1));
-    const std::string before = snapshot();
-    for (const ArchiveAccess access : {ArchiveAccess::Write, ArchiveAccess::Read}) {
-        const OpenedArchive opened = openResultsArchive(location, access);
-        EXPECT_FALSE(opened.archive);
-        EXPECT_EQ(opened.error.failure, ArchiveFailure::NewerSchema);
-        EXPECT_NE(archiveErrorText(opened.error, location).indexOf(QStringLiteral("newer version")), -1);
+    ASSERT_TRUE(playNewerProgram(kArchiveSchemaVersion + 2, kArchiveSchemaVersion));
+    const std::string marks = schemaMarks();
+    ASSERT_EQ(marks, std::to_string(kArchiveSchemaVersion + 2) + "/" + std::to_string(kArchiveSchemaVersion));
+
+    OpenedArchive writing = openResultsArchive(location, ArchiveAccess::Write);
+    ASSERT_TRUE(writing.archive) << archiveErrorText(writing.error, location).toStdString();
+    const StoreOutcome stored =
+        writing.archive->store(identityFor("WO-2", 1797239400), contentOf(variantSet(4, 2), std::nullopt));
+    ASSERT_FALSE(stored.error) << archiveErrorText(stored.error, location).toStdString();
+    ASSERT_FALSE(writing.archive->setSerials(stored.id, {{1, QStringLiteral("SN-1")}}));
+    writing.archive.reset();
+
+    OpenedArchive reading = openResultsArchive(location, ArchiveAccess::Read);
+    ASSERT_TRUE(reading.archive) << archiveErrorText(reading.error, location).toStdString();
+    EXPECT_EQ(reading.archive->uploadCount({}).value, 2);
+    EXPECT_EQ(reading.archive->upload(stored.id).value.summary.tests, 4);
+    EXPECT_EQ(schemaMarks(), marks);
+    // The newer program's own column is still there, and empty where this one wrote.
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM uploads WHERE shift IS NULL")), "2");
+}
+
+// A newer program that changed what is there, or that keeps no mark of which
+// programs may still use its schema, shuts this one out and finds it untouched.
+TEST_P(ArchiveOnEachEngine, AnArchiveANewerProgramChangedBeyondThisOnesUseIsRefusedUntouched)
+{
+    struct Case {
+        const char* name;
+        int version;
+        QString statement;   // after the version is set
+    };
+    const Case cases[] = {
+        {"changed meaning", kArchiveSchemaVersion + 1,
+         QStringLiteral("UPDATE archive_compatibility SET oldest_program_version = %1").arg(kArchiveSchemaVersion + 1)},
+        {"keeps no mark", kArchiveSchemaVersion + 1, QStringLiteral("DROP TABLE archive_compatibility")},
+        {"an empty mark", kArchiveSchemaVersion + 3, QStringLiteral("DELETE FROM archive_compatibility")},
+        // Only SQLite keeps a text in an integer column.
+        {"a mark that is no number", kArchiveSchemaVersion + 1,
+         GetParam() == Engine::Sqlite ? QStringLiteral("UPDATE archive_compatibility SET oldest_program_version = '1x'")
+                                      : QStringLiteral("DELETE FROM archive_compatibility")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (GetParam() == Engine::Sqlite)
+            QFile::remove(location);
+        else
+            location = PgTestServer::instance()->uri(database = PgTestServer::instance()->createDatabase());
+        {
+            ASSERT_TRUE(openForWriting(location));
+        }
+        ASSERT_TRUE(setSchemaVersion(c.version));
+        ASSERT_EQ(sql(c.statement), "");
+        const std::string before = snapshot();
+        for (const ArchiveAccess access : {ArchiveAccess::Write, ArchiveAccess::Read}) {
+            const OpenedArchive opened = openResultsArchive(location, access);
+            EXPECT_FALSE(opened.archive);
+            EXPECT_EQ(opened.error.failure, ArchiveFailure::NewerSchema);
+            EXPECT_EQ(archiveErrorText(opened.error, location),
+                      QStringLiteral("The archive %1 needs a newer version of this program (archive version %2): a "
+                                     "newer version changed it in a way this one cannot use; it was left as it is.")
+                          .arg(archiveDisplayName(location))
+                          .arg(c.version));
+        }
+        EXPECT_EQ(snapshot(), before);
     }
-    EXPECT_EQ(snapshot(), before);
+}
+
+// An archive of the version before, which keeps only its version, is brought
+// up to this one in place: it gains the mark and keeps its uploads.
+TEST_P(ArchiveOnEachEngine, AnArchiveOfTheVersionBeforeGainsTheMarkAndKeepsItsUploads)
+{
+    {
+        auto archive = openForWriting(location);
+        ASSERT_TRUE(archive);
+        ASSERT_FALSE(archive->store(identityFor("WO-1"), contentOf(variantSet(3, 1), std::nullopt)).error);
+    }
+    ASSERT_EQ(sql(QStringLiteral("DROP TABLE archive_compatibility")), "");
+    ASSERT_TRUE(setSchemaVersion(kArchiveSchemaVersion - 1));
+
+    auto archive = openForWriting(location);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(schemaMarks(), std::to_string(kArchiveSchemaVersion) + "/"
+                                 + std::to_string(archiveOldestProgramVersion(kArchiveSchemaVersion)));
+    EXPECT_EQ(archive->uploadCount({}).value, 1);
+    EXPECT_FALSE(archive->store(identityFor("WO-2"), contentOf(variantSet(3, 2), std::nullopt)).error);
+    archive.reset();
+    // Opened again, it is the current version and is left alone.
+    const std::string after = snapshot();
+    ASSERT_TRUE(openForWriting(location));
+    EXPECT_EQ(snapshot(), after);
 }
 
 TEST_P(ArchiveOnEachEngine, TheQueueKeepsWhatCouldNotBeStoredAndIsDrainedOnce)

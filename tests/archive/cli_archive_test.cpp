@@ -231,7 +231,9 @@ TEST_F(CliArchive, NewerArchiveUnreadableFilesAndMissingUploadsFailWithOne)
     EXPECT_EQ(run.out, "imported 2\n");   // the other files still go in
     EXPECT_NE(run.err.find("absent.tsi: "), std::string::npos) << run.err;
 
-    ASSERT_EQ(sqlite3(archive, QStringLiteral("PRAGMA user_version = 99")), "");
+    ASSERT_EQ(sqlite3(archive, QStringLiteral("PRAGMA user_version = 99;"
+                                              " UPDATE archive_compatibility SET oldest_program_version = 99")),
+              "");
     const QByteArray before = fileBytes(archive);
     run = archiveCli({QStringLiteral("import"), kWorkedExample, QStringLiteral("--lot"), QStringLiteral("C")});
     EXPECT_EQ(run.status, 1);

@@ -46,14 +46,14 @@ TEST_F(SqliteArchiveTest, TheFileIsSetUpForDurabilityAndMarkedAsOurs)
 TEST_F(SqliteArchiveTest, AFirstVersionFileGainsSerialsAndKeepsItsUploads)
 {
     QStringList statements;
-    for (const QString& statement : archiveMigrations()[0])
+    for (const QString& statement : archiveMigrations()[0].statements)
         statements << archiveStatementFor(ArchiveEngine::Sqlite, statement);
     statements << QStringLiteral("PRAGMA application_id = %1").arg(kArchiveApplicationId)
                << QStringLiteral("PRAGMA user_version = 1");
     ASSERT_EQ(sqlite3(path, statements.join(QStringLiteral(";\n"))), "");
     auto archive = openForWriting(path);
     ASSERT_TRUE(archive);
-    EXPECT_EQ(sqlite3(path, QStringLiteral("PRAGMA user_version")), "2");
+    EXPECT_EQ(sqlite3(path, QStringLiteral("PRAGMA user_version")), std::to_string(kArchiveSchemaVersion));
     const StoreOutcome a =
         archive->store(identityFor("WO-1"), contentOf(variantSet(3, 1), WiringReference::straight()));
     const StoreOutcome b = archive->store(identityFor("WO-2", 1797239400), contentOf(variantSet(2, 2), std::nullopt));
@@ -110,6 +110,33 @@ TEST_F(SqliteArchiveTest, AFileThatIsNotAnArchiveIsRefusedUntouched)
         EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
     }
     EXPECT_EQ(openResultsArchive(dir.path(), ArchiveAccess::Write).error.failure, ArchiveFailure::NotAnArchive);
+}
+
+// The version is looked at on a read-only connection before anything may
+// write: a refused newer file in rollback-journal mode is not switched to the
+// write-ahead log, and gets no log or index beside it.
+TEST_F(SqliteArchiveTest, ANewerFileInRollbackJournalModeIsRefusedWithoutATouch)
+{
+    {
+        ASSERT_TRUE(openForWriting(path));
+    }
+    ASSERT_EQ(sqlite3(path, QStringLiteral("PRAGMA journal_mode = DELETE")), "delete");
+    ASSERT_EQ(sqlite3(path, QStringLiteral("PRAGMA user_version = %1;"
+                                           " UPDATE archive_compatibility SET oldest_program_version = %1")
+                                .arg(kArchiveSchemaVersion + 1)),
+              "");
+    ASSERT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    const QByteArray before = fileBytes(path);
+    ASSERT_EQ(before.mid(18, 2), QByteArray("\x01\x01", 2));   // the header's rollback-journal mark
+    for (const ArchiveAccess access : {ArchiveAccess::Write, ArchiveAccess::Read}) {
+        const OpenedArchive opened = openResultsArchive(path, access);
+        EXPECT_FALSE(opened.archive);
+        EXPECT_EQ(opened.error.failure, ArchiveFailure::NewerSchema);
+        EXPECT_EQ(fileBytes(path), before);
+        for (const char* beside : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(QFile::exists(path + QLatin1String(beside))) << beside;
+    }
+    EXPECT_EQ(sqlite3(path, QStringLiteral("PRAGMA journal_mode")), "delete");
 }
 
 TEST_F(SqliteArchiveTest, AnEmptyFileBecomesAnArchive)
