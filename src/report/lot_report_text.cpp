@@ -1,5 +1,6 @@
 #include "report/lot_report_text.h"
 
+#include "results/finding_kind_names.h"
 #include "results/local_time.h"
 #include "results/result_row.h"
 
@@ -49,9 +50,9 @@ std::vector<std::string> findingWords(const LotReport& report, const FailedTest&
     }
     std::map<std::string, int> kinds;
     for (const std::string& kind : test.findingKinds)
-        ++kinds[kind];
+        ++kinds[storedFindingKindTitle(kind)];
     for (const auto& [kind, count] : kinds)
-        words.push_back(faultKindTitle(kind) + (count > 1 ? " (" + std::to_string(count) + ")" : ""));
+        words.push_back(kind + (count > 1 ? " (" + std::to_string(count) + ")" : ""));
     return words;
 }
 
@@ -112,20 +113,18 @@ std::vector<std::string> lotReportSummaryLines(const LotReport& report)
 
 std::string paretoTitle(const LotReport& report)
 {
-    const int failed = int(report.failed.size());
     if (report.pareto.empty())
         return "Faults by kind: none";
-    return "Faults by kind, over " + testsOf(failed, "failed test", "failed tests");
+    return "Faults by kind, counted per cable, over " + testsOf(report.failedCables, "failed cable", "failed cables");
 }
 
 std::vector<ParetoRowText> paretoRows(const LotReport& report)
 {
-    int total = 0;
-    for (const FaultKindCount& entry : report.pareto)
-        total += entry.count;
     std::vector<ParetoRowText> rows;
     for (const FaultKindCount& entry : report.pareto)
-        rows.push_back({faultKindTitle(entry.kind), std::to_string(entry.count), percentText(entry.count, total)});
+        rows.push_back(
+            {entry.kind, std::to_string(entry.cables), percentText(entry.cables, report.failedCables),
+             entry.findings == entry.cables ? std::string() : testsOf(entry.findings, "finding", "findings")});
     return rows;
 }
 

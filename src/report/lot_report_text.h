@@ -20,9 +20,11 @@ std::vector<std::string> lotReportHeaderLines(const LotReport& report);
 // Tests by verdict, cables, and the "first-pass yield" and "final yield" lines.
 std::vector<std::string> lotReportSummaryLines(const LotReport& report);
 
-// The fault table's title, then one row per kind: its name, count and share of all faults.
+// The fault table's title, then one row per kind: its name, the failed cables
+// showing it, their share of the failed cables, and the findings of the kind
+// where they are more than the cables ("5 findings"; else empty).
 struct ParetoRowText {
-    std::string kind, count, share;
+    std::string kind, count, share, findings;
 };
 std::string paretoTitle(const LotReport& report);
 std::vector<ParetoRowText> paretoRows(const LotReport& report);

@@ -64,6 +64,22 @@ ReferenceChoice ReferenceChoice::afterResultsReplaced(const ResultSet& set) cons
     return next;
 }
 
+std::string referenceTitleOfStored(std::string_view stored)
+{
+    if (stored == "straight")
+        return ReferenceChoice::straight().title();
+    if (stored == "straight-gd")
+        return ReferenceChoice::straightWithGround().title();
+    const bool number =
+        !stored.empty() && stored.size() <= 3 && stored.find_first_not_of("0123456789") == std::string_view::npos;
+    if (number) {
+        const int slot = std::stoi(std::string(stored));
+        if (slot >= 1 && slot <= kRecordSlots)
+            return "test " + testNumberText(slot);
+    }
+    return std::string(stored);
+}
+
 bool ReferenceChoice::operator==(const ReferenceChoice& other) const
 {
     return kind_ == other.kind_ && testNumber_ == other.testNumber_ && fromEarlierResults_ == other.fromEarlierResults_
