@@ -32,7 +32,8 @@ constexpr std::array<KindNames, 13> kNames = {{
 
 const KindNames* namesOf(FindingKind kind)
 {
-    const auto found = std::find_if(kNames.begin(), kNames.end(), [kind](const KindNames& n) { return n.kind == kind; });
+    const auto found =
+        std::find_if(kNames.begin(), kNames.end(), [kind](const KindNames& n) { return n.kind == kind; });
     return found == kNames.end() ? nullptr : &*found;
 }
 

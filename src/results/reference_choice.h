@@ -65,4 +65,8 @@ private:
 // "test 005". Any other name stays as stored.
 std::string referenceTitleOfStored(std::string_view stored);
 
+// The choice a stored reference name stands for, a test of `set` for a test
+// reference; nothing for none, or a test `set` does not hold.
+std::optional<ReferenceChoice> referenceChoiceOfStored(std::string_view stored, const ResultSet& set);
+
 }   // namespace zepa
