@@ -5,6 +5,7 @@
 #include "results/result_row.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <map>
 
@@ -157,6 +158,38 @@ std::string csvField(std::string_view text)
         quoted += c;
     }
     return quoted + '"';
+}
+
+std::string lotReportFileName(std::string_view lot, std::string_view extension)
+{
+    std::string name;
+    for (const char c : lot) {
+        const bool refused = static_cast<unsigned char>(c) < 0x20 || c == 0x7f
+                             || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+        name += refused ? '_' : c;
+    }
+    // A long lot name is cut, never inside a UTF-8 character.
+    constexpr std::size_t kLongest = 120;
+    if (name.size() > kLongest) {
+        std::size_t cut = kLongest;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    const std::size_t first = name.find_first_not_of(". ");
+    name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(". ") - first + 1);
+    if (name.empty())
+        name = "lot-report";
+    std::string upper;
+    for (const char c : name.substr(0, name.find('.')))
+        upper += char(std::toupper(static_cast<unsigned char>(c)));
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+    const bool device = std::find(std::begin(kDevices), std::end(kDevices), upper) != std::end(kDevices)
+                        || (upper.size() == 4 && (upper.rfind("COM", 0) == 0 || upper.rfind("LPT", 0) == 0)
+                            && upper[3] >= '1' && upper[3] <= '9');
+    if (device)
+        name = "lot " + name;
+    return name + std::string(extension);
 }
 
 std::string lotReportCsv(const LotReport& report)

@@ -39,6 +39,12 @@ std::string pageFooter(int page, int pages);
 // One CSV field, quoted when it must be.
 std::string csvField(std::string_view text);
 
+// A file name for the lot's report with `extension` (".pdf"): the lot's name
+// with what no file system takes ("/\\:*?\"<>|", control characters, dots and
+// spaces at the ends, a device name such as "CON") made safe; "lot-report"
+// without a lot.
+std::string lotReportFileName(std::string_view lot, std::string_view extension);
+
 // The header line and one line per test, oldest first.
 std::string lotReportCsv(const LotReport& report);
 
