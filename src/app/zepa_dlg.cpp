@@ -95,9 +95,13 @@ CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
     // Uploads are archived as they arrive; an archived upload opens like a file.
     windowArchive_ = new WindowArchive(*this, *statusBar_);
     connect(windowArchive_, &WindowArchive::openUpload, this,
-            [this](const zepa::ResultSet& set, const QString& origin) {
+            [this](const zepa::ResultSet& set, const QString& origin, const QString& reference) {
                 if (!mayDiscardShownResults())
                     return;
+                // Its marks are those it was archived with; an upload archived without one keeps the window's.
+                if (const std::optional<zepa::ReferenceChoice> choice =
+                        zepa::referenceChoiceOfStored(reference.toStdString(), set))
+                    reference_ = *choice;
                 unsaved_.markOpened(origin.toStdString());   // kept in the archive: nothing to lose
                 showOrigin();
                 showResults(set);

@@ -1,5 +1,6 @@
 #include "archive/archive_upload.h"
 
+#include "results/finding_kind_names.h"
 #include "results/wiring_check.h"
 #include "results/wiring_findings.h"
 
@@ -93,35 +94,7 @@ const char* verdictName(TestVerdict verdict)
 
 const char* findingKindName(int kind)
 {
-    switch (FindingKind(kind)) {
-    case FindingKind::Damaged:
-        return "damaged";
-    case FindingKind::NotCompared:
-        return "not-compared";
-    case FindingKind::Reversed:
-        return "reversed";
-    case FindingKind::Crossed:
-        return "crossed";
-    case FindingKind::Rotated:
-        return "rotated";
-    case FindingKind::NotConnected:
-        return "not-connected";
-    case FindingKind::Open:
-        return "open";
-    case FindingKind::Miswire:
-        return "miswire";
-    case FindingKind::GroundOpen:
-        return "ground-open";
-    case FindingKind::GroundMiswired:
-        return "ground-miswired";
-    case FindingKind::Short:
-        return "short";
-    case FindingKind::ShortToGround:
-        return "short-to-ground";
-    case FindingKind::UnexpectedConnection:
-        return "unexpected-connection";
-    }
-    return "other";
+    return findingKindKey(FindingKind(kind));
 }
 
 ResultSet resultSetOf(const std::vector<ArchivedTest>& tests)

@@ -320,7 +320,8 @@ void ArchiveWindow::takeUpload(const ArchivedUpload& upload, const QString& erro
         return;
     }
     const QString lot = upload.summary.lot.isEmpty() ? QString() : QStringLiteral(", lot ") + upload.summary.lot;
-    emit openUpload(upload.set, QStringLiteral("Archived upload %1%2").arg(upload.summary.id).arg(lot));
+    emit openUpload(upload.set, QStringLiteral("Archived upload %1%2").arg(upload.summary.id).arg(lot),
+                    upload.summary.reference);
 }
 
 void ArchiveWindow::showTestsOfCurrent()

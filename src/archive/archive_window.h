@@ -48,8 +48,8 @@ public:
     void importFiles(const QStringList& paths);
 
 signals:
-    // Upload `id` read back, to be shown as Open shows a file.
-    void openUpload(const zepa::ResultSet& set, const QString& title);
+    // Upload `id` read back, to be shown as Open shows a file, with the reference it was archived against.
+    void openUpload(const zepa::ResultSet& set, const QString& title, const QString& reference);
     void stationFormRequested();
     // The report of `lot` (the current upload's) asked for: printed, or previewed first.
     void lotReportRequested(const QString& lot, bool preview);

@@ -2,6 +2,7 @@
 
 #include "archive/sql_statement.h"
 #include "archive/test_queries.h"
+#include "results/reference_choice.h"
 
 #include <QAtomicInteger>
 
@@ -40,7 +41,7 @@ UploadSummary summaryOf(const QSqlQuery& query)
     summary.operatorName = query.value(3).toString();
     summary.station = query.value(4).toString();
     summary.source = query.value(5).toString();
-    summary.reference = query.value(6).toString();
+    summary.reference = QString::fromStdString(zepa::referenceTitleOfStored(query.value(6).toString().toStdString()));
     summary.programVersion = query.value(7).toString();
     summary.tests = query.value(8).toInt();
     summary.counts = {query.value(9).toInt(), query.value(10).toInt(), query.value(11).toInt(),

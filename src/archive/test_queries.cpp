@@ -1,6 +1,7 @@
 #include "archive/test_queries.h"
 
 #include "archive/sql_statement.h"
+#include "results/reference_choice.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -122,7 +123,8 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const
             test.lot = query.value(2).toString();
             test.operatorName = query.value(3).toString();
             test.station = query.value(4).toString();
-            test.reference = query.value(5).toString();
+            test.reference =
+                QString::fromStdString(zepa::referenceTitleOfStored(query.value(5).toString().toStdString()));
         }
         test.slot = query.value(6).toInt();
         test.serial = query.value(7).toString();

@@ -11,6 +11,7 @@
 #include "files/save_target.h"
 #include "results/clock.h"
 #include "results/local_time.h"
+#include "results/reference_choice.h"
 #include "results/result_list.h"
 
 #include <QFileInfo>
@@ -101,7 +102,7 @@ int runImport(QStringList args, const ArchiveChoice& choice, CliStreams streams)
             reference = looked.reference;
         }
         identity.source = QFileInfo(path).absoluteFilePath().toStdString();
-        identity.reference = referenceText.value_or(QString()).toStdString();
+        identity.reference = zepa::referenceTitleOfStored(referenceText.value_or(QString()).toStdString());
         const StoreOutcome stored = opened.archive->store(identity, zepa::contentOf(set, reference));
         if (stored.error) {
             status = reportArchiveFailure(streams, stored.error, choice.location);

@@ -1,7 +1,8 @@
 #include "report/lot_report.h"
 
+#include "results/finding_kind_names.h"
+#include "results/reference_choice.h"
 #include "results/result_row.h"
-#include "results/wiring_findings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -65,21 +66,40 @@ LotCounts countsOf(const std::vector<LotReportTest>& tests)
     return counts;
 }
 
-std::vector<FaultKindCount> paretoOf(const std::vector<LotReportTest>& tests)
+// A failed test's cable: its serial, or the test alone when it has none.
+std::string cableOf(const LotReportTest& test, std::size_t index)
 {
-    std::map<std::string, int> byKind;
-    for (const LotReportTest& test : tests) {
+    return test.serial.empty() ? '#' + std::to_string(index) : 's' + test.serial;
+}
+
+std::vector<FaultKindCount> paretoOf(const std::vector<LotReportTest>& tests, int& failedCables)
+{
+    std::map<std::string, std::set<std::string>> cablesByKind;
+    std::map<std::string, int> findingsByKind;
+    std::set<std::string> failed;
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        const LotReportTest& test = tests[i];
+        std::vector<std::string> titles;
         if (test.verdict == TestVerdict::Fail)
-            for (const std::string& kind : test.findingKinds)
-                ++byKind[kind];
+            for (const std::string& key : test.findingKinds)
+                titles.push_back(storedFindingKindTitle(key));
         else if (test.verdict == TestVerdict::Error)
-            ++byKind[findingKindName(int(FindingKind::Damaged))];
+            titles.push_back(findingKindTitle(FindingKind::Damaged));
+        else
+            continue;
+        const std::string cable = cableOf(test, i);
+        failed.insert(cable);
+        for (const std::string& title : titles) {
+            cablesByKind[title].insert(cable);
+            ++findingsByKind[title];
+        }
     }
+    failedCables = int(failed.size());
     std::vector<FaultKindCount> pareto;
-    for (const auto& [kind, count] : byKind)
-        pareto.push_back({kind, count});
+    for (const auto& [kind, cables] : cablesByKind)
+        pareto.push_back({kind, int(cables.size()), findingsByKind[kind]});
     std::stable_sort(pareto.begin(), pareto.end(),
-                     [](const FaultKindCount& a, const FaultKindCount& b) { return a.count > b.count; });
+                     [](const FaultKindCount& a, const FaultKindCount& b) { return a.cables > b.cables; });
     return pareto;
 }
 
@@ -94,16 +114,14 @@ bool allDigits(const std::string& text)
 std::optional<WiringReference> storedReference(const std::string& name,
                                                const std::vector<const LotReportTest*>& uploadTests)
 {
-    // The command line stores REF as given; the window stores the reference's title.
-    if (name == "straight" || name == "straight-through")
+    const std::string title = referenceTitleOfStored(name);
+    if (title == ReferenceChoice::straight().title())
         return WiringReference::straight();
-    if (name == "straight-gd" || name == "straight-through with ground")
+    if (title == ReferenceChoice::straightWithGround().title())
         return WiringReference::straightWithGround();
     std::string number;
-    if (allDigits(name))
-        number = name;
-    else if (name.size() == 8 && name.rfind("test ", 0) == 0 && allDigits(name.substr(5)))
-        number = name.substr(5);   // "test 001", not "test 001 of the earlier results"
+    if (title.size() == 8 && title.rfind("test ", 0) == 0 && allDigits(title.substr(5)))
+        number = title.substr(5);   // "test 001", not "test 001 of the earlier results"
     if (number.empty())
         return std::nullopt;
     const int slot = std::stoi(number);
@@ -122,7 +140,7 @@ LotReport makeLotReport(std::string lot, std::vector<LotReportTest> tests, std::
     report.madeAt = madeAt;
     report.tests = std::move(tests);
     report.counts = countsOf(report.tests);
-    report.pareto = paretoOf(report.tests);
+    report.pareto = paretoOf(report.tests, report.failedCables);
 
     std::map<std::int64_t, std::vector<const LotReportTest*>> byUpload;
     for (const LotReportTest& test : report.tests)
@@ -135,15 +153,6 @@ LotReport makeLotReport(std::string lot, std::vector<LotReportTest> tests, std::
         report.failed.push_back({i, inspectTest(test.slot, test.record, reference)});
     }
     return report;
-}
-
-std::string faultKindTitle(const std::string& kind)
-{
-    std::string title = kind;
-    std::replace(title.begin(), title.end(), '-', ' ');
-    if (!title.empty())
-        title[0] = char(std::toupper(static_cast<unsigned char>(title[0])));
-    return title;
 }
 
 std::string percentText(int part, int whole)

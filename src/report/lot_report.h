@@ -39,9 +39,12 @@ struct LotCounts {
     bool serialsGiven = false;
 };
 
+// A kind of fault by the failed cables that showed it: a cable counts once
+// however many of its tests and findings show the kind.
 struct FaultKindCount {
-    std::string kind;   // stored name: "open", "short", ...
-    int count = 0;
+    std::string kind;   // as people read it: "Open", "Short", ...
+    int cables = 0;
+    int findings = 0;   // every finding of the kind in every failed test
 };
 
 struct FailedTest {
@@ -55,7 +58,8 @@ struct LotReport {
     std::int64_t madeAt = 0;
     std::vector<LotReportTest> tests;   // oldest first: time, upload, slot
     LotCounts counts;
-    std::vector<FaultKindCount> pareto;   // largest first, then by name
+    int failedCables = 0;                 // cables with a FAIL or ERROR test
+    std::vector<FaultKindCount> pareto;   // most cables first, then by name
     std::vector<FailedTest> failed;       // FAIL and ERROR tests, oldest first
 };
 
@@ -69,9 +73,6 @@ LotReport makeLotReport(std::string lot, std::vector<LotReportTest> tests, std::
 // same upload's tests); nothing when it names none or one no longer at hand.
 std::optional<WiringReference> storedReference(const std::string& name,
                                                const std::vector<const LotReportTest*>& uploadTests);
-
-// A finding kind for people: "ground-open" -> "Ground open".
-std::string faultKindTitle(const std::string& kind);
 
 // "94.8 %" for 948 of 1000; "-" when there is nothing to divide by. Locale-free.
 std::string percentText(int part, int whole);

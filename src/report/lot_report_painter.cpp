@@ -99,6 +99,10 @@ private:
                               qText(row.count));
             painter_.drawText(QRectF(0, y, shareRight, metrics_.lineHeight), Qt::AlignRight | Qt::AlignVCenter,
                               qText(row.share));
+            if (!row.findings.empty())
+                painter_.drawText(
+                    QRectF(shareRight + metrics_.gap, y, width_ - shareRight - metrics_.gap, metrics_.lineHeight),
+                    Qt::AlignLeft | Qt::AlignVCenter, qText("(" + row.findings + ")"));
             y += metrics_.lineHeight;
         }
         if (report_.pareto.empty())
@@ -109,17 +113,20 @@ private:
         const double barSpace = width_ * 0.6 - labelWidth;
         const double pitch = metrics_.chartHeight / double(report_.pareto.size());
         const double barHeight = std::min(pitch * 0.7, metrics_.lineHeight);
-        const int largest = report_.pareto.front().count;
+        const int largest = report_.pareto.front().cables;
         for (std::size_t i = 0; i < report_.pareto.size(); ++i) {
             const double top = y + pitch * double(i);
             const double barTop = top + (pitch - barHeight) / 2;
             painter_.setPen(Qt::black);
             painter_.drawText(QRectF(0, barTop, labelWidth - metrics_.gap, barHeight),
                               Qt::AlignRight | Qt::AlignVCenter, qText(rows[i].kind));
-            const double length = barSpace * double(report_.pareto[i].count) / double(largest);
+            const double length = barSpace * double(report_.pareto[i].cables) / double(largest);
             painter_.fillRect(QRectF(labelWidth, barTop, length, barHeight), kBarColor);
-            painter_.drawText(QRectF(labelWidth + length + metrics_.gap / 2, barTop, barSpace, barHeight),
-                              Qt::AlignLeft | Qt::AlignVCenter, qText(rows[i].count));
+            const std::string label =
+                rows[i].count + (rows[i].findings.empty() ? std::string() : " (" + rows[i].findings + ")");
+            painter_.drawText(
+                QRectF(labelWidth + length + metrics_.gap / 2, barTop, width_ - labelWidth - length, barHeight),
+                Qt::AlignLeft | Qt::AlignVCenter, qText(label));
         }
     }
 

@@ -1,14 +1,20 @@
 #include "report/lot_report_printing.h"
 
 #include "files/file_replacement.h"
+#include "files/remembered_folder.h"
 #include "report/lot_report_painter.h"
+#include "report/lot_report_text.h"
 #include "ui/user_prompts.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace {
 
@@ -62,9 +68,21 @@ std::optional<PrintFailure> printLotReportOn(QPrinter& printer, const zepa::LotR
 PrintResult printLotReportWithDialog(QWidget* dialogParent, const zepa::LotReport& report)
 {
     QPrinter printer(QPrinter::HighResolution);
+    // A PDF file is offered in the lot's name, where the last file went; a printer stays the first choice.
+    const QString folder = rememberedStartFolder();
+    printer.setOutputFileName(QDir(folder.isEmpty() ? QDir::currentPath() : folder)
+                                  .filePath(QString::fromStdString(zepa::lotReportFileName(report.lot, ".pdf"))));
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        printer.setOutputFormat(QPrinter::NativeFormat);
     if (!UserPrompts::current().choosePrinter(dialogParent, printer))
         return {zepa::PrintOutcome::Cancelled, std::nullopt};
     if (std::optional<PrintFailure> failure = printLotReportOn(printer, report))
         return {zepa::PrintOutcome::Failed, std::move(failure)};
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        const QString path = QDir::toNativeSeparators(QFileInfo(printer.outputFileName()).absoluteFilePath());
+        rememberFolderOf(printer.outputFileName());
+        UserPrompts::current().message(
+            dialogParent, QCoreApplication::translate("LotReport", "The lot report is saved as %1").arg(path));
+    }
     return {zepa::PrintOutcome::Printed, std::nullopt};
 }

@@ -1,9 +1,11 @@
 #include "report/lot_report_text.h"
 
+#include "results/finding_kind_names.h"
 #include "results/local_time.h"
 #include "results/result_row.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <map>
 
@@ -49,9 +51,9 @@ std::vector<std::string> findingWords(const LotReport& report, const FailedTest&
     }
     std::map<std::string, int> kinds;
     for (const std::string& kind : test.findingKinds)
-        ++kinds[kind];
+        ++kinds[storedFindingKindTitle(kind)];
     for (const auto& [kind, count] : kinds)
-        words.push_back(faultKindTitle(kind) + (count > 1 ? " (" + std::to_string(count) + ")" : ""));
+        words.push_back(kind + (count > 1 ? " (" + std::to_string(count) + ")" : ""));
     return words;
 }
 
@@ -112,20 +114,18 @@ std::vector<std::string> lotReportSummaryLines(const LotReport& report)
 
 std::string paretoTitle(const LotReport& report)
 {
-    const int failed = int(report.failed.size());
     if (report.pareto.empty())
         return "Faults by kind: none";
-    return "Faults by kind, over " + testsOf(failed, "failed test", "failed tests");
+    return "Faults by kind, counted per cable, over " + testsOf(report.failedCables, "failed cable", "failed cables");
 }
 
 std::vector<ParetoRowText> paretoRows(const LotReport& report)
 {
-    int total = 0;
-    for (const FaultKindCount& entry : report.pareto)
-        total += entry.count;
     std::vector<ParetoRowText> rows;
     for (const FaultKindCount& entry : report.pareto)
-        rows.push_back({faultKindTitle(entry.kind), std::to_string(entry.count), percentText(entry.count, total)});
+        rows.push_back(
+            {entry.kind, std::to_string(entry.cables), percentText(entry.cables, report.failedCables),
+             entry.findings == entry.cables ? std::string() : testsOf(entry.findings, "finding", "findings")});
     return rows;
 }
 
@@ -158,6 +158,38 @@ std::string csvField(std::string_view text)
         quoted += c;
     }
     return quoted + '"';
+}
+
+std::string lotReportFileName(std::string_view lot, std::string_view extension)
+{
+    std::string name;
+    for (const char c : lot) {
+        const bool refused = static_cast<unsigned char>(c) < 0x20 || c == 0x7f
+                             || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+        name += refused ? '_' : c;
+    }
+    // A long lot name is cut, never inside a UTF-8 character.
+    constexpr std::size_t kLongest = 120;
+    if (name.size() > kLongest) {
+        std::size_t cut = kLongest;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    const std::size_t first = name.find_first_not_of(". ");
+    name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(". ") - first + 1);
+    if (name.empty())
+        name = "lot-report";
+    std::string upper;
+    for (const char c : name.substr(0, name.find('.')))
+        upper += char(std::toupper(static_cast<unsigned char>(c)));
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+    const bool device = std::find(std::begin(kDevices), std::end(kDevices), upper) != std::end(kDevices)
+                        || (upper.size() == 4 && (upper.rfind("COM", 0) == 0 || upper.rfind("LPT", 0) == 0)
+                            && upper[3] >= '1' && upper[3] <= '9');
+    if (device)
+        name = "lot " + name;
+    return name + std::string(extension);
 }
 
 std::string lotReportCsv(const LotReport& report)

@@ -1,5 +1,7 @@
 #include "results/wiring_findings.h"
 
+#include "results/finding_kind_names.h"
+
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -115,9 +117,10 @@ private:
         return std::min(finding.missing.front(), finding.extra.front());
     }
 
-    WiringFinding& add(FindingKind kind, std::string text)
+    // A finding whose text is its kind's title, then `details`.
+    WiringFinding& add(FindingKind kind, const std::string& details)
     {
-        findings_.push_back({kind, std::move(text), {}, {}});
+        findings_.push_back({kind, findingKindTitle(kind) + std::string(": ") + details, {}, {}});
         return findings_.back();
     }
 
@@ -195,8 +198,7 @@ private:
         std::string example = linkText(pinLinks.front());
         if (last != pinLinks.rend() && *last != pinLinks.front())
             example += " ... " + linkText(*last);
-        WiringFinding& finding =
-            add(FindingKind::Reversed, "Reversed: end B is wired in mirror order (" + example + ")");
+        WiringFinding& finding = add(FindingKind::Reversed, "end B is wired in mirror order (" + example + ")");
         for (int a : lines_) {
             for (int b = 1; b <= n_; ++b)
                 explain(finding, a, b);
@@ -258,8 +260,7 @@ private:
                 links.insert(links.end(), row.begin(), row.end());
             }
             const bool crossed = cycle.size() == 2;
-            std::string text = crossed ? "Crossed: lines " + listWords(digits, "and") + " are swapped"
-                                       : "Rotated: lines " + listWords(digits, "and") + " are rotated";
+            std::string text = "lines " + listWords(digits, "and") + (crossed ? " are swapped" : " are rotated");
             if (!links.empty())
                 text += " (" + linkTexts(links) + ")";
             WiringFinding& finding = add(crossed ? FindingKind::Crossed : FindingKind::Rotated, std::move(text));
@@ -279,8 +280,7 @@ private:
                 const bool ground = a == kGroundLine;
                 WiringFinding& finding =
                     add(ground ? FindingKind::GroundMiswired : FindingKind::Miswire,
-                        (ground ? "Ground miswired: " : "Miswire: ") + name + " goes to " + endBNames(extra, "and")
-                            + " instead of " + endBNames(missing, "and"));
+                        name + " goes to " + endBNames(extra, "and") + " instead of " + endBNames(missing, "and"));
                 explainRow(finding, a);
             } else if (!missing.empty()) {
                 classifyOpen(a, missing);
@@ -289,8 +289,7 @@ private:
                                                             [](WiringLink l) { return l.endB == kGroundLine; }));
                 if (toPins.empty())
                     continue;
-                WiringFinding& finding =
-                    add(FindingKind::GroundMiswired, "Ground miswired: AGD reaches " + endBNames(toPins, "and"));
+                WiringFinding& finding = add(FindingKind::GroundMiswired, "AGD reaches " + endBNames(toPins, "and"));
                 for (const WiringLink& link : toPins)
                     explain(finding, link.endA, link.endB);
             }
@@ -300,7 +299,7 @@ private:
     void classifyOpen(int a, LinkList missing)
     {
         if (a == kGroundLine && missing.back().endB == kGroundLine) {
-            WiringFinding& finding = add(FindingKind::GroundOpen, "Ground open: AGD does not reach BGD");
+            WiringFinding& finding = add(FindingKind::GroundOpen, "AGD does not reach BGD");
             explain(finding, kGroundLine, kGroundLine);
             missing.pop_back();
             if (missing.empty())
@@ -309,9 +308,8 @@ private:
         const bool wholeLine = a != kGroundLine && missing.size() == 1 && missing.front().endB == a
                                && rowIsEmpty(tested_, a) && columnIsEmpty(tested_, a);
         WiringFinding& finding =
-            wholeLine
-                ? add(FindingKind::NotConnected, "Open: line " + lineDigits(a) + " is not connected at either end")
-                : add(FindingKind::Open, "Open: " + lineName('A', a) + " does not reach " + endBNames(missing, "or"));
+            wholeLine ? add(FindingKind::NotConnected, "line " + lineDigits(a) + " is not connected at either end")
+                      : add(FindingKind::Open, lineName('A', a) + " does not reach " + endBNames(missing, "or"));
         for (const WiringLink& link : missing)
             explain(finding, link.endA, link.endB);
     }
@@ -365,8 +363,7 @@ private:
     void classifyNets()
     {
         if (extraLeft_[kGroundLine][kGroundLine])
-            explain(add(FindingKind::UnexpectedConnection, "Unexpected connection: AGD reaches BGD"), kGroundLine,
-                    kGroundLine);
+            explain(add(FindingKind::UnexpectedConnection, "AGD reaches BGD"), kGroundLine, kGroundLine);
 
         UnionFind reference;
         for (int a : lines_) {
@@ -447,16 +444,15 @@ private:
 
             WiringFinding* finding = nullptr;
             if (ground && signalsJoined) {
-                finding = &add(FindingKind::Short,
-                               "Short: " + netNames(signalNets) + " are connected together and to ground");
+                finding = &add(FindingKind::Short, netNames(signalNets) + " are connected together and to ground");
             } else if (ground && !signalNets.empty()) {
-                finding = &add(FindingKind::ShortToGround, "Short to ground: " + netNames(signalNets)
-                                                               + (signalNets.size() == 1 ? " is" : " are")
-                                                               + " connected to ground");
+                finding =
+                    &add(FindingKind::ShortToGround,
+                         netNames(signalNets) + (signalNets.size() == 1 ? " is" : " are") + " connected to ground");
             } else if (!ground && wiredSignalNets >= 2) {
-                finding = &add(FindingKind::Short, "Short: " + netNames(signalNets) + " are connected together");
+                finding = &add(FindingKind::Short, netNames(signalNets) + " are connected together");
             } else {
-                finding = &add(FindingKind::UnexpectedConnection, "Unexpected connection: " + reachPhrases(links));
+                finding = &add(FindingKind::UnexpectedConnection, reachPhrases(links));
             }
             for (const WiringLink& link : links)
                 explain(*finding, link.endA, link.endB);
@@ -480,8 +476,7 @@ private:
                             links.push_back({x, y});
                     }
                 }
-                WiringFinding& finding =
-                    add(FindingKind::UnexpectedConnection, "Unexpected connection: " + reachPhrases(links));
+                WiringFinding& finding = add(FindingKind::UnexpectedConnection, reachPhrases(links));
                 for (const WiringLink& link : links)
                     explain(finding, link.endA, link.endB);
             }
@@ -521,10 +516,14 @@ std::vector<WiringFinding> findingsOf(const WiringCheck& check)
     case CheckVerdict::Pass:
         return {};
     case CheckVerdict::Damaged:
-        return {{FindingKind::Damaged, "Not checked: the record is damaged", {}, {}}};
+        return {{FindingKind::Damaged,
+                 findingKindTitle(FindingKind::Damaged) + std::string(": the record is damaged"),
+                 {},
+                 {}}};
     case CheckVerdict::PinsDiffer:
         return {{FindingKind::NotCompared,
-                 "Not compared: test has " + countOf(check.tested.pinCount, "line") + ", reference has "
+                 findingKindTitle(FindingKind::NotCompared) + std::string(": test has ")
+                     + countOf(check.tested.pinCount, "line") + ", reference has "
                      + std::to_string(check.expected.pinCount),
                  {},
                  {}}};

@@ -5,6 +5,7 @@
 // finding (a table of faults, the fuzzer's seed corpus and generated cables).
 
 #include "inspect/test_inspection.h"
+#include "results/finding_kind_names.h"
 #include "results/wiring_check.h"
 
 #include "record_builder.h"
@@ -174,6 +175,9 @@ void expectEveryDifferenceNamed(const ResultRecord& record, const WiringReferenc
 {
     const WiringCheck check = checkWiring(record, reference);
     const TestInspection shown = inspectTest(1, record, std::optional<WiringReference>(reference));
+    // The lot report and the archive name a kind by the title its findings begin with.
+    for (const WiringFinding& finding : findingsOf(check))
+        EXPECT_EQ(finding.text.rfind(findingKindTitle(finding.kind) + std::string(": "), 0), 0u) << finding.text;
     std::set<WiringLink> named;
     for (const std::string& finding : shown.findings) {
         const std::set<WiringLink> links = linksNamedBy(finding, check.tested.pinCount);

@@ -141,6 +141,25 @@ TEST_F(LotReportCli, SerialsMakeARetestAndTheYieldsDiffer)
     EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2) << images.out;   // the list's header alone
 }
 
+// The command line's "straight" and the window's "straight-through" are one
+// reference, and a line open at both ends is an "Open" in the chart as in its finding.
+TEST_F(LotReportCli, ReferencesAndFaultsNamedAsTheWindowNamesThem)
+{
+    writeResults(first, lotFirstUpload());
+    const CliRun run = archiveCli({QStringLiteral("import"), first, QStringLiteral("--lot"), QStringLiteral("WO-7"),
+                                   QStringLiteral("--reference"), QStringLiteral("straight")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string pdf = outputPath("lot-report-names.pdf");
+    report(QString::fromStdString(pdf));
+    const std::string page1 = pdfPageText(pdf, 1);
+    EXPECT_NE(page1.find("References: straight-through"), std::string::npos) << page1;
+    EXPECT_NE(page1.find("Faults by kind, counted per cable, over 2 failed cables"), std::string::npos) << page1;
+    EXPECT_EQ(page1.find("Not connected"), std::string::npos) << page1;
+    EXPECT_NE(page1.find("Open: line 06 is not connected at either end"), std::string::npos) << page1;
+    const std::string csv = report(QStringLiteral("names.csv"));
+    EXPECT_NE(csv.find("Open: line 06 is not connected at either end"), std::string::npos) << csv;
+}
+
 TEST_F(LotReportCli, SerialsFileAndReportFailuresSayWhy)
 {
     importLot();

@@ -102,24 +102,43 @@ TEST(LotReportCounts, SummaryNamesBothYieldsAndTheMissingSerials)
     EXPECT_EQ(lotReportSummaryLines(nothing)[3], "final yield: - (0 of 0 cables)");
 }
 
-TEST(LotReportPareto, KindsOfFailedTestsLargestFirst)
+struct ParetoCase {
+    const char* name;
+    std::vector<LotReportTest> tests;
+    std::string title;
+    std::vector<std::vector<std::string>> rows;   // kind, cables, share, findings
+};
+
+TEST(LotReportPareto, FaultsCountedPerFailedCableWithTheFindingsBeside)
 {
-    const LotReport report =
-        makeLotReport("WO-1",
-                      {testOf(1, 1, "", F, {"open", "open", "short"}), testOf(1, 2, "", F, {"short", "miswire"}),
-                       testOf(1, 3, "", X), testOf(1, 4, "", F, {"short"}), testOf(1, 5, "", P)},
-                      "2.0", 0);
-    std::vector<std::pair<std::string, int>> pareto;
-    for (const FaultKindCount& entry : report.pareto)
-        pareto.emplace_back(entry.kind, entry.count);
-    EXPECT_EQ(pareto,
-              (std::vector<std::pair<std::string, int>>{{"short", 3}, {"open", 2}, {"damaged", 1}, {"miswire", 1}}));
-    const std::vector<ParetoRowText> rows = paretoRows(report);
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0].kind, "Short");
-    EXPECT_EQ(rows[0].share, "42.9 %");
-    EXPECT_EQ(paretoTitle(report), "Faults by kind, over 4 failed tests");
-    EXPECT_EQ(report.failed.size(), 4u);
+    const ParetoCase cases[] = {
+        {"one crossed cable with two swapped pairs counts once",
+         {testOf(1, 1, "", F, {"crossed", "crossed"}), testOf(1, 2, "", F, {"open"}), testOf(1, 3, "", F, {"short"})},
+         "Faults by kind, counted per cable, over 3 failed cables",
+         {{"Crossed", "1", "33.3 %", "2 findings"}, {"Open", "1", "33.3 %", ""}, {"Short", "1", "33.3 %", ""}}},
+        {"kinds largest first; a damaged record is not checked",
+         {testOf(1, 1, "", F, {"open", "open", "short"}), testOf(1, 2, "", F, {"short", "miswire"}),
+          testOf(1, 3, "", X), testOf(1, 4, "", F, {"short"}), testOf(1, 5, "", P)},
+         "Faults by kind, counted per cable, over 4 failed cables",
+         {{"Short", "3", "75.0 %", ""},
+          {"Miswire", "1", "25.0 %", ""},
+          {"Not checked", "1", "25.0 %", ""},
+          {"Open", "1", "25.0 %", "2 findings"}}},
+        {"a cable failing its retest is one cable; a line open at both ends is an open",
+         {testOf(1, 1, "S1", F, {"not-connected"}), testOf(2, 1, "S1", F, {"open"}), testOf(2, 2, "S2", P)},
+         "Faults by kind, counted per cable, over 1 failed cable",
+         {{"Open", "1", "100.0 %", "2 findings"}}},
+        {"no failed test", {testOf(1, 1, "", P)}, "Faults by kind: none", {}},
+    };
+    for (const ParetoCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LotReport report = makeLotReport("WO-1", c.tests, "2.0", 0);
+        EXPECT_EQ(paretoTitle(report), c.title);
+        std::vector<std::vector<std::string>> rows;
+        for (const ParetoRowText& row : paretoRows(report))
+            rows.push_back({row.kind, row.count, row.share, row.findings});
+        EXPECT_EQ(rows, c.rows);
+    }
 }
 
 TEST(LotReportReference, StoredNamesThatCanBeCheckedAgain)
@@ -150,7 +169,7 @@ TEST(LotReportReference, StoredNamesThatCanBeCheckedAgain)
 TEST(LotReportFailedTests, FindingsInWordsAgainstTheStoredReference)
 {
     LotReportTest failed = testOf(7, 3, "SN 9", F, {"open"});
-    LotReportTest unknown = testOf(8, 2, "", F, {"open", "short", "short"});
+    LotReportTest unknown = testOf(8, 2, "", F, {"not-connected", "short", "short"});
     unknown.reference = "test 001 of the earlier results";
     const LotReport report = makeLotReport("WO-1", {failed, unknown}, "2.0", 0);
     ASSERT_EQ(report.failed.size(), 2u);
@@ -159,7 +178,7 @@ TEST(LotReportFailedTests, FindingsInWordsAgainstTheStoredReference)
     EXPECT_NE(lines[0].find("Upload 7, test 003, serial SN 9, "), std::string::npos) << lines[0];
     EXPECT_EQ(lines[1], "    Open: line 05 is not connected at either end");
     EXPECT_FALSE(report.failed[0].inspection.diagram.segments.empty());
-    // Without its reference at hand, the stored kinds stand in.
+    // Without its reference at hand, the stored kinds stand in, named as the findings name them.
     EXPECT_EQ(failedTestLines(report, report.failed[1]),
               (std::vector<std::string>{failedTestLines(report, report.failed[1])[0], "    Open", "    Short (2)"}));
 }

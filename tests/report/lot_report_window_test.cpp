@@ -11,9 +11,13 @@
 #include "archive/results_archive.h"
 #include "archive/test_table_model.h"
 #include "archive/upload_table_model.h"
+#include "files/remembered_folder.h"
 #include "lot_fixture.h"
+#include "report/lot_report_text.h"
+#include "scripted_prompts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -250,6 +254,47 @@ TEST_F(LotReportWindow, ThePreviewsShowThePagesThatArePrinted)
     EXPECT_EQ(previewAgainstPrintedPdf(*preview, pdf), "");
     EXPECT_NE(pdfPageText(pdf, 1).find("Lot report: WO-7"), std::string::npos);
     preview->close();
+}
+
+// Print offers a PDF file in the lot's name in the remembered folder, and says where it went.
+TEST_F(LotReportWindow, PrintingToAFileOffersTheLotsNameAndSaysWhereItWent)
+{
+    ScriptedPrompts prompts;
+    const QString folder = dir.filePath(QStringLiteral("reports"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    rememberFolderOf(folder + QStringLiteral("/earlier.tsi"));
+    CZepaDlg window;
+    window.show();
+    ArchiveWindow* archiveWindow = openArchiveWindow(window);
+    ASSERT_TRUE(archiveWindow);
+    QApplication::setActiveWindow(archiveWindow);
+    prompts.printerAnswer = true;
+    QTest::keyClick(archiveWindow, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.messages.isEmpty(); }, 20000));
+    const QString expected = QDir(folder).filePath(QStringLiteral("WO-7.pdf"));
+    EXPECT_EQ(prompts.offeredFile, expected);
+    EXPECT_EQ(prompts.messages.last(),
+              QStringLiteral("The lot report is saved as ") + QDir::toNativeSeparators(expected));
+    EXPECT_NE(pdfPageText(expected.toStdString(), 1).find("Lot report: WO-7"), std::string::npos);
+}
+
+TEST(LotReportFileName, TheLotsNameMadeSafeForAnyFileSystem)
+{
+    const struct {
+        const char* lot;
+        const char* name;
+    } cases[] = {{"WO-7", "WO-7.pdf"},
+                 {"a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j.pdf"},
+                 {"line\nbreak", "line_break.pdf"},
+                 {" .hidden. ", "hidden.pdf"},
+                 {"..", "lot-report.pdf"},
+                 {"", "lot-report.pdf"},
+                 {"con", "lot con.pdf"},
+                 {"LPT1.x", "lot LPT1.x.pdf"},
+                 {"COMPANY", "COMPANY.pdf"},
+                 {"Bürste", "Bürste.pdf"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(lotReportFileName(c.lot, ".pdf"), c.name) << c.lot;
 }
 
 }   // namespace

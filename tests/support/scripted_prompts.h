@@ -26,6 +26,7 @@ public:
 
     bool printerAnswer = false;   // false: the user cancels the print dialog
     QString pdfFile;              // when set, the chosen printer writes this PDF
+    QString offeredFile;          // the printer's file as the dialog would show it
     int chosenCopies = 1;
     bool collateCopies = true;
 
@@ -76,6 +77,7 @@ public:
     bool choosePrinter(QWidget*, QPrinter& printer) override
     {
         ++printDialogs;
+        offeredFile = printer.outputFileName();
         if (!pdfFile.isEmpty()) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdfFile);
