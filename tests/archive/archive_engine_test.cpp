@@ -5,7 +5,9 @@
 
 #include "archive/archive_queue.h"
 #include "archive/archive_schema.h"
+#include "archive/station_identity.h"
 #include "archive_fixture.h"
+#include "files/file_name_bytes.h"
 #include "pg_test_server.h"
 
 #include <QCryptographicHash>
@@ -265,6 +267,13 @@ TEST_P(ArchiveOnEachEngine, NamesWithControlCharactersOrNotUtf8AreRefusedUnstore
             const std::string text = archiveErrorText(stored.error, location).toStdString();
             EXPECT_NE(text.find(std::string("The ") + field + " name"), std::string::npos) << text;
             EXPECT_NE(text.find(n.why), std::string::npos) << text;
+            // The lot form says the same, of the same name as the window holds it.
+            StationIdentity form{QStringLiteral("WO-1"), QStringLiteral("olga"), QStringLiteral("bench-1"), true, {}};
+            const QString held = QString::fromStdU16String(fileNameFromBytes(n.text));
+            (field == std::string("lot")        ? form.lot
+             : field == std::string("operator") ? form.operatorName
+                                                : form.station) = held;
+            EXPECT_EQ(stationIdentityProblem(form).value_or(QString()).toStdString(), text);
         }
     }
     EXPECT_EQ(archive->uploadCount({}).value, 0);
