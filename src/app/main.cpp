@@ -17,8 +17,13 @@ int main(int argc, char* argv[])
         std::cout << zepa::kZepaUsage;
         return 0;
     }
-    if (!zepa::parseZepaArguments(args) && !zepa::mayHoldToolkitOptions(args)) {
+    const std::optional<zepa::ZepaArguments> parsed = zepa::parseZepaArguments(args);
+    if (!parsed && !zepa::mayHoldToolkitOptions(args)) {
         std::cerr << zepa::kZepaUsage;
+        return 2;
+    }
+    if (const std::optional<std::string> problem = parsed ? zepa::zepaArgumentsProblem(*parsed) : std::nullopt) {
+        std::cerr << "zepa: " << *problem << '\n';
         return 2;
     }
     CZepaApp app(argc, argv);

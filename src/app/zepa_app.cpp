@@ -161,6 +161,10 @@ int CZepaApp::run(const std::vector<std::string>& rawArgs)
         std::cerr << zepa::kZepaUsage;
         return 2;
     }
+    if (const std::optional<std::string> problem = zepa::zepaArgumentsProblem(*parsed)) {
+        std::cerr << "zepa: " << *problem << '\n';
+        return 2;
+    }
     // The path box shows full paths, as the open dialog gives them.
     const QString file = parsed->file.empty() ? QString() : QFileInfo(nameOf(parsed->file)).absoluteFilePath();
 

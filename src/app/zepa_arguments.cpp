@@ -1,5 +1,7 @@
 #include "app/zepa_arguments.h"
 
+#include "archive/archive_arguments.h"
+
 namespace zepa {
 
 namespace {
@@ -47,6 +49,11 @@ bool mayHoldToolkitOptions(const std::vector<std::string>& args)
             return true;
     }
     return false;
+}
+
+std::optional<std::string> zepaArgumentsProblem(const ZepaArguments& arguments)
+{
+    return arguments.lot ? nameProblem("lot", *arguments.lot) : std::nullopt;
 }
 
 std::optional<ZepaArguments> parseZepaArguments(const std::vector<std::string>& args)

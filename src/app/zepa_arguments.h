@@ -21,6 +21,11 @@ struct ZepaArguments {
 // a file, so a file may begin with a dash.
 std::optional<ZepaArguments> parseZepaArguments(const std::vector<std::string>& args);
 
+// Why arguments that parsed cannot be used, or nullopt: a --lot the archive does
+// not keep (its one rule for names, archive/archive_arguments.h), told before
+// any window opens rather than at every upload.
+std::optional<std::string> zepaArgumentsProblem(const ZepaArguments& arguments);
+
 // Whether "--version" is asked for (before "--"): looked at before the
 // application object exists, so that no display is needed.
 bool asksForVersion(const std::vector<std::string>& args);

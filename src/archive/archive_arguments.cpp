@@ -1,5 +1,8 @@
 #include "archive/archive_arguments.h"
 
+#include "files/file_name_bytes.h"
+#include "results/local_time.h"
+
 #include <charconv>
 
 namespace zepa {
@@ -75,6 +78,12 @@ std::optional<ArchiveDate> parseArchiveDate(std::string_view text)
     return date;
 }
 
+bool isArchiveTime(std::int64_t seconds)
+{
+    const std::optional<std::tm> local = localCalendarTime(seconds);
+    return local && local->tm_year + 1900 >= 1970 && local->tm_year + 1900 <= 9999;
+}
+
 std::optional<std::string> nameProblem(std::string_view what, std::string_view name)
 {
     for (const char c : name) {
@@ -83,7 +92,14 @@ std::optional<std::string> nameProblem(std::string_view what, std::string_view n
             return "The " + std::string(what)
                    + " name holds a control character (a line break, a tab or the like); type it on one line.";
     }
+    if (!isValidUtf8(name))
+        return notUtf8NameProblem(what);
     return std::nullopt;
+}
+
+std::string notUtf8NameProblem(std::string_view what)
+{
+    return "The " + std::string(what) + " name is not valid UTF-8 text; give it in UTF-8.";
 }
 
 std::string tabFieldText(std::string_view text)

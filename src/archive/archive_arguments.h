@@ -3,6 +3,7 @@
 // before the command reads its own: `--archive PATH` anywhere, and the flag
 // `--no-archive`. Also the dates of `archive list` and the names a user types.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,9 +29,22 @@ struct ArchiveDate {
 };
 std::optional<ArchiveDate> parseArchiveDate(std::string_view text);
 
-// Why a lot, operator or station name cannot be stored (it holds a control
-// character: a line break, a tab, NUL, ...), or nullopt. `what` names it: "lot".
+// Whether an upload may be taken in at `seconds` since 1970 (`--time`): a
+// moment of the years 1970 to 9999 in local time, as the dates above, which
+// every list and report can show.
+bool isArchiveTime(std::int64_t seconds);
+
+// The archive's one rule for the names it keeps (lot, operator, station and a
+// test's serial), which the archive's store applies to whatever it is given
+// and the command line and the window's forms apply before: why `name` (UTF-8
+// bytes) cannot be stored, or nullopt. It holds a control character (a line
+// break, a tab, NUL, ...), or is not valid UTF-8 (bytes given on a command line
+// or in a file in another encoding), and is never altered into something it was
+// not. `what` names it: "lot".
 std::optional<std::string> nameProblem(std::string_view what, std::string_view name);
+// The message for a name that is not valid UTF-8 (for text that holds it
+// otherwise, such as UTF-16 with unpaired surrogates).
+std::string notUtf8NameProblem(std::string_view what);
 
 // A text field of a TAB-separated line: backslash, TAB, CR and LF written as \\ \t \r \n.
 std::string tabFieldText(std::string_view text);

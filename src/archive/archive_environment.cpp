@@ -2,20 +2,38 @@
 
 #include "archive/archive_location.h"
 #include "archive/server_connection.h"
+#include "files/file_system_path.h"
 
 #include <QDir>
 #include <QSysInfo>
 
 namespace {
 
+// A variable naming a path, as the system's bytes of it: a name that is not
+// UTF-8 stays the file it names (file_system_path.h).
+std::string pathVariable(const char* name)
+{
+#ifdef Q_OS_WIN
+    return toPathBytes(qEnvironmentVariable(name));
+#else
+    return qgetenv(name).toStdString();
+#endif
+}
+
+// Paths in the environment as bytes, as archive_location.h joins them.
 zepa::ArchiveEnvironment environment()
 {
     zepa::ArchiveEnvironment env;
     if (qEnvironmentVariableIsSet("ZEPA_ARCHIVE"))
-        env.archiveVariable = qEnvironmentVariable("ZEPA_ARCHIVE").toStdString();
+        env.archiveVariable = pathVariable("ZEPA_ARCHIVE");
     if (qEnvironmentVariableIsSet("XDG_DATA_HOME"))
-        env.dataHome = qEnvironmentVariable("XDG_DATA_HOME").toStdString();
-    env.home = QDir::homePath().toStdString();
+        env.dataHome = pathVariable("XDG_DATA_HOME");
+#ifdef Q_OS_WIN
+    env.home = toPathBytes(QDir::homePath());
+#else
+    const std::string home = pathVariable("HOME");
+    env.home = home.empty() ? toPathBytes(QDir::homePath()) : home;
+#endif
     return env;
 }
 
@@ -26,11 +44,11 @@ ArchiveChoice chooseArchive(const std::optional<QString>& option, const QString&
     const zepa::ArchiveEnvironment env = environment();
     std::optional<std::string> given;
     if (option)
-        given = option->toStdString();
+        given = toPathBytes(*option);
     else if (!(env.archiveVariable && !env.archiveVariable->empty()) && !setting.isEmpty())
-        given = setting.toStdString();
+        given = toPathBytes(setting);
     ArchiveChoice choice;
-    choice.location = QString::fromStdString(zepa::archiveLocation(given, env));
+    choice.location = fromPathBytes(zepa::archiveLocation(given, env));
     choice.isDefault = !(given && !given->empty()) && !(env.archiveVariable && !env.archiveVariable->empty());
     return choice;
 }
@@ -44,7 +62,7 @@ QString archiveDisplayName(const ArchiveChoice& choice)
 
 QString archiveQueueFolder()
 {
-    return QString::fromStdString(zepa::queueFolder(environment()));
+    return fromPathBytes(zepa::queueFolder(environment()));
 }
 
 QString defaultOperatorName()

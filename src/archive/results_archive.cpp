@@ -1,5 +1,6 @@
 #include "archive/results_archive.h"
 
+#include "archive/archive_arguments.h"
 #include "archive/archive_location.h"
 #include "archive/postgres_archive.h"
 #include "archive/server_connection.h"
@@ -19,6 +20,13 @@ bool isServer(const QString& location)
 QString archiveDisplayName(const QString& location)
 {
     return isServer(location) ? maskedConnection(location) : QDir::toNativeSeparators(location);
+}
+
+std::optional<QString> archiveNameProblem(const char* what, const QString& name)
+{
+    const std::optional<std::string> problem =
+        name.isValidUtf16() ? zepa::nameProblem(what, name.toStdString()) : zepa::notUtf8NameProblem(what);
+    return problem ? std::optional<QString>(QString::fromStdString(*problem)) : std::nullopt;
 }
 
 QString archiveErrorText(const ArchiveError& error, const QString& location)
@@ -62,6 +70,8 @@ QString archiveErrorText(const ArchiveError& error, const QString& location)
     case ArchiveFailure::Failed:
         text = QStringLiteral("The archive %1 could not be used.");
         break;
+    case ArchiveFailure::RefusedName:
+        return error.detail;
     case ArchiveFailure::BadConnection:
         return QStringLiteral("The archive connection %1 cannot be used: %2.").arg(where, error.detail);
     case ArchiveFailure::LoginRefused:

@@ -26,9 +26,10 @@ enum class ArchiveFailure {
     ReadOnly,        // the file or its folder cannot be written
     Busy,            // another program held it longer than the busy timeout
     DiskFull,
-    Damaged,    // a corrupt or truncated file
-    NotFound,   // no upload with that id
-    Failed,     // anything else the engine reports
+    Damaged,       // a corrupt or truncated file
+    NotFound,      // no upload with that id
+    Failed,        // anything else the engine reports
+    RefusedName,   // a lot, operator, station or serial the archive does not keep; the detail says why
     // An archive server's own:
     BadConnection,       // the connection named cannot be used (its words, or a password in it)
     LoginRefused,        // wrong user or password
@@ -51,6 +52,12 @@ QString archiveErrorText(const ArchiveError& error, const QString& location);
 
 // The location as messages show it.
 QString archiveDisplayName(const QString& location);
+
+// Why the archive does not keep `name` as the lot, operator, station or serial
+// `what` names, or nullopt: zepa::nameProblem, the rule store() and
+// setSerials() apply, for text held as UTF-16 (unpaired surrogates, such as the
+// bytes of a command line that are not UTF-8, are not valid UTF-8 either).
+std::optional<QString> archiveNameProblem(const char* what, const QString& name);
 
 struct StoreOutcome {
     ArchiveError error;

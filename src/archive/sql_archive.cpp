@@ -1,5 +1,6 @@
 #include "archive/sql_archive.h"
 
+#include "archive/archive_arguments.h"
 #include "archive/sql_statement.h"
 #include "archive/test_queries.h"
 #include "results/reference_choice.h"
@@ -85,6 +86,17 @@ QString whereClause(ArchiveEngine engine, const UploadFilter& filter, QVariantLi
     return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 }
 
+// The names of an upload the archive does not keep (archive_arguments.h), whoever gives them.
+ArchiveError refusedIdentity(const zepa::UploadIdentity& identity)
+{
+    const std::pair<const char*, const std::string*> names[] = {
+        {"lot", &identity.lot}, {"operator", &identity.operatorName}, {"station", &identity.station}};
+    for (const auto& [what, name] : names)
+        if (const std::optional<std::string> problem = zepa::nameProblem(what, *name))
+            return {ArchiveFailure::RefusedName, QString::fromStdString(*problem)};
+    return {};
+}
+
 // "INSERT INTO table (columns) VALUES (?, ...), (?, ...)" for `rows` rows of `width` values.
 QString multiRowInsert(const char* head, int width, int rows)
 {
@@ -154,6 +166,8 @@ QString SqlArchive::unstorableText(const QString&) const
 StoreOutcome SqlArchive::store(const zepa::UploadIdentity& identity, const zepa::UploadContent& content)
 {
     StoreOutcome outcome;
+    if ((outcome.error = refusedIdentity(identity)))
+        return outcome;
     const QVariantList uploadValues = {text(identity.lot),
                                        text(identity.operatorName),
                                        text(identity.station),
@@ -416,6 +430,9 @@ ArchiveError SqlArchive::migrate()
 
 ArchiveError SqlArchive::setSerials(std::int64_t uploadId, const std::vector<SlotSerial>& serials)
 {
+    for (const SlotSerial& entry : serials)
+        if (const std::optional<QString> problem = archiveNameProblem("serial", entry.serial))
+            return {ArchiveFailure::RefusedName, *problem};
     return storeSerials(
         db(), [this](const QSqlError& error) { return errorOf(error); }, uploadId, serials);
 }

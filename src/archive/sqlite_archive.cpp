@@ -2,21 +2,93 @@
 
 #include "archive/archive_schema.h"
 #include "archive/sql_archive.h"
+#include "files/file_system_path.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
-#include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
+
+// The archive file as the system names it. Every look at it goes by these
+// paths, not by Qt's file names, so that a name that is not UTF-8 is the file
+// it names (file_system_path.h).
+struct ArchiveFile {
+    std::filesystem::path file;     // absolute
+    std::filesystem::path folder;   // the file's
+    std::filesystem::path log() const { return std::filesystem::path(file).concat("-wal"); }
+};
+
+ArchiveFile archiveFileOf(const QString& location)
+{
+    std::error_code error;
+    const std::filesystem::path given = toFileSystemPath(location);
+    std::filesystem::path file = given.empty() ? given : std::filesystem::absolute(given, error);
+    if (error)
+        file = given;
+    return {file, file.parent_path()};
+}
+
+bool isThere(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::exists(path, error);
+}
+
+// Whether this user may write `path`.
+bool mayWrite(const std::filesystem::path& path)
+{
+#ifdef Q_OS_UNIX
+    return ::access(path.c_str(), W_OK) == 0;
+#else
+    return QFileInfo(fromFileSystemPath(path)).isWritable();
+#endif
+}
+
+// The file as an SQLite URI of its bytes. A plain name goes to SQLite as
+// UTF-8 of Qt's text, which a name that is not UTF-8 does not survive; each
+// byte of a URI's path that is not plain is written %XX and arrives as it is.
+QString sqliteUri(const std::filesystem::path& file, bool immutable)
+{
+#ifdef Q_OS_WIN
+    std::string bytes = toPathBytes(fromFileSystemPath(file));
+    std::replace(bytes.begin(), bytes.end(), '\\', '/');
+    if (bytes.size() > 1 && bytes[1] == ':')
+        bytes.insert(0, "/");
+#else
+    const std::string& bytes = file.native();
+#endif
+    static const char kHex[] = "0123456789ABCDEF";
+    QString uri = QStringLiteral("file://");
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')
+                           || byte == '/' || byte == '-' || byte == '.' || byte == '_' || byte == '~';
+        if (plain)
+            uri += QLatin1Char(char(byte));
+        else {
+            uri += QLatin1Char('%');
+            uri += QLatin1Char(kHex[byte >> 4]);
+            uri += QLatin1Char(kHex[byte & 0xF]);
+        }
+    }
+    if (immutable)
+        uri += QStringLiteral("?immutable=1");
+    return uri;
+}
 
 // SQLite's primary result codes that mean something to a user.
 enum SqliteCode {
@@ -64,17 +136,12 @@ ArchiveError errorOf(const QSqlError& error)
 // Sets a new QSQLITE connection up for the file at `path`. `immutable`: read a
 // file in a folder that may not be written, where SQLite cannot make the
 // write-ahead log's index beside it; nobody writes it then.
-void configure(QSqlDatabase db, const QString& path, bool readOnly, bool immutable)
+void configure(QSqlDatabase db, const ArchiveFile& file, bool readOnly, bool immutable)
 {
-    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kArchiveBusyTimeoutMs);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(kArchiveBusyTimeoutMs);
     if (readOnly)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-    if (immutable) {
-        options += QStringLiteral(";QSQLITE_OPEN_URI");
-        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"));
-    } else {
-        db.setDatabaseName(path);
-    }
+    db.setDatabaseName(sqliteUri(file.file, immutable));
     db.setConnectOptions(options);
 }
 
@@ -89,15 +156,17 @@ bool run(QSqlQuery& query, const QString& statement, ArchiveError& error)
 }
 
 // What an existing file is, found without changing a byte of it.
-ArchiveError inspectExistingFile(const QString& path)
+ArchiveError inspectExistingFile(const ArchiveFile& archive)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {ArchiveFailure::CannotOpen, file.errorString()};
-    if (file.size() == 0)
-        return {};   // an empty file is an empty database
-    const QByteArray header = file.read(100);
+    std::ifstream file(archive.file, std::ios::binary);
+    if (!file)
+        return {ArchiveFailure::CannotOpen, QString::fromLocal8Bit(std::strerror(errno))};
+    QByteArray header(100, '\0');
+    file.read(header.data(), header.size());
+    header.truncate(qsizetype(file.gcount()));
     file.close();
+    if (header.isEmpty())
+        return {};                                          // an empty file is an empty database
     static const char kSqliteMagic[] = "SQLite format 3";   // and its terminating NUL
     if (header.size() < 100 || std::memcmp(header.constData(), kSqliteMagic, sizeof kSqliteMagic) != 0)
         return {ArchiveFailure::NotAnArchive, {}};
@@ -111,16 +180,18 @@ ArchiveError inspectExistingFile(const QString& path)
     // log exists a checkpoint may be growing the file, so only a file at rest is measured.
     const qint64 pageSize = quint8(header[16]) << 8 | quint8(header[17]);
     const qint64 pageCount = bigEndian(28);
-    if (bigEndian(24) == bigEndian(92) && pageCount > 0 && !QFileInfo::exists(path + QStringLiteral("-wal"))) {
+    if (bigEndian(24) == bigEndian(92) && pageCount > 0 && !isThere(archive.log())) {
         const qint64 bytesPerPage = pageSize == 1 ? 65536 : pageSize;
-        if (QFileInfo(path).size() < pageCount * bytesPerPage)
+        std::error_code error;
+        const auto size = std::filesystem::file_size(archive.file, error);
+        if (!error && qint64(size) < pageCount * bytesPerPage)
             return {ArchiveFailure::Damaged, QStringLiteral("the file is shorter than its header says")};
     }
     // The versions are read through SQLite: in write-ahead mode the newest ones
     // may still be in the log rather than in the file's header.
     SqlConnection connection(QStringLiteral("QSQLITE"));
     QSqlDatabase db = connection.db();
-    configure(db, path, true, !QFileInfo(QFileInfo(path).absolutePath()).isWritable());
+    configure(db, archive, true, !mayWrite(archive.folder));
     if (!db.open())
         return errorOf(db.lastError());
     // One statement, so one snapshot: read one by one, the three could straddle
@@ -154,10 +225,10 @@ ArchiveError inspectExistingFile(const QString& path)
 
 class SqliteArchive final : public SqlArchive {
 public:
-    SqliteArchive(const QString& path, bool readOnly, bool immutable)
+    SqliteArchive(const QString& path, const ArchiveFile& file, bool readOnly, bool immutable)
         : SqlArchive(ArchiveEngine::Sqlite, path, QStringLiteral("QSQLITE"))
     {
-        configure(db(), path, readOnly, immutable);
+        configure(db(), file, readOnly, immutable);
     }
 
     ArchiveError open(bool readOnly)
@@ -233,32 +304,36 @@ private:
 OpenedArchive openSqliteArchive(const QString& path, ArchiveAccess access, bool createFolder)
 {
     OpenedArchive opened;
-    const QFileInfo info(path);
-    if (info.exists()) {
-        if (info.isDir()) {
+    const ArchiveFile file = archiveFileOf(path);
+    const bool fileExists = isThere(file.file);
+    if (fileExists) {
+        std::error_code error;
+        if (std::filesystem::is_directory(file.file, error)) {
             opened.error = {ArchiveFailure::NotAnArchive, {}};
             return opened;
         }
-        if ((opened.error = inspectExistingFile(path)))
+        if ((opened.error = inspectExistingFile(file)))
             return opened;
     } else if (access == ArchiveAccess::Read) {
         return opened;   // nothing archived yet
-    } else if (!info.absoluteDir().exists()) {
-        if (!createFolder || !QDir().mkpath(info.absolutePath())) {
+    } else if (!isThere(file.folder)) {
+        std::error_code error;
+        if (!createFolder || file.folder.empty()
+            || (!std::filesystem::create_directories(file.folder, error) && !isThere(file.folder))) {
             opened.error = {ArchiveFailure::FolderMissing, {}};
             return opened;
         }
     }
     // The write-ahead log lives beside the file: writing needs the folder too.
-    const bool writable = QFileInfo(info.absolutePath()).isWritable() && (!info.exists() || info.isWritable());
+    const bool folderWritable = mayWrite(file.folder);
+    const bool writable = folderWritable && (!fileExists || mayWrite(file.file));
     if (!writable && access == ArchiveAccess::Write) {
         opened.error = {ArchiveFailure::ReadOnly, {}};
         return opened;
     }
     const bool readOnly = !writable;
-    const bool immutable =
-        readOnly && !QFileInfo(info.absolutePath()).isWritable() && !QFileInfo::exists(path + QStringLiteral("-wal"));
-    auto archive = std::make_unique<SqliteArchive>(path, readOnly, immutable);
+    const bool immutable = readOnly && !folderWritable && !isThere(file.log());
+    auto archive = std::make_unique<SqliteArchive>(path, file, readOnly, immutable);
     if (!(opened.error = archive->open(readOnly)))
         opened.archive = std::move(archive);
     return opened;

@@ -1,8 +1,8 @@
 #include "archive/station_identity.h"
 
-#include "archive/archive_arguments.h"
 #include "archive/archive_environment.h"
 #include "archive/archive_location.h"
+#include "archive/results_archive.h"
 #include "archive/server_connection.h"
 #include "files/settings_file.h"
 
@@ -58,8 +58,8 @@ std::optional<QString> stationIdentityProblem(const StationIdentity& identity)
     const std::pair<const char*, const QString*> names[] = {
         {"lot", &identity.lot}, {"operator", &identity.operatorName}, {"station", &identity.station}};
     for (const auto& [what, name] : names)
-        if (const std::optional<std::string> problem = zepa::nameProblem(what, name->toStdString()))
-            return QString::fromStdString(*problem);
+        if (const std::optional<QString> problem = archiveNameProblem(what, *name))
+            return problem;
     if (zepa::isServerConnection(identity.archiveLocation.toStdString())) {
         const ServerConnection connection = parseServerConnection(identity.archiveLocation);
         if (!connection.problem.isEmpty())

@@ -5,7 +5,6 @@
 #include "archive/results_archive.h"
 #include "cli/cli_archive_support.h"
 #include "cli/cli_commands.h"
-#include "files/file_messages.h"
 #include "files/file_system_path.h"
 #include "files/result_saving.h"
 #include "files/save_target.h"
@@ -19,6 +18,7 @@
 #include <climits>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -48,11 +48,6 @@ bool takeFlag(QStringList& args, const QString& flag, bool& given)
     return count <= 1;
 }
 
-std::optional<std::string> nameProblemOf(const char* what, const std::optional<QString>& name)
-{
-    return name ? zepa::nameProblem(what, name->toStdString()) : std::nullopt;
-}
-
 int runImport(QStringList args, const ArchiveChoice& choice, CliStreams streams)
 {
     const QString lotOption = QStringLiteral("--lot");
@@ -66,10 +61,12 @@ int runImport(QStringList args, const ArchiveChoice& choice, CliStreams streams)
     const std::optional<QString> lot = optionValue(*parsed, lotOption);
     const std::optional<QString> operatorName = optionValue(*parsed, operatorOption);
     const std::optional<QString> station = optionValue(*parsed, stationOption);
-    for (const auto& problem :
-         {nameProblemOf("lot", lot), nameProblemOf("operator", operatorName), nameProblemOf("station", station)})
-        if (problem)
-            return reportCliFailure(streams, *problem, kCliUsage);
+    for (const auto& [what, name] :
+         {std::pair("lot", lot), std::pair("operator", operatorName), std::pair("station", station)})
+        if (const std::optional<int> refused = checkArchiveName(what, name, streams))
+            return *refused;
+    if (const std::optional<int> refused = checkArchiveTime(*parsed, streams))
+        return *refused;
     const std::optional<QString> referenceText = optionValue(*parsed, referenceOption);
 
     OpenedArchive opened = openResultsArchive(choice.location, ArchiveAccess::Write, choice.isDefault);
@@ -111,7 +108,7 @@ int runImport(QStringList args, const ArchiveChoice& choice, CliStreams streams)
         streams.out << (stored.alreadyArchived ? "already archived as " : "imported ") << stored.id << '\n';
         streams.out.flush();
     }
-    return status;
+    return finishCliOutput(streams, status);
 }
 
 std::string field(const QString& text)
@@ -142,6 +139,10 @@ int runList(QStringList args, const ArchiveChoice& choice, CliStreams streams)
     filter.operatorName = optionValue(*parsed, operatorOption);
     filter.station = optionValue(*parsed, stationOption);
     filter.failedOnly = failedOnly;
+    for (const auto& [what, name] : {std::pair("lot", filter.lot), std::pair("operator", filter.operatorName),
+                                     std::pair("station", filter.station)})
+        if (const std::optional<int> refused = checkArchiveName(what, name, streams))
+            return *refused;
     if (const std::optional<int> failed = readDateRange(*parsed, filter.since, filter.before, streams))
         return *failed;
 
@@ -162,8 +163,7 @@ int runList(QStringList args, const ArchiveChoice& choice, CliStreams streams)
         }
     }
     streams.out << lines;
-    streams.out.flush();
-    return 0;
+    return finishCliOutput(streams, 0);
 }
 
 // The upload ID names, read back; on failure the exit status.
@@ -197,7 +197,7 @@ int runShow(const QStringList& args, const ArchiveChoice& choice, CliStreams str
     zepa::ResultTable list;
     zepa::fillResultList(list, set);
     printResultList(list, streams);
-    return 0;
+    return finishCliOutput(streams, 0);
 }
 
 int runExport(const QStringList& args, const ArchiveChoice& choice, CliStreams streams)
@@ -205,6 +205,8 @@ int runExport(const QStringList& args, const ArchiveChoice& choice, CliStreams s
     const std::optional<CliArguments> parsed = parseCliArguments(args, {}, 2);
     if (!parsed)
         return reportCliUsage(streams);
+    if (const std::optional<int> refused = checkArchiveTime(*parsed, streams))
+        return *refused;
     const std::int64_t time = parsed->time.value_or(zepa::nowSeconds());
     zepa::ResultSet set{};
     if (const std::optional<int> failed = readUpload(parsed->paths[0], choice, set, streams))
@@ -212,11 +214,10 @@ int runExport(const QStringList& args, const ArchiveChoice& choice, CliStreams s
     zepa::ResultTable list;
     zepa::fillResultList(list, set);
     const zepa::SaveTarget target = zepa::chooseSaveTarget(toFileSystemPath(parsed->paths[1]));
-    if (!saveResults(target, set, list, time))
-        return reportCliFailure(streams, zepa::kSaveFileFailedMessage);
-    streams.out << pathText(target.path) << '\n';
-    streams.out.flush();
-    return 0;
+    if (const SaveOutcome saved = saveResults(target, set, list, time); !saved)
+        return reportCliFailure(streams, saveFailedMessage(target, *saved.failure));
+    streams.out << pathOutputText(target.path) << '\n';
+    return finishCliOutput(streams, 0);
 }
 
 }   // namespace

@@ -5,7 +5,10 @@
 #include "archive/results_archive.h"
 #include "cli/cli_archive_support.h"
 #include "cli/cli_commands.h"
+#include "files/file_name_bytes.h"
 #include "files/file_replacement.h"
+#include "files/file_system_path.h"
+#include "files/regular_file.h"
 #include "files/write_failure.h"
 #include "report/lot_report_printing.h"
 #include "report/lot_report_reading.h"
@@ -13,11 +16,10 @@
 #include "results/clock.h"
 #include "results/result_row.h"
 
-#include <QFile>
-#include <QFileInfo>
-
+#include <algorithm>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -37,16 +39,39 @@ std::optional<ReportFormat> reportFormatOf(const QString& path)
     return std::nullopt;
 }
 
-// The lines of a serials file: LF or CRLF line ends; a last line without its end counts too.
-QStringList serialLines(const QByteArray& bytes)
+// The lines of a serials file: LF or CRLF line ends; a last line without its end
+// counts too. Bytes that are not UTF-8 stay in the text as escapes, as a
+// command line's do (file_name_bytes.h), for the archive's rule to refuse.
+QStringList serialLines(std::string_view bytes)
 {
-    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QString& line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    QStringList lines;
+    while (!bytes.empty()) {
+        const std::size_t end = std::min(bytes.find('\n'), bytes.size());
+        std::string_view line = bytes.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines << QString::fromStdU16String(zepa::fileNameFromBytes(line));
+        bytes.remove_prefix(std::min(end + 1, bytes.size()));
+    }
     return lines;
+}
+
+// Far more than the serials of an upload's 100 tests.
+constexpr std::size_t kMaxSerialsFileBytes = 1 << 20;
+
+// Why a serials file could not be read, in a few words.
+std::string serialsReadReason(zepa::FileReadFailure failure)
+{
+    switch (failure) {
+    case zepa::FileReadFailure::NotFound:
+        return "no such file";
+    case zepa::FileReadFailure::AccessDenied:
+        return "permission denied";
+    case zepa::FileReadFailure::ReadFailed:
+        return "a read failed";
+    default:
+        return "not a regular file";
+    }
 }
 
 // The lots other than `lot` in `use`, joined for a message; empty when none.
@@ -71,6 +96,10 @@ int runArchiveReport(const QStringList& args, const ArchiveChoice& choice, CliSt
     const std::optional<QString> lot = optionValue(*parsed, lotOption);
     if (!lot)
         return reportCliFailure(streams, "archive report needs --lot L", kCliUsage);
+    if (const std::optional<int> refused = checkArchiveName("lot", lot, streams))
+        return *refused;
+    if (const std::optional<int> refused = checkArchiveTime(*parsed, streams))
+        return *refused;
     const QString output = parsed->paths[0];
     const std::optional<ReportFormat> format = reportFormatOf(output);
     if (!format)
@@ -113,17 +142,19 @@ int runArchiveSerials(const QStringList& args, const ArchiveChoice& choice, CliS
     if (!ok || id <= 0)
         return reportCliFailure(streams, "ID is an upload's number, as archive list shows it", kCliUsage);
     const QString path = parsed->paths[1];
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return reportCliFailure(streams, "Cannot read " + path.toStdString() + ": "
-                                             + (QFileInfo(path).isFile() ? file.errorString().toStdString()
-                                                                         : std::string("not a regular file")));
-    const QStringList lines = serialLines(file.readAll());
+    const zepa::FileRead file = zepa::readRegularFile(toFileSystemPath(path), kMaxSerialsFileBytes + 1);
+    if (file.failure != zepa::FileReadFailure::None)
+        return reportCliFailure(streams, "Cannot read " + path.toStdString() + ": " + serialsReadReason(file.failure));
+    if (file.bytes.size() > kMaxSerialsFileBytes)
+        return reportCliFailure(streams, "Cannot read " + path.toStdString() + ": it is longer than a serials file");
+    const QStringList lines = serialLines(file.bytes);
     std::vector<SlotSerial> serials;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString serial = lines[i].trimmed();
-        if (const std::optional<std::string> problem = zepa::nameProblem("serial", serial.toStdString()))
-            return reportCliFailure(streams, path.toStdString() + " line " + std::to_string(i + 1) + ": " + *problem);
+        if (const std::optional<QString> problem = archiveNameProblem("serial", serial))
+            return reportCliFailure(
+                streams, path.toStdString() + " line " + std::to_string(i + 1) + ": " + problem->toStdString(),
+                kCliUsage);
         serials.push_back({int(i + 1), serial});
     }
 

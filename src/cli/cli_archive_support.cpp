@@ -1,6 +1,8 @@
 #include "cli/cli_archive_support.h"
 
 #include "archive/archive_arguments.h"
+#include "archive/results_archive.h"
+#include "files/file_system_path.h"
 
 #include <QDateTime>
 
@@ -9,21 +11,22 @@
 
 std::optional<CliArchiveOptions> takeCliArchiveOptions(QStringList& args, bool flagAllowed)
 {
+    // As the system's bytes and back: any argument may be a path that is not UTF-8.
     std::vector<std::string> plain;
     for (const QString& arg : args)
-        plain.push_back(arg.toStdString());
+        plain.push_back(toPathBytes(arg));
     const zepa::SharedArchiveOptions shared = zepa::takeSharedArchiveOptions(plain, flagAllowed);
     if (!shared.ok)
         return std::nullopt;
     args.clear();
     for (const std::string& arg : plain)
-        args.append(QString::fromStdString(arg));
+        args.append(fromPathBytes(arg));
 
     CliArchiveOptions options;
     options.noArchive = shared.noArchive;
     std::optional<QString> given;
     if (shared.archive)
-        given = QString::fromStdString(*shared.archive);
+        given = fromPathBytes(*shared.archive);
     options.choice = chooseArchive(given);
     return options;
 }
@@ -40,6 +43,23 @@ std::int64_t secondsOf(const zepa::ArchiveDate& date, bool endOfDay)
 }
 
 }   // namespace
+
+std::optional<int> checkArchiveName(const char* what, const std::optional<QString>& name, CliStreams streams)
+{
+    if (!name)
+        return std::nullopt;
+    if (const std::optional<QString> problem = archiveNameProblem(what, *name))
+        return reportCliFailure(streams, problem->toStdString(), kCliUsage);
+    return std::nullopt;
+}
+
+std::optional<int> checkArchiveTime(const CliArguments& arguments, CliStreams streams)
+{
+    if (!arguments.time || zepa::isArchiveTime(*arguments.time))
+        return std::nullopt;
+    return reportCliFailure(streams, "--time takes the seconds since 1970 of a moment in the years 1970 to 9999",
+                            kCliUsage);
+}
 
 std::optional<int> readDateRange(const CliArguments& arguments, std::optional<std::int64_t>& since,
                                  std::optional<std::int64_t>& before, CliStreams streams)

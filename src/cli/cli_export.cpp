@@ -30,7 +30,6 @@ int runExportCommand(const QStringList& args, CliStreams streams)
     const zepa::SaveTarget target = zepa::chooseSaveTarget(toFileSystemPath(paths[1]));
     if (const SaveOutcome saved = saveResults(target, set, list, time); !saved)
         return reportCliFailure(streams, saveFailedMessage(target, *saved.failure));
-    streams.out << pathText(target.path) << '\n';
-    streams.out.flush();
-    return 0;
+    streams.out << pathOutputText(target.path) << '\n';
+    return finishCliOutput(streams, 0);
 }

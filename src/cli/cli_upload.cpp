@@ -1,7 +1,6 @@
 // zepa-cli upload: the upload dialog's exchange without the window, saving the
 // received results as Save does.
 
-#include "archive/archive_arguments.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_upload_archive.h"
 #include "device/comm_link.h"
@@ -46,8 +45,11 @@ int runUploadCommand(const QStringList& arguments, CliStreams streams, int watch
     if (!parsed || !archive)
         return reportCliUsage(streams);
     const QString lot = optionValue(*parsed, lotOption).value_or(QString());
-    if (const std::optional<std::string> problem = zepa::nameProblem("lot", lot.toStdString()))
-        return reportCliFailure(streams, *problem, kCliUsage);
+    if (const std::optional<int> refused = checkArchiveName("lot", lot, streams))
+        return *refused;
+    if (!archive->noArchive)
+        if (const std::optional<int> refused = checkArchiveTime(*parsed, streams))
+            return *refused;
     const auto port = parsed->options.find(portOption);
 
     CCommLink link;
@@ -104,12 +106,12 @@ int runUploadCommand(const QStringList& arguments, CliStreams streams, int watch
     // Stored as they came, as the window does; but a success that is mostly damage says so.
     if (const std::string warning = zepa::damagedReplyWarning(*received); !warning.empty())
         streams.err << warning << std::endl;
-    streams.out << pathText(target.path) << '\n';
-    streams.out.flush();
+    streams.out << pathOutputText(target.path) << '\n';
     if (archive->noArchive)
-        return 0;
+        return finishCliOutput(streams, 0);
     const zepa::PortId& usedPort = link.port();
     const QString source =
         QString::fromStdString(usedPort.deviceName.empty() ? "COM" + zepa::portLabel(usedPort) : usedPort.deviceName);
-    return archiveCliUpload(*received, {archive->choice, lot, source, saveTime}, streams);
+    const int archived = archiveCliUpload(*received, {archive->choice, lot, source, saveTime}, streams);
+    return finishCliOutput(streams, archived);
 }

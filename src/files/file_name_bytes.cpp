@@ -89,6 +89,18 @@ std::u16string fileNameFromBytes(std::string_view bytes)
     return name;
 }
 
+bool isValidUtf8(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        char32_t c = 0;
+        const std::size_t length = validSequence(bytes, c);
+        if (length == 0)
+            return false;
+        bytes.remove_prefix(length);
+    }
+    return true;
+}
+
 std::optional<std::string> fileNameToBytes(std::u16string_view name)
 {
     std::string bytes;

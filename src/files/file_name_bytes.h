@@ -19,4 +19,8 @@ std::u16string fileNameFromBytes(std::string_view bytes);
 // surrogate, which names no file.
 std::optional<std::string> fileNameToBytes(std::u16string_view name);
 
+// Whether `bytes` are valid UTF-8 throughout (no overlong form, surrogate or
+// sequence cut short).
+bool isValidUtf8(std::string_view bytes);
+
 }   // namespace zepa

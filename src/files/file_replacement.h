@@ -7,7 +7,7 @@
 
 #include "files/write_failure.h"
 
-#include <QSaveFile>
+#include <QIODevice>
 #include <QString>
 
 #include <memory>

@@ -40,3 +40,30 @@ std::string pathText(const std::filesystem::path& path)
 {
     return fromFileSystemPath(path).toStdString();
 }
+
+std::string toPathBytes(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return path.toStdString();
+#else
+    return zepa::fileNameToBytes(path.toStdU16String()).value_or(std::string());
+#endif
+}
+
+QString fromPathBytes(std::string_view bytes)
+{
+#ifdef Q_OS_WIN
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+#else
+    return QString::fromStdU16String(zepa::fileNameFromBytes(bytes));
+#endif
+}
+
+std::string pathOutputText(const std::filesystem::path& path)
+{
+#ifdef Q_OS_WIN
+    return pathText(path);
+#else
+    return path.native();
+#endif
+}

@@ -117,6 +117,24 @@ TEST(CommandLine, WrongUsageExitsWith2AndTheUsageWithoutAWindowOrADisplay)
     EXPECT_EQ(help.err, QByteArray());
 }
 
+// A lot the archive would refuse at every upload (a tab, a line break) is
+// refused at the start, with the archive's reason, before any window opens.
+TEST(CommandLine, ALotTheArchiveRefusesExitsWith2BeforeAWindowOpens)
+{
+    const QStringList noDisplay{QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY"),
+                                QStringLiteral("WAYLAND_DISPLAY")};
+    for (const QString& lot : {QStringLiteral("WO\t4711"), QStringLiteral("WO\n4711")}) {
+        Scratch scratch;
+        const ProgramRun run = scratch.run(kZepa, {QStringLiteral("--lot"), lot}, noDisplay);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err,
+                  "zepa: The lot name holds a control character (a line break, a tab or the like); type "
+                  "it on one line.\n");
+        EXPECT_TRUE(scratch.log().isEmpty());
+        EXPECT_FALSE(QFile::exists(scratch.path(QStringLiteral("config/zepak/zepa.conf"))));
+    }
+}
+
 // The file opens at start; its folder is what the next run's dialogs start in.
 TEST(CommandLine, AFileGivenAtStartOpensAndItsFolderIsRemembered)
 {

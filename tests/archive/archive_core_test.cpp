@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -236,8 +237,46 @@ TEST(Names, ControlCharactersAreRefusedAndTabFieldsEscaped)
     EXPECT_FALSE(nameProblem("lot", std::string(10000, 'L')));
     for (const std::string wrong :
          {std::string("a\nb"), std::string("a\tb"), std::string("a\0b", 3), std::string("a\x7f")})
-        EXPECT_TRUE(nameProblem("lot", wrong));
+        EXPECT_NE(nameProblem("lot", wrong).value_or(""), "") << wrong;
     EXPECT_EQ(tabFieldText("a\tb\nc\\d\re"), "a\\tb\\nc\\\\d\\re");
+}
+
+// Bytes of another encoding are refused, never stored as something else: two
+// Latin-1 names must not become one.
+TEST(Names, TextThatIsNotUtf8IsRefused)
+{
+    for (const char* good : {"Los \xC3\xBC \xCE\xA9", "K-\xF0\x9F\x94\x8C", "\xEF\xBF\xBD"})
+        EXPECT_FALSE(nameProblem("serial", good)) << good;
+    for (const char* wrong : {"K-\xC4"
+                              "1",
+                              "K-\xD6"
+                              "1",
+                              "LOT\xFF", "LOT\xFE", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80"})
+        EXPECT_EQ(nameProblem("serial", wrong), "The serial name is not valid UTF-8 text; give it in UTF-8.") << wrong;
+    EXPECT_EQ(nameProblem("lot", "a\tb\xFF"),
+              "The lot name holds a control character (a line break, a tab or the like); type it on one line.");
+}
+
+// What `--time` may give the archive: a moment every list and report can show
+// as a date of the years 1970 to 9999 (local time, as --since and --until).
+// The test runs in UTC (on Windows in the system's zone: the boundaries are
+// then looked at a day away from them).
+TEST(ArchiveTime, OnlyTheYears1970To9999)
+{
+    EXPECT_TRUE(isArchiveTime(86400));
+    EXPECT_TRUE(isArchiveTime(1797239382));
+    EXPECT_TRUE(isArchiveTime(253402300800 - 86400));   // 9999-12-31T00:00:00 UTC
+    for (const std::int64_t wrong :
+         {std::int64_t(-86400), std::int64_t(253402300800 + 86400),
+          std::int64_t(-62167219200),   // 0000-01-01, which lists showed as "0-12-31"
+          std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()})
+        EXPECT_FALSE(isArchiveTime(wrong)) << wrong;
+#ifndef _WIN32
+    EXPECT_TRUE(isArchiveTime(0));
+    EXPECT_FALSE(isArchiveTime(-1));
+    EXPECT_TRUE(isArchiveTime(253402300799));   // 9999-12-31T23:59:59
+    EXPECT_FALSE(isArchiveTime(253402300800));
+#endif
 }
 
 }   // namespace

@@ -5,7 +5,9 @@
 
 #include "archive/archive_queue.h"
 #include "archive/archive_schema.h"
+#include "archive/station_identity.h"
 #include "archive_fixture.h"
+#include "files/file_name_bytes.h"
 #include "pg_test_server.h"
 
 #include <QCryptographicHash>
@@ -232,27 +234,92 @@ TEST_P(ArchiveOnEachEngine, HostileNamesAreStoredAsGivenAndChangeNoQuery)
     ASSERT_TRUE(archive);
     const std::string names[] = {
         "WO'4711\"; DROP TABLE uploads; --",
-        std::string("nul\0inside", 10),
-        "line\nbreak\ttab",
-        std::string(10000, 'x') + "ü",
+        std::string(10000, 'x') + "\xC3\xBC",
     };
     int variant = 0;
     for (const std::string& name : names) {
         UploadIdentity identity = identityFor(name);
         identity.operatorName = name;
+        identity.station = name;
         const StoreOutcome stored = archive->store(identity, contentOf(variantSet(2, ++variant), std::nullopt));
-        if (GetParam() == Engine::Postgres && name.find('\0') != std::string::npos) {
-            // The server keeps no NUL in a text: refused with a message, never cut short.
-            EXPECT_NE(archiveErrorText(stored.error, location).indexOf(QStringLiteral("NUL")), -1);
-            continue;
-        }
         ASSERT_FALSE(stored.error) << archiveErrorText(stored.error, location).toStdString();
         const ArchiveAnswer<ArchivedUpload> back = archive->upload(stored.id);
         EXPECT_EQ(back.value.summary.lot.toStdString(), name);
         EXPECT_EQ(back.value.summary.operatorName.toStdString(), name);
+        EXPECT_EQ(back.value.summary.station.toStdString(), name);
         EXPECT_EQ(archive->uploadCount({.lot = QString::fromStdString(name)}).value, 1);
     }
-    EXPECT_EQ(archive->uploadCount({}).value, GetParam() == Engine::Postgres ? 3 : 4);
+    EXPECT_EQ(archive->uploadCount({}).value, 2);
+}
+
+// The store's own rule, whoever calls it (a window, a script, a queued upload
+// of an older program): a control character or bytes that are not UTF-8 in a
+// name are refused with the reason, and nothing is stored in their place.
+TEST_P(ArchiveOnEachEngine, NamesWithControlCharactersOrNotUtf8AreRefusedUnstored)
+{
+    auto archive = openForWriting(location);
+    ASSERT_TRUE(archive);
+    const struct {
+        const char* name;
+        std::string text;
+        const char* why;
+    } names[] = {
+        {"a tab", "WO\t4711", "control character"},
+        {"a line break", "WO\n4711", "control character"},
+        {"NUL",
+         std::string("WO\0"
+                     "4711",
+                     7),
+         "control character"},
+        {"DEL",
+         "WO\x7F"
+         "4711",
+         "control character"},
+        {"Latin-1", "WO-\xFC", "not valid UTF-8"},
+        {"a byte that begins nothing", "LOT\xFF", "not valid UTF-8"},
+        {"cut short", "WO-\xC3", "not valid UTF-8"},
+        {"an encoded surrogate", "WO-\xED\xA0\x80", "not valid UTF-8"},
+    };
+    int variant = 0;
+    for (const auto& n : names) {
+        for (const auto& [field, member] :
+             {std::pair("lot", &UploadIdentity::lot), std::pair("operator", &UploadIdentity::operatorName),
+              std::pair("station", &UploadIdentity::station)}) {
+            SCOPED_TRACE(std::string(n.name) + " in the " + field);
+            UploadIdentity identity = identityFor("WO-1");
+            identity.*member = n.text;
+            const StoreOutcome stored = archive->store(identity, contentOf(variantSet(2, ++variant), std::nullopt));
+            EXPECT_EQ(stored.error.failure, ArchiveFailure::RefusedName);
+            const std::string text = archiveErrorText(stored.error, location).toStdString();
+            EXPECT_NE(text.find(std::string("The ") + field + " name"), std::string::npos) << text;
+            EXPECT_NE(text.find(n.why), std::string::npos) << text;
+            // The lot form says the same, of the same name as the window holds it.
+            StationIdentity form{QStringLiteral("WO-1"), QStringLiteral("olga"), QStringLiteral("bench-1"), true, {}};
+            const QString held = QString::fromStdU16String(fileNameFromBytes(n.text));
+            (field == std::string("lot")        ? form.lot
+             : field == std::string("operator") ? form.operatorName
+                                                : form.station) = held;
+            EXPECT_EQ(stationIdentityProblem(form).value_or(QString()).toStdString(), text);
+        }
+    }
+    EXPECT_EQ(archive->uploadCount({}).value, 0);
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM uploads")), "0");
+
+    const StoreOutcome upload = archive->store(identityFor("WO-1"), contentOf(variantSet(3, 1), std::nullopt));
+    ASSERT_FALSE(upload.error);
+    ASSERT_FALSE(archive->setSerials(upload.id, {{1, QStringLiteral("SN-1")}}));
+    // Bytes of a serials file that are not UTF-8 reach the store as unpaired surrogates.
+    for (const QString& serial : {QStringLiteral("SN\t2"), QStringLiteral("SN\n2"),
+                                  QStringView(u"K-\xDCC4"
+                                              u"1")
+                                      .toString()}) {
+        SCOPED_TRACE(serial.toStdString());
+        const ArchiveError error = archive->setSerials(upload.id, {{2, QStringLiteral("SN-2")}, {3, serial}});
+        EXPECT_EQ(error.failure, ArchiveFailure::RefusedName);
+        EXPECT_NE(archiveErrorText(error, location).indexOf(QStringLiteral("The serial name")), -1);
+    }
+    // All or nothing: the good serial of a refused list is not stored either.
+    EXPECT_EQ(sql(QStringLiteral("SELECT slot || ':' || serial FROM tests WHERE serial IS NOT NULL")), "1:SN-1");
 }
 
 // Stations sharing an archive upgrade one by one: one still on this version

@@ -18,10 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -258,6 +262,285 @@ TEST_F(CliArchive, HostileLotNamesAreStoredAsGiven)
         EXPECT_EQ(lot, expected.toStdString());
     }
     EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT count(*) FROM uploads")), "3");
+}
+
+// --- Names as the bytes a shell gives -----------------------------------------
+// A path is the file of those bytes, whatever their encoding; a lot, operator,
+// station or serial that is not UTF-8 is refused, never stored as something else.
+
+class CliArchiveBytes : public CliArchive {
+protected:
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    const std::string example = QFile::encodeName(kWorkedExample).toStdString();
+    const std::string archiveBytes = QFile::encodeName(archive).toStdString();
+
+    CliRun bytesCli(std::vector<std::string> args, const std::vector<std::string>& environment = {}, int out = -1)
+    {
+        args.insert(args.begin(), "archive");
+        return runZepaCliBytes(args, environment, out);
+    }
+    // As bytesCli, with the scratch archive named.
+    CliRun archiveBytesCli(std::vector<std::string> args, int out = -1)
+    {
+        args.insert(args.end(), {"--archive", archiveBytes});
+        return bytesCli(args, {}, out);
+    }
+    static bool isThere(const std::string& path) { return std::filesystem::exists(std::filesystem::path(path)); }
+    // The names in the scratch folder, as bytes.
+    std::set<std::string> entries() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder)))
+            names.insert(entry.path().filename().native());
+        return names;
+    }
+};
+
+TEST_F(CliArchiveBytes, NamesThatAreNotUtf8AreRefusedAndNotMergedIntoOne)
+{
+    // Two Latin-1 lots would both have become "LOT?": the second upload "already archived".
+    for (const char* name : {"LOT\xFF", "LOT\xFE"}) {
+        for (const auto& [option, what] :
+             {std::pair("--lot", "lot"), std::pair("--operator", "operator"), std::pair("--station", "station")}) {
+            SCOPED_TRACE(std::string(option) + " " + name);
+            const CliRun run = archiveBytesCli({"import", example, option, name});
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, std::string("The ") + what + " name is not valid UTF-8 text; give it in UTF-8.\n");
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    ASSERT_EQ(archiveBytesCli({"import", example, "--lot", "LOT-\xC3\xBC"}).out, "imported 1\n");
+    const std::vector<std::vector<std::string>> refused = {
+        {"list", "--lot", "LOT\xFF"},
+        {"list", "--operator", "\xFC"},
+        {"list", "--station", "\xFC"},
+        {"report", "--lot", "LOT\xFF", folder + "/lot.csv"},
+    };
+    for (const std::vector<std::string>& args : refused) {
+        const CliRun run = archiveBytesCli(args);
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_EQ(run.out, "") << args[0];
+        EXPECT_NE(run.err.find("name is not valid UTF-8 text"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(isThere(folder + "/lot.csv"));
+    EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT lot FROM uploads")), "LOT-\xC3\xBC");
+}
+
+TEST_F(CliArchiveBytes, AnArchiveNamedByBytesIsTheFileOfThoseBytes)
+{
+    for (const char* name : {"/a\xFF.sqlite", "/a\xFE.sqlite"}) {
+        const CliRun run = bytesCli({"--archive", folder + name, "import", example});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "imported 1\n") << name;   // a file of its own, not the other one
+        EXPECT_TRUE(isThere(folder + name)) << name;
+    }
+    const CliRun listed = bytesCli({"list", "--archive", folder + "/a\xFF.sqlite"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 2);
+
+    // ZEPA_ARCHIVE, and the data folder of XDG_DATA_HOME, by their bytes too.
+    CliRun run = bytesCli({"import", example}, {"ZEPA_ARCHIVE=" + folder + "/z\xFF.sqlite"});
+    EXPECT_EQ(run.out, "imported 1\n") << run.err;
+    run = bytesCli({"import", example, "--archive", folder + "/z\xFF.sqlite"});
+    EXPECT_EQ(run.out, "already archived as 1\n") << run.err;
+    run = bytesCli({"import", example}, {"ZEPA_ARCHIVE", "XDG_DATA_HOME=" + folder + "/d\xFF"});
+    EXPECT_EQ(run.out, "imported 1\n") << run.err;
+    EXPECT_TRUE(isThere(folder + "/d\xFF/zepak/archive.sqlite"));
+    EXPECT_EQ(entries(), (std::set<std::string>{"a\xFF.sqlite", "a\xFE.sqlite", "z\xFF.sqlite", "d\xFF"}));
+}
+
+TEST_F(CliArchiveBytes, AResultFileNamedByBytesIsImportedAndExportedAsShowReadsIt)
+{
+    const std::string source = folder + "/src\xFF.tsi";
+    std::filesystem::copy_file(std::filesystem::path(example), std::filesystem::path(source));
+    CliRun run = archiveBytesCli({"import", source, "--lot", "A"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "imported 1\n");
+    const CliRun shown = runZepaCliBytes({"show", source});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(archiveBytesCli({"show", "1"}).out, shown.out);
+
+    const std::string exported = folder + "/exp\xFF.csv";
+    run = archiveBytesCli({"export", "1", exported, "--time", "1797239382"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, exported + "\n");   // the line names the very file
+    ASSERT_EQ(runZepaCliBytes({"export", example, folder + "/direct.csv", "--time", "1797239382"}).status, 0);
+    std::ifstream written(std::filesystem::path(exported), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(QByteArray::fromStdString(bytes), fileBytes(dir.filePath(QStringLiteral("direct.csv"))));
+
+    const std::string report = folder + "/rep\xFF.csv";
+    run = archiveBytesCli({"report", "--lot", "A", report});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(isThere(report));
+    EXPECT_EQ(entries(),
+              (std::set<std::string>{"archive.sqlite", "src\xFF.tsi", "exp\xFF.csv", "direct.csv", "rep\xFF.csv"}));
+}
+
+TEST_F(CliArchiveBytes, SerialsThatAreNotUtf8AreRefusedAndNoneStored)
+{
+    ASSERT_EQ(archiveBytesCli({"import", example, "--lot", "K"}).status, 0);
+    // In Latin-1 these are K-Ä1 and K-Ö1: two cables that must not become one with a retest.
+    const std::string latin1 = folder + "/serials\xFF.txt";
+    {
+        std::ofstream file(std::filesystem::path(latin1), std::ios::binary);
+        file << "K-\xC4"
+                "1\nK-\xD6"
+                "1\n";
+    }
+    CliRun run = archiveBytesCli({"serials", "1", latin1});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(" line 1: The serial name is not valid UTF-8 text; give it in UTF-8.\n"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT count(*) FROM tests WHERE serial IS NOT NULL")), "0");
+
+    {
+        std::ofstream file(std::filesystem::path(latin1), std::ios::binary | std::ios::trunc);
+        file << "K-\xC3\x84"
+                "1\nK-\xC3\x96"
+                "1\n";
+    }
+    run = archiveBytesCli({"serials", "1", latin1});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT group_concat(serial, ' ') FROM tests ORDER BY slot")),
+              "K-\xC3\x84"
+              "1 K-\xC3\x96"
+              "1");
+}
+
+// A script relies on all the lines or none: a full disk or a reader that has
+// gone is a failure, as for show and check.
+TEST_F(CliArchiveBytes, AStandardOutputThatCannotBeWrittenFails)
+{
+    ASSERT_EQ(archiveBytesCli({"import", example}).status, 0);
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    int gone[2];
+    ASSERT_EQ(::pipe2(gone, O_CLOEXEC), 0);
+    ::close(gone[0]);
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"},
+        {"show", "1"},
+        {"import", example, "--lot", "B"},
+        {"export", "1", folder + "/out.csv"},
+    };
+    for (const int out : {full, gone[1]}) {
+        for (const std::vector<std::string>& args : commands) {
+            const CliRun run = archiveBytesCli(args, out);
+            EXPECT_EQ(run.status, 1) << args[0] << (out == full ? " to /dev/full" : " to a closed pipe");
+            EXPECT_EQ(run.err, "Writing to standard output failed!\n") << args[0];
+        }
+    }
+    ::close(full);
+    ::close(gone[1]);
+}
+
+TEST_F(CliArchiveBytes, TimesOutsideTheYears1970To9999AreRefused)
+{
+    // 2^63-1 (no date at all), year 0, 10000-01-01 01:00 and 1969-12-31 23:59:59 here.
+    for (const char* time : {"9223372036854775807", "-62167219200", "253402300800", "-3601"}) {
+        SCOPED_TRACE(time);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"import", example, "--time", time},
+              std::vector<std::string>{"export", "1", folder + "/out.csv", "--time", time},
+              std::vector<std::string>{"report", "--lot", "", folder + "/lot.csv", "--time", time}}) {
+            const CliRun run = archiveBytesCli(args);
+            EXPECT_EQ(run.status, 2) << args[0];
+            EXPECT_EQ(run.out, "") << args[0];
+            EXPECT_EQ(run.err, "--time takes the seconds since 1970 of a moment in the years 1970 to 9999\n")
+                << args[0];
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    EXPECT_EQ(entries(), std::set<std::string>{});
+    // The first and the last second, as list shows them.
+    ASSERT_EQ(archiveBytesCli({"import", example, "--time", "-3600"}).status, 0);
+    ASSERT_EQ(archiveBytesCli({"import", example, "--lot", "L", "--time", "253402297199"}).status, 0);
+    const CliRun run = archiveBytesCli({"list"});
+    EXPECT_NE(run.out.find("\n2\t9999-12-31T23:59:59\tL\t"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n1\t1970-01-01T00:00:00\t\t"), std::string::npos) << run.out;
+}
+
+// The reason under "Save file failed!", as plain export gives it.
+TEST_F(CliArchiveBytes, ExportOntoADeviceSaysWhyAsExportDoes)
+{
+    ASSERT_EQ(archiveBytesCli({"import", example}).status, 0);
+    std::filesystem::create_symlink("/dev/full", std::filesystem::path(folder + "/full.csv"));
+    std::filesystem::create_symlink("/dev/null", std::filesystem::path(folder + "/null.tsi"));
+    for (const std::string& target : {folder + "/full.csv", folder + "/null.tsi", folder + "/none/x.csv"}) {
+        const CliRun archived = archiveBytesCli({"export", "1", target});
+        const CliRun plain = runZepaCliBytes({"export", example, target});
+        EXPECT_EQ(archived.status, 1) << target;
+        EXPECT_EQ(archived.out, "") << target;
+        EXPECT_EQ(archived.err, plain.err) << target;
+        EXPECT_NE(archived.err.find("Save file failed!\n" + target + ": "), std::string::npos) << archived.err;
+    }
+    struct stat device {};
+    ASSERT_EQ(::stat("/dev/full", &device), 0);
+    EXPECT_TRUE(S_ISCHR(device.st_mode));
+}
+
+// A bare --until day runs to its end: an upload at the next midnight belongs
+// to the next day, in the list and in the lot's report alike.
+TEST_F(CliArchiveBytes, UntilADayEndsAtItsMidnightInTheListAndTheReport)
+{
+    // 2026-12-14 23:59:59 and 2026-12-15 00:00:00 here.
+    for (const auto& [variant, time] : {std::pair(1, "1797289199"), std::pair(2, "1797289200")}) {
+        const QString file = resultFile(QStringLiteral("m%1.tsi").arg(variant), variantSet(3, variant));
+        ASSERT_EQ(archiveBytesCli({"import", file.toStdString(), "--lot", "M", "--time", time}).status, 0);
+    }
+    const auto listed = [&](const std::vector<std::string>& range) {
+        std::vector<std::string> args{"list"};
+        args.insert(args.end(), range.begin(), range.end());
+        const CliRun run = archiveBytesCli(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::string ids;
+        std::istringstream lines(run.out.substr(std::min(run.out.size(), std::string(kHeader).size())));
+        for (std::string line; std::getline(lines, line);)
+            ids += line.substr(0, line.find('\t')) + " ";
+        return ids;
+    };
+    const auto reported = [&](const std::vector<std::string>& range) {
+        std::vector<std::string> args{"report", "--lot", "M", folder + "/m.csv"};
+        args.insert(args.end(), range.begin(), range.end());
+        const CliRun run = archiveBytesCli(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::set<std::string> uploads;
+        std::ifstream csv(std::filesystem::path(folder + "/m.csv"));
+        std::string line;
+        std::getline(csv, line);   // the header
+        while (std::getline(csv, line)) {
+            const std::size_t upload = line.find(',') + 1;
+            uploads.insert(line.substr(upload, line.find(',', upload) - upload));
+        }
+        std::filesystem::remove(std::filesystem::path(folder + "/m.csv"));
+        std::string ids;
+        for (const std::string& id : uploads)
+            ids += id + " ";
+        return ids;
+    };
+    const struct {
+        std::vector<std::string> range;
+        const char* ids;
+    } cases[] = {
+        {{"--until", "2026-12-14"}, "1 "},
+        {{"--until", "2026-12-14T23:59:59"}, "1 "},
+        {{"--until", "2026-12-15T00:00"}, "2 1 "},
+        {{"--since", "2026-12-15"}, "2 "},
+        {{"--since", "2026-12-14T23:59:59", "--until", "2026-12-14"}, "1 "},
+    };
+    for (const auto& c : cases) {
+        std::string range;
+        for (const std::string& word : c.range)
+            range += word + " ";
+        SCOPED_TRACE(range);
+        EXPECT_EQ(listed(c.range), c.ids);
+        std::string sorted = c.ids;   // the report's uploads, oldest first
+        if (sorted == "2 1 ")
+            sorted = "1 2 ";
+        EXPECT_EQ(reported(c.range), sorted);
+    }
 }
 
 // Started together, as several scripts would: each prints its own line.

@@ -147,6 +147,13 @@ TEST_F(CliHostileFiles, ANameThatIsNotUtf8Opens)
     }
     const CliResult shown = runCli({"show", latin1});
     EXPECT_EQ(shown.status, 0) << shown.err;
+
+    // Written under the very bytes given, not under U+FFFD in their place.
+    const std::string written = (folder / "exp\xFF.csv").string();
+    const CliResult exported = runCli({"export", latin1, written});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(written));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 3);   // pipe, source, export
 }
 
 // /dev/full takes no byte; a pipe whose reader has gone takes none either.

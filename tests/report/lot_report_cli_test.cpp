@@ -4,6 +4,7 @@
 #include "../print/pdf_tools.h"
 #include "cli_run.h"
 #include "lot_fixture.h"
+#include "results/local_time.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -160,6 +161,44 @@ TEST_F(LotReportCli, ReferencesAndFaultsNamedAsTheWindowNamesThem)
     EXPECT_NE(csv.find("Open: line 06 is not connected at either end"), std::string::npos) << csv;
 }
 
+// Each row of a report of two uploads carries its own upload's time, operator
+// and station, not those of the lot's first upload.
+TEST_F(LotReportCli, EachRowCarriesItsOwnUploadsTimeOperatorAndStation)
+{
+    writeResults(first, lotFirstUpload());
+    writeResults(second, lotSecondUpload());
+    const struct {
+        QString file;
+        const char* time;
+        const char* who;
+        const char* where;
+    } uploads[] = {{first, "1797239382", "olga", "bench-1"}, {second, "1797243000", "piet", "bench-2"}};
+    for (const auto& u : uploads)
+        ASSERT_EQ(archiveCli({QStringLiteral("import"), u.file, QStringLiteral("--lot"), QStringLiteral("WO-7"),
+                              QStringLiteral("--operator"), QString::fromLatin1(u.who), QStringLiteral("--station"),
+                              QString::fromLatin1(u.where), QStringLiteral("--time"), QString::fromLatin1(u.time)})
+                      .status,
+                  0);
+    const std::string csv = report(QStringLiteral("lot.csv"));
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);   // the header
+    std::map<std::string, int> rows;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::stringstream fieldStream(line);
+        for (std::string field; std::getline(fieldStream, field, ',');)
+            fields.push_back(field);
+        ASSERT_GE(fields.size(), 7u) << line;
+        const auto& u = uploads[fields[1] == "1" ? 0 : 1];
+        EXPECT_EQ(fields[4], formatLocalTime(std::stoll(u.time), "%Y-%m-%dT%H:%M:%S")) << line;
+        EXPECT_EQ(fields[5], u.who) << line;
+        EXPECT_EQ(fields[6], u.where) << line;
+        ++rows[fields[1]];
+    }
+    EXPECT_EQ(rows, (std::map<std::string, int>{{"1", 8}, {"2", 3}}));
+}
+
 TEST_F(LotReportCli, SerialsFileAndReportFailuresSayWhy)
 {
     importLot();
@@ -179,6 +218,19 @@ TEST_F(LotReportCli, SerialsFileAndReportFailuresSayWhy)
     run = archiveCli({QStringLiteral("serials"), QStringLiteral("3"), one});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "warning: serial SN1 (test 001) is also in lot WO-7\n");
+
+    // A cable already given to an upload without a lot is worth the same second look.
+    const QString noLot = dir.filePath(QStringLiteral("no-lot.tsi"));
+    ResultSet unlotted = lotSecondUpload();
+    unlotted.records[2] = lotGood();
+    writeResults(noLot, unlotted);
+    ASSERT_EQ(archiveCli({QStringLiteral("import"), noLot}).status, 0);   // upload 4, no lot
+    const QString two = dir.filePath(QStringLiteral("two.txt"));
+    writeBytes(two, "\nSN2\n");
+    ASSERT_EQ(archiveCli({QStringLiteral("serials"), QStringLiteral("4"), two}).status, 0);
+    run = archiveCli({QStringLiteral("serials"), QStringLiteral("1"), two});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "warning: serial SN2 (test 002) is also in lot (no lot)\n");
 
     struct Case {
         QStringList args;

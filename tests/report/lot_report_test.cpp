@@ -202,6 +202,27 @@ TEST(LotReportCsv, HeaderQuotingAndOneLinePerTest)
                   + ",olga,bench-1,8,,\r\n");
 }
 
+// A comma alone is enough to quote a field; so is each of the others alone.
+TEST(LotReportCsv, AFieldWithAnyOneOfCommaQuoteOrLineBreakIsQuoted)
+{
+    const struct {
+        const char* text;
+        const char* field;
+    } cases[] = {
+        {"bench,1", "\"bench,1\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"a\nb", "\"a\nb\""},
+        {"a\rb", "\"a\rb\""},       {"bench 1; ok", "bench 1; ok"},       {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(csvField(c.text), c.field) << c.text;
+    LotReportTest test = testOf(1, 1, "SN,1", P);
+    test.station = "bench,1";
+    test.operatorName = "Olga, night";
+    const std::string csv = lotReportCsv(makeLotReport("WO,7", {test}, "2.0", 0));
+    EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), "\"WO,7\",1,1,\"SN,1\","
+                                                    + formatLocalTime(test.takenAt, "%Y-%m-%dT%H:%M:%S")
+                                                    + ",\"Olga, night\",\"bench,1\",8,PASS,\r\n");
+}
+
 TEST(LotReportLayout, BlocksFillPagesAndNeverSplit)
 {
     std::vector<LotReportTest> tests;
