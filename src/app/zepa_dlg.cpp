@@ -68,7 +68,7 @@ protected:
 
 }   // namespace
 
-CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
+CZepaDlg::CZepaDlg(const std::optional<QString>& archive, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
     // A main window of its own: taskbar entry, minimise and maximise boxes.
@@ -93,7 +93,7 @@ CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
     statusBar_->addPermanentWidget(resultsOrigin_);
     connectReferenceCommands();
     // Uploads are archived as they arrive; an archived upload opens like a file.
-    windowArchive_ = new WindowArchive(*this, *statusBar_);
+    windowArchive_ = new WindowArchive(*this, *statusBar_, archive);
     connect(windowArchive_, &WindowArchive::openUpload, this,
             [this](const zepa::ResultSet& set, const QString& origin) {
                 if (!mayDiscardShownResults())

@@ -2,6 +2,7 @@
 // list's columns and rows, the keys, the tool bar and the About box.
 
 #include "app/about_dlg.h"
+#include "app/window_archive.h"
 #include "app/zepa_app.h"
 #include "app/zepa_dlg.h"
 #include "modal_dialog.h"
@@ -475,3 +476,22 @@ TEST_F(MainWindowTest, BringingForwardPrefersAnOpenDialog)
 }
 
 }   // namespace
+
+// zepa --archive names the window's archive, before ZEPA_ARCHIVE.
+TEST(MainWindowArchive, TheArchiveGivenOnTheCommandLineComesFirst)
+{
+    const QByteArray variable = qgetenv("ZEPA_ARCHIVE");
+    qputenv("ZEPA_ARCHIVE", "/nonexistent/variable.sqlite");
+    {
+        CZepaDlg given(QStringLiteral("postgresql:///zepa?host=/nonexistent"));
+        EXPECT_EQ(given.windowArchive().background().choice().location,
+                  QStringLiteral("postgresql:///zepa?host=/nonexistent"));
+        CZepaDlg without;
+        EXPECT_EQ(without.windowArchive().background().choice().location,
+                  QStringLiteral("/nonexistent/variable.sqlite"));
+    }
+    if (variable.isNull())
+        qunsetenv("ZEPA_ARCHIVE");
+    else
+        qputenv("ZEPA_ARCHIVE", variable);
+}
