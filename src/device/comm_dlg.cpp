@@ -119,7 +119,7 @@ void CCommDlg::refreshDevice()
     cancelButton_->setEnabled(true);
     link_.stop();
     if (!link_.findDevice(portFinder_)) {
-        finishRefresh(false);
+        finishRefresh(false, zepa::noTesterFoundText());
         return;
     }
     // The port opens on the link's thread; until it reports, the dialog says so.
@@ -144,13 +144,13 @@ void CCommDlg::portOpenFailed(const QString& message)
     finishRefresh(false);
 }
 
-void CCommDlg::finishRefresh(bool connected)
+void CCommDlg::finishRefresh(bool connected, const std::string& failed)
 {
     refreshButton_->setEnabled(true);
     uploadButton_->setEnabled(connected);
     if (std::exchange(refocusRefresh_, false))
         refreshButton_->setFocus();
-    showMessage(connected ? zepa::kConnectionSuccessText : zepa::kConnectionFailedText);
+    showMessage(connected ? zepa::kConnectionSuccessText : failed);
     statusLine_->setText(
         QString::fromStdString(connected ? zepa::portStatusText(link_.port()) : zepa::kNoDeviceStatus));
 }

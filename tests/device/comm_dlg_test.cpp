@@ -142,7 +142,10 @@ TEST_F(UploadDialogTest, TemplateLayoutAndTexts)
 TEST_F(UploadDialogTest, NoDeviceLeavesUploadDisabled)
 {
     openDialogOn("");
-    EXPECT_EQ(prompts.messages, std::vector<std::string>{kConnectionFailedText});
+    // The failure, then what to do about it, as a port's own reasons say.
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{noTesterFoundText()});
+    EXPECT_EQ(noTesterFoundText().rfind(kConnectionFailedText, 0), 0u);
+    EXPECT_NE(noTesterFoundText().find("Plug it in, check its USB cable"), std::string::npos);
     EXPECT_EQ(dialog->statusLine().text(), " No Device ");
     EXPECT_EQ(statesOf(*dialog), kNoUpload);
     EXPECT_EQ(dialog->barPosition(), 0);
@@ -343,7 +346,7 @@ TEST(UploadCommand, RunsTheDialogModallyOnTheMainWindow)
     });
     closer.start(10);
     mainWindow.onUpload();
-    EXPECT_EQ(prompts.messages, std::vector<std::string>{kConnectionFailedText});
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{noTesterFoundText()});
     EXPECT_EQ(finder.runs, 1);
     installPortFinder(nullptr);
     UserPrompts::install(nullptr);
