@@ -1,5 +1,6 @@
 #include "app/zepa_dlg.h"
 #include "app/window_archive.h"
+#include "ui/screen_fit.h"
 
 #include "app/about_dlg.h"
 #include "app/command_keys.h"
@@ -119,7 +120,7 @@ CZepaDlg::CZepaDlg(const std::optional<QString>& archive, QWidget* parent) : QDi
     openButton_->setFocus();
 
     setMinimumSize(zepa::kMinimumClientWidth, zepa::kMinimumClientHeight);
-    resize(DialogUnits(font()).size(480, 300).expandedTo(minimumSize()));
+    resizeWithinScreen(*this, DialogUnits(font()).size(480, 300).expandedTo(minimumSize()));
     layOut();
     refreshResultList();
 }

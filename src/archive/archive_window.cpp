@@ -1,4 +1,5 @@
 #include "archive/archive_window.h"
+#include "ui/screen_fit.h"
 
 #include "archive/archive_environment.h"
 
@@ -163,7 +164,7 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
     splitter->setChildrenCollapsible(false);
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
-    resize(980, 680);
+    resizeWithinScreen(*this, QSize(980, 680));
 
     connect(model_, &UploadTableModel::pageArrived, this, &ArchiveWindow::showStatus);
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &ArchiveWindow::rememberCurrent);
