@@ -210,7 +210,7 @@ QGridLayout* ArchiveWindow::buildFilters()
         connect(on, &QCheckBox::toggled, this, &ArchiveWindow::applyFilters);
         connect(date, &QDateEdit::dateChanged, this, [this] { filterDelay_->start(); });
     };
-    dateFilter("since", QStringLiteral("S&ince:"), QStringLiteral("Only uploads taken on or after this day"), sinceOn_,
+    dateFilter("since", QStringLiteral("Sin&ce:"), QStringLiteral("Only uploads taken on or after this day"), sinceOn_,
                since_);
     dateFilter("until", QStringLiteral("U&ntil:"), QStringLiteral("Only uploads taken on or before this day"), untilOn_,
                until_);

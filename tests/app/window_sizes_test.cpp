@@ -28,11 +28,9 @@ TEST(ScreenFit, AWindowLargerThanTheScreenIsCutDownToItLessItsFrame)
         QRect available;
         QSize expected;
     } cases[] = {
-        {{980, 680}, {0, 0, 800, 600}, {784, 560}},
-        {{900, 760}, {0, 0, 800, 600}, {784, 560}},
+        {{980, 680}, {0, 0, 800, 600}, {784, 560}},      {{900, 760}, {0, 0, 800, 600}, {784, 560}},
         {{900, 760}, {0, 0, 1366, 740}, {900, 700}},   // a laptop, less its panel
-        {{900, 760}, {1366, 0, 1920, 1050}, {900, 760}},
-        {{480, 300}, {0, 0, 800, 600}, {480, 300}},
+        {{900, 760}, {1366, 0, 1920, 1050}, {900, 760}}, {{480, 300}, {0, 0, 800, 600}, {480, 300}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(sizeWithinScreen(c.wanted, c.available), c.expected) << c.wanted.width() << "x" << c.wanted.height();
@@ -61,7 +59,8 @@ protected:
 TEST_F(WindowSizesTest, EveryWindowOpensWithinTheScreen)
 {
     const QSize screen = QApplication::primaryScreen()->geometry().size();
-    ASSERT_EQ(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()), qEnvironmentVariable("ZEPA_TEST_SCREEN"));
+    ASSERT_EQ(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()),
+              qEnvironmentVariable("ZEPA_TEST_SCREEN"));
     CZepaDlg main;
     expectWithinTheScreen(main);
 
