@@ -101,6 +101,7 @@ void CCommDlg::setBarPosition(int position)
 
 void CCommDlg::enableButtons(bool refresh, bool upload, bool cancel)
 {
+    cancelButton_->setDefault(false);   // Enter leaves only after a success
     refreshButton_->setEnabled(refresh);
     uploadButton_->setEnabled(upload);
     cancelButton_->setEnabled(cancel);
@@ -192,4 +193,7 @@ void CCommDlg::uploadCompleted(const zepa::ResultSet& received)
     showMessage(zepa::kReceiveSuccessText);
     setBarPosition(0);
     enableButtons(true, true, true);
+    // The dialog stays open for another upload, yet Enter or Escape now leaves it.
+    cancelButton_->setDefault(true);
+    cancelButton_->setFocus();
 }

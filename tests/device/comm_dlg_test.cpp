@@ -211,6 +211,14 @@ TEST_F(UploadDialogTest, UploadFillsTheMainWindowWithTheBarRising)
     EXPECT_NE(std::find(positions.begin(), positions.end(), 100), positions.end())
         << "nothing shown for the first half";
 
+    // The dialog stays, with the focus on Cancel, which Enter presses.
+    EXPECT_EQ(dialog->focusWidget(), &dialog->cancelButton());
+    int closed = 0;
+    QObject::connect(dialog.get(), &QDialog::rejected, [&] { ++closed; });
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dialog->focusWidget(), &enter);
+    EXPECT_EQ(closed, 1);
+
     ResultSet expected = config.set;
     expected.records[7].pinCount = kDamagedPinCount;
     expected.records[7].groups[0].linkMap[0] ^= 0x01;   // the damage the emulator did
