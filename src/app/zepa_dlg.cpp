@@ -114,9 +114,9 @@ CZepaDlg::CZepaDlg(const std::optional<QString>& archive, QWidget* parent) : QDi
     new FileDropTarget(*this, [this](const QString& path) { openWhenFree(path); });
     pathEdit_->setAcceptDrops(false);
 
-    // Tab walks the controls in the order they were declared; the first has the focus.
-    setTabOrder(openButton_, pathEdit_);
-    setTabOrder(pathEdit_, resultList_);
+    // Tab walks the controls as they sit, left to right and down; Open has the focus.
+    setTabOrder(pathEdit_, openButton_);
+    setTabOrder(openButton_, resultList_);
     openButton_->setFocus();
 
     setMinimumSize(zepa::kMinimumClientWidth, zepa::kMinimumClientHeight);

@@ -381,6 +381,19 @@ TEST_F(MainWindowTest, EnterDoesNothingWhereverTheFocusIs)
     EXPECT_EQ(prompts.calls, 0);
 }
 
+// Tab follows the screen, top to bottom and left to right, and comes round again.
+TEST_F(MainWindowTest, TabFollowsTheScreen)
+{
+    QStringList order;
+    part<QWidget>("pathEdit").setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return part<QWidget>("pathEdit").hasFocus(); }));
+    for (int step = 0; step < 5; ++step) {
+        order << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(), "pathEdit openButton resultList lotItem pathEdit");
+}
+
 TEST_F(MainWindowTest, EscapeClosesTheWindow)
 {
     QLineEdit& edit = part<QLineEdit>("pathEdit");
