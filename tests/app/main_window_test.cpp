@@ -394,6 +394,20 @@ TEST_F(MainWindowTest, TabFollowsTheScreen)
     EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(), "pathEdit openButton resultList lotItem pathEdit");
 }
 
+// An empty list, which has no row to be current, still shows that it has the focus.
+TEST_F(MainWindowTest, TheEmptyListShowsTheFocus)
+{
+    QWidget& list = part<QWidget>("resultList");
+    ASSERT_EQ(window.resultList().rowCount(), 0);
+    const QImage without = list.grab().toImage();
+    QWidget& open = part<QWidget>("openButton");
+    open.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open.hasFocus(); }));
+    QTest::keyClick(&open, Qt::Key_Tab);
+    ASSERT_TRUE(list.hasFocus());
+    EXPECT_NE(list.grab().toImage(), without);
+}
+
 TEST_F(MainWindowTest, EscapeClosesTheWindow)
 {
     QLineEdit& edit = part<QLineEdit>("pathEdit");
