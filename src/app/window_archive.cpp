@@ -54,9 +54,9 @@ QString unreachableText(int waiting)
                         : QStringLiteral("Archive server unreachable: %1 uploads waiting").arg(waiting);
 }
 
-WindowArchive::WindowArchive(QDialog& window, QStatusBar& statusBar)
+WindowArchive::WindowArchive(QDialog& window, QStatusBar& statusBar, const std::optional<QString>& archive)
     : QObject(&window), window_(window),
-      archive_(chooseArchive(std::nullopt, rememberedStationIdentity().archiveLocation), archiveQueueFolder())
+      archive_(chooseArchive(archive, rememberedStationIdentity().archiveLocation), archiveQueueFolder())
 {
     identity_ = rememberedStationIdentity();
     lotReport_ = new LotReportCommand(archive_, this);

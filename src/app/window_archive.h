@@ -26,7 +26,8 @@ class QToolButton;
 class WindowArchive : public QObject {
     Q_OBJECT
 public:
-    WindowArchive(QDialog& window, QStatusBar& statusBar);
+    // `archive`: the one named on the command line, if any (chooseArchive).
+    WindowArchive(QDialog& window, QStatusBar& statusBar, const std::optional<QString>& archive = std::nullopt);
     ~WindowArchive() override;
 
     // Archives a completed upload from `source` (the tester's port) under the

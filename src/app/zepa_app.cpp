@@ -188,7 +188,11 @@ int CZepaApp::run(const std::vector<std::string>& rawArgs)
     if (!parsed->port.empty())
         usePort(parsed->port);
 
-    CZepaDlg window;
+    // A later start hands over its file and port only: the running window keeps its archive.
+    std::optional<QString> archive;
+    if (parsed->archive)
+        archive = QString::fromStdString(*parsed->archive);
+    CZepaDlg window(archive);
     connect(&instance, &SingleInstance::portRequested, &window, [&usePort, &window](const QString& device) {
         usePort(device.toStdString());
         zepa::PortId found;

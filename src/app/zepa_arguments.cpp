@@ -10,6 +10,7 @@ const std::string kVersionOption = "--version";
 const std::string kHelpOption = "--help";
 const std::string kPortOption = "--port";
 const std::string kLotOption = "--lot";
+const std::string kArchiveOption = "--archive";
 const std::string kEndOfOptions = "--";
 
 bool isOption(const std::string& arg)
@@ -75,6 +76,12 @@ std::optional<ZepaArguments> parseZepaArguments(const std::vector<std::string>& 
             if (parsed.lot || i + 1 >= args.size())   // an empty lot is a lot: none
                 return std::nullopt;
             parsed.lot = args[++i];
+            continue;
+        }
+        if (!optionsEnded && arg == kArchiveOption) {
+            if (parsed.archive || i + 1 >= args.size())   // empty: the data folder's archive, as zepa-cli takes it
+                return std::nullopt;
+            parsed.archive = args[++i];
             continue;
         }
         if (!optionsEnded && isOption(arg)) {

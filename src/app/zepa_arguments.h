@@ -9,14 +9,15 @@
 namespace zepa {
 
 struct ZepaArguments {
-    bool version = false;             // print the version line and end
-    std::string file;                 // empty: no file to open
-    std::string port;                 // empty: Upload finds the tester
-    std::optional<std::string> lot;   // --lot L: the lot uploads are archived under from now on
+    bool version = false;                 // print the version line and end
+    std::string file;                     // empty: no file to open
+    std::string port;                     // empty: Upload finds the tester
+    std::optional<std::string> lot;       // --lot L: the lot uploads are archived under from now on
+    std::optional<std::string> archive;   // --archive A: a file or a server connection, before ZEPA_ARCHIVE
 };
 
 // `args` without the program's own name (and without Qt's options). Gives
-// nullopt for wrong usage: an unknown option, --port or --lot without a value or twice,
+// nullopt for wrong usage: an unknown option, --port, --lot or --archive without a value or twice,
 // more than one file, --help (asked for before this). "--version" anywhere wins; after "--" every argument is
 // a file, so a file may begin with a dash.
 std::optional<ZepaArguments> parseZepaArguments(const std::vector<std::string>& args);
@@ -39,7 +40,7 @@ bool asksForHelp(const std::vector<std::string>& args);
 bool mayHoldToolkitOptions(const std::vector<std::string>& args);
 
 inline constexpr const char* kZepaUsage =
-    "usage: zepa [FILE] [--port DEVICE] [--lot LOT]\n"
+    "usage: zepa [FILE] [--port DEVICE] [--lot LOT] [--archive PATH|CONNECTION]\n"
     "       zepa --version\n"
     "       zepa --help\n";
 

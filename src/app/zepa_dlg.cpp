@@ -1,5 +1,6 @@
 #include "app/zepa_dlg.h"
 #include "app/window_archive.h"
+#include "ui/screen_fit.h"
 
 #include "app/about_dlg.h"
 #include "app/command_keys.h"
@@ -68,7 +69,7 @@ protected:
 
 }   // namespace
 
-CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
+CZepaDlg::CZepaDlg(const std::optional<QString>& archive, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
     // A main window of its own: taskbar entry, minimise and maximise boxes.
@@ -93,7 +94,7 @@ CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
     statusBar_->addPermanentWidget(resultsOrigin_);
     connectReferenceCommands();
     // Uploads are archived as they arrive; an archived upload opens like a file.
-    windowArchive_ = new WindowArchive(*this, *statusBar_);
+    windowArchive_ = new WindowArchive(*this, *statusBar_, archive);
     connect(windowArchive_, &WindowArchive::openUpload, this,
             [this](const zepa::ResultSet& set, const QString& origin, const QString& reference) {
                 if (!mayDiscardShownResults())
@@ -117,13 +118,13 @@ CZepaDlg::CZepaDlg(QWidget* parent) : QDialog(parent)
     new FileDropTarget(*this, [this](const QString& path) { openWhenFree(path); });
     pathEdit_->setAcceptDrops(false);
 
-    // Tab walks the controls in the order they were declared; the first has the focus.
-    setTabOrder(openButton_, pathEdit_);
-    setTabOrder(pathEdit_, resultList_);
+    // Tab walks the controls as they sit, left to right and down; Open has the focus.
+    setTabOrder(pathEdit_, openButton_);
+    setTabOrder(openButton_, resultList_);
     openButton_->setFocus();
 
     setMinimumSize(zepa::kMinimumClientWidth, zepa::kMinimumClientHeight);
-    resize(DialogUnits(font()).size(480, 300).expandedTo(minimumSize()));
+    resizeWithinScreen(*this, DialogUnits(font()).size(480, 300).expandedTo(minimumSize()));
     layOut();
     refreshResultList();
 }

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class QAction;
 class QFrame;
 class QLabel;
@@ -30,7 +32,9 @@ enum class ZepaIcon;
 class CZepaDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CZepaDlg(QWidget* parent = nullptr);
+    explicit CZepaDlg(QWidget* parent = nullptr) : CZepaDlg(std::nullopt, parent) {}
+    // `archive`: zepa --archive, which comes before ZEPA_ARCHIVE and the form's archive.
+    explicit CZepaDlg(const std::optional<QString>& archive, QWidget* parent = nullptr);
     ~CZepaDlg() override;
 
     // What the window shows, for reading.

@@ -1,4 +1,5 @@
 #include "archive/archive_window.h"
+#include "ui/screen_fit.h"
 
 #include "archive/archive_date_box.h"
 #include "archive/archive_environment.h"
@@ -163,7 +164,7 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
     splitter->setChildrenCollapsible(false);
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
-    resize(980, 680);
+    resizeWithinScreen(*this, QSize(980, 680));
 
     connect(model_, &UploadTableModel::pageArrived, this, &ArchiveWindow::showStatus);
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &ArchiveWindow::rememberCurrent);
@@ -207,7 +208,7 @@ QGridLayout* ArchiveWindow::buildFilters()
         connect(on, &QCheckBox::toggled, this, &ArchiveWindow::applyFilters);
         connect(date, &ArchiveDateBox::dateChanged, this, [this] { filterDelay_->start(); });
     };
-    dateFilter("since", QStringLiteral("S&ince:"), QStringLiteral("Only uploads taken on or after this day"), sinceOn_,
+    dateFilter("since", QStringLiteral("Sin&ce:"), QStringLiteral("Only uploads taken on or after this day"), sinceOn_,
                since_);
     dateFilter("until", QStringLiteral("U&ntil:"), QStringLiteral("Only uploads taken on or before this day"), untilOn_,
                until_);

@@ -101,6 +101,7 @@ void CCommDlg::setBarPosition(int position)
 
 void CCommDlg::enableButtons(bool refresh, bool upload, bool cancel)
 {
+    cancelButton_->setDefault(false);   // Enter leaves only after a success
     refreshButton_->setEnabled(refresh);
     uploadButton_->setEnabled(upload);
     cancelButton_->setEnabled(cancel);
@@ -119,7 +120,7 @@ void CCommDlg::refreshDevice()
     cancelButton_->setEnabled(true);
     link_.stop();
     if (!link_.findDevice(portFinder_)) {
-        finishRefresh(false);
+        finishRefresh(false, zepa::noTesterFoundText());
         return;
     }
     // The port opens on the link's thread; until it reports, the dialog says so.
@@ -144,13 +145,13 @@ void CCommDlg::portOpenFailed(const QString& message)
     finishRefresh(false);
 }
 
-void CCommDlg::finishRefresh(bool connected)
+void CCommDlg::finishRefresh(bool connected, const std::string& failed)
 {
     refreshButton_->setEnabled(true);
     uploadButton_->setEnabled(connected);
     if (std::exchange(refocusRefresh_, false))
         refreshButton_->setFocus();
-    showMessage(connected ? zepa::kConnectionSuccessText : zepa::kConnectionFailedText);
+    showMessage(connected ? zepa::kConnectionSuccessText : failed);
     statusLine_->setText(
         QString::fromStdString(connected ? zepa::portStatusText(link_.port()) : zepa::kNoDeviceStatus));
 }
@@ -192,4 +193,7 @@ void CCommDlg::uploadCompleted(const zepa::ResultSet& received)
     showMessage(zepa::kReceiveSuccessText);
     setBarPosition(0);
     enableButtons(true, true, true);
+    // The dialog stays open for another upload, yet Enter or Escape now leaves it.
+    cancelButton_->setDefault(true);
+    cancelButton_->setFocus();
 }

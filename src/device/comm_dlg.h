@@ -5,6 +5,7 @@
 // The link does the work on its own thread; the dialog only shows what it reports.
 
 #include "device/comm_link.h"
+#include "device/device_texts.h"
 #include "results/result_record.h"
 
 #include <QDialog>
@@ -56,7 +57,8 @@ private:
     void uploadCompleted(const zepa::ResultSet& received);
     void uploadFailed(zepa::UploadError error);
     // The end of discovery and connection: its message, then the status line.
-    void finishRefresh(bool connected);
+    // `failed`: the message a failed connection shows.
+    void finishRefresh(bool connected, const std::string& failed = zepa::kConnectionFailedText);
 
     void setBarPosition(int position);
     void enableButtons(bool refresh, bool upload, bool cancel);

@@ -23,6 +23,13 @@ std::string openPortFailedText(const PortId& port, const std::string& reason)
     return reason.empty() ? text : text + "     " + reason + "     \n";
 }
 
+std::string noTesterFoundText()
+{
+    return std::string(kConnectionFailedText)
+           + "     No tester found. Plug it in, check its USB cable and that its port is in the system's port list, "
+             "then refresh the device.     \n";
+}
+
 std::string commErrorText(int code)
 {
     switch (code) {

@@ -25,6 +25,8 @@ std::string portNumberErrorText(const PortId& port);
 // "\n     Open COM:7 failed!     \n"; with a reason (port_failure.h), that
 // reason follows on a line of its own: "...failed!     \n     <reason>     \n".
 std::string openPortFailedText(const PortId& port, const std::string& reason = {});
+// No tester found: kConnectionFailedText, then what to do on a line of its own.
+std::string noTesterFoundText();
 // The dialog's table of error codes: 0 start, 1 no worker, 2 send, 3 receive,
 // 4 busy, any other "Other error".
 std::string commErrorText(int code);

@@ -1,4 +1,5 @@
 #include "inspect/wiring_inspector.h"
+#include "ui/screen_fit.h"
 
 #include "files/remembered_folder.h"
 #include "inspect/wiring_diagram_view.h"
@@ -195,7 +196,7 @@ WiringInspector::WiringInspector(QWidget* parent) : QWidget(parent, Qt::Window)
     setTabOrder(nextButton_, saveButton_);
     setTabOrder(saveButton_, copyButton_);
     setTabOrder(copyButton_, closeButton_);
-    resize(900, 760);
+    resizeWithinScreen(*this, QSize(900, 760));
     // The window opens with its words in focus, so Alt+Up and Alt+Down step at once;
     // on the Reference box, Alt+Down is the box's own.
     links_->setFocus();

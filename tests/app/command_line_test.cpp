@@ -93,7 +93,8 @@ TEST(CommandLine, VersionIsOneLineWithTheProjectsVersionAndNeedsNoDisplay)
 }
 
 const QByteArray kZepaUsage =
-    "usage: zepa [FILE] [--port DEVICE] [--lot LOT]\n       zepa --version\n       zepa --help\n";
+    "usage: zepa [FILE] [--port DEVICE] [--lot LOT] [--archive PATH|CONNECTION]\n       zepa --version\n       zepa "
+    "--help\n";
 
 // Wrong usage and --help are answered with no display to reach (X11 asked
 // for, none there), as --version is.
@@ -101,8 +102,9 @@ TEST(CommandLine, WrongUsageExitsWith2AndTheUsageWithoutAWindowOrADisplay)
 {
     const QStringList noDisplay{QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY"),
                                 QStringLiteral("WAYLAND_DISPLAY")};
-    for (const QStringList& args : {QStringList{QStringLiteral("--bogus")}, QStringList{QStringLiteral("--port")},
-                                    QStringList{QStringLiteral("a.tsi"), QStringLiteral("b.tsi")}}) {
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("--bogus")}, QStringList{QStringLiteral("--port")},
+          QStringList{QStringLiteral("--archive")}, QStringList{QStringLiteral("a.tsi"), QStringLiteral("b.tsi")}}) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
         Scratch scratch;
         const ProgramRun run = scratch.run(kZepa, args, noDisplay);
@@ -150,6 +152,18 @@ TEST(CommandLine, AFileGivenAtStartOpensAndItsFolderIsRemembered)
     const QSettings kept(scratch.path(QStringLiteral("config/zepak/zepa.conf")), QSettings::IniFormat);
     EXPECT_EQ(kept.value(QStringLiteral("lastFolder")).toString(), QStringLiteral(ZEPA_TEST_DATA_DIR "/files"));
     EXPECT_EQ(kept.allKeys(), QStringList{QStringLiteral("lastFolder")});
+}
+
+// --archive names the window's archive as it names zepa-cli's, before ZEPA_ARCHIVE.
+TEST(CommandLine, ArchiveOptionStartsTheWindow)
+{
+    Scratch scratch;
+    const ProgramRun run =
+        scratch.run(kZepa, {QStringLiteral("--archive"), scratch.path(QStringLiteral("given.sqlite"))},
+                    {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("ZEPA_EXIT_WHEN_SHOWN=1"),
+                     QStringLiteral("ZEPA_ARCHIVE=") + scratch.path(QStringLiteral("variable.sqlite"))});
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_TRUE(scratch.log().contains(QStringLiteral("shown"))) << scratch.log().join(QLatin1Char('|')).toStdString();
 }
 
 // The settings file is read with a plain open: a FIFO in its place must not

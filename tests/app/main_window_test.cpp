@@ -2,6 +2,7 @@
 // list's columns and rows, the keys, the tool bar and the About box.
 
 #include "app/about_dlg.h"
+#include "app/window_archive.h"
 #include "app/zepa_app.h"
 #include "app/zepa_dlg.h"
 #include "modal_dialog.h"
@@ -380,6 +381,33 @@ TEST_F(MainWindowTest, EnterDoesNothingWhereverTheFocusIs)
     EXPECT_EQ(prompts.calls, 0);
 }
 
+// Tab follows the screen, top to bottom and left to right, and comes round again.
+TEST_F(MainWindowTest, TabFollowsTheScreen)
+{
+    QStringList order;
+    part<QWidget>("pathEdit").setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return part<QWidget>("pathEdit").hasFocus(); }));
+    for (int step = 0; step < 5; ++step) {
+        order << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(), "pathEdit openButton resultList lotItem pathEdit");
+}
+
+// An empty list, which has no row to be current, still shows that it has the focus.
+TEST_F(MainWindowTest, TheEmptyListShowsTheFocus)
+{
+    QWidget& list = part<QWidget>("resultList");
+    ASSERT_EQ(window.resultList().rowCount(), 0);
+    const QImage without = list.grab().toImage();
+    QWidget& open = part<QWidget>("openButton");
+    open.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open.hasFocus(); }));
+    QTest::keyClick(&open, Qt::Key_Tab);
+    ASSERT_TRUE(list.hasFocus());
+    EXPECT_NE(list.grab().toImage(), without);
+}
+
 TEST_F(MainWindowTest, EscapeClosesTheWindow)
 {
     QLineEdit& edit = part<QLineEdit>("pathEdit");
@@ -475,3 +503,22 @@ TEST_F(MainWindowTest, BringingForwardPrefersAnOpenDialog)
 }
 
 }   // namespace
+
+// zepa --archive names the window's archive, before ZEPA_ARCHIVE.
+TEST(MainWindowArchive, TheArchiveGivenOnTheCommandLineComesFirst)
+{
+    const QByteArray variable = qgetenv("ZEPA_ARCHIVE");
+    qputenv("ZEPA_ARCHIVE", "/nonexistent/variable.sqlite");
+    {
+        CZepaDlg given(QStringLiteral("postgresql:///zepa?host=/nonexistent"));
+        EXPECT_EQ(given.windowArchive().background().choice().location,
+                  QStringLiteral("postgresql:///zepa?host=/nonexistent"));
+        CZepaDlg without;
+        EXPECT_EQ(without.windowArchive().background().choice().location,
+                  QStringLiteral("/nonexistent/variable.sqlite"));
+    }
+    if (variable.isNull())
+        qunsetenv("ZEPA_ARCHIVE");
+    else
+        qputenv("ZEPA_ARCHIVE", variable);
+}

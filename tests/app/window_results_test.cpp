@@ -335,8 +335,9 @@ TEST_F(WindowResultsTest, NewResultsStartScrolledToTheLeftAndTheTop)
 TEST_F(WindowResultsTest, TabKeysLeaveTheListAndArrowsMoveWithinIt)
 {
     window.openResultFile(kWorkedExample);
-    QWidget& pathEdit = *window.findChild<QLineEdit*>(QStringLiteral("pathEdit"));
-    // After the list comes the status bar's lot item, the window's last control.
+    // Before the list comes the Open button at the path row's right; after it,
+    // the status bar's lot item, the window's last control.
+    QWidget& openButton = *window.findChild<QWidget*>(QStringLiteral("openButton"));
     QWidget& lotItem = *window.findChild<QWidget*>(QStringLiteral("lotItem"));
     const struct {
         const char* name;
@@ -345,9 +346,9 @@ TEST_F(WindowResultsTest, TabKeysLeaveTheListAndArrowsMoveWithinIt)
         QWidget* next;
     } cases[] = {
         {"Tab", Qt::Key_Tab, Qt::NoModifier, &lotItem},
-        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, &pathEdit},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, &openButton},
         {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, &lotItem},
-        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, &pathEdit},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, &openButton},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,9 +361,9 @@ TEST_F(WindowResultsTest, TabKeysLeaveTheListAndArrowsMoveWithinIt)
         EXPECT_EQ(list().currentIndex(), list().model()->index(0, 0)) << "the list's cell stays";
         EXPECT_EQ(list().horizontalScrollBar()->value(), 0);
     }
-    // Tab from the path row comes back to the list.
-    pathEdit.setFocus();
-    QTest::keyClick(&pathEdit, Qt::Key_Tab);
+    // Tab from the path row's Open button comes back to the list.
+    openButton.setFocus();
+    QTest::keyClick(&openButton, Qt::Key_Tab);
     EXPECT_TRUE(QTest::qWaitFor([&] { return list().hasFocus(); }));
     QTest::keyClick(&list(), Qt::Key_Down);
     EXPECT_EQ(list().currentRow(), 1);

@@ -15,6 +15,7 @@ struct ArgumentCase {
     bool version;
     const char* file;
     const char* port;
+    const char* archive = nullptr;   // nullptr: not given
 };
 
 const ArgumentCase kArgumentCases[] = {
@@ -34,6 +35,17 @@ const ArgumentCase kArgumentCases[] = {
     {"PortTwice", {"--port", "a", "--port", "b"}, false, false, "", ""},
     {"TwoFiles", {"a.tsi", "b.tsi"}, false, false, "", ""},
     {"EmptyFile", {""}, false, false, "", ""},
+    {"AnArchiveFile", {"--archive", "/srv/a.sqlite", "a.tsi"}, true, false, "a.tsi", "", "/srv/a.sqlite"},
+    {"AServerConnection",
+     {"--archive", "postgresql:///zepa?host=/run/pg"},
+     true,
+     false,
+     "",
+     "",
+     "postgresql:///zepa?host=/run/pg"},
+    {"AnEmptyArchiveIsTheDefaultOne", {"--archive", ""}, true, false, "", "", ""},
+    {"ArchiveWithoutValue", {"--archive"}, false, false, "", ""},
+    {"ArchiveTwice", {"--archive", "a", "--archive", "b"}, false, false, "", ""},
 };
 
 class ZepaArgumentsTest : public ::testing::TestWithParam<ArgumentCase> {};
@@ -49,6 +61,7 @@ TEST_P(ZepaArgumentsTest, ParseAsTheUsageSays)
     EXPECT_EQ(parsed->version, c.version);
     EXPECT_EQ(parsed->file, c.file);
     EXPECT_EQ(parsed->port, c.port);
+    EXPECT_EQ(parsed->archive, c.archive ? std::optional<std::string>(c.archive) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZepaArgumentsTest, ::testing::ValuesIn(kArgumentCases),

@@ -142,7 +142,10 @@ TEST_F(UploadDialogTest, TemplateLayoutAndTexts)
 TEST_F(UploadDialogTest, NoDeviceLeavesUploadDisabled)
 {
     openDialogOn("");
-    EXPECT_EQ(prompts.messages, std::vector<std::string>{kConnectionFailedText});
+    // The failure, then what to do about it, as a port's own reasons say.
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{noTesterFoundText()});
+    EXPECT_EQ(noTesterFoundText().rfind(kConnectionFailedText, 0), 0u);
+    EXPECT_NE(noTesterFoundText().find("Plug it in, check its USB cable"), std::string::npos);
     EXPECT_EQ(dialog->statusLine().text(), " No Device ");
     EXPECT_EQ(statesOf(*dialog), kNoUpload);
     EXPECT_EQ(dialog->barPosition(), 0);
@@ -207,6 +210,14 @@ TEST_F(UploadDialogTest, UploadFillsTheMainWindowWithTheBarRising)
     }
     EXPECT_NE(std::find(positions.begin(), positions.end(), 100), positions.end())
         << "nothing shown for the first half";
+
+    // The dialog stays, with the focus on Cancel, which Enter presses.
+    EXPECT_EQ(dialog->focusWidget(), &dialog->cancelButton());
+    int closed = 0;
+    QObject::connect(dialog.get(), &QDialog::rejected, [&] { ++closed; });
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dialog->focusWidget(), &enter);
+    EXPECT_EQ(closed, 1);
 
     ResultSet expected = config.set;
     expected.records[7].pinCount = kDamagedPinCount;
@@ -343,7 +354,7 @@ TEST(UploadCommand, RunsTheDialogModallyOnTheMainWindow)
     });
     closer.start(10);
     mainWindow.onUpload();
-    EXPECT_EQ(prompts.messages, std::vector<std::string>{kConnectionFailedText});
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{noTesterFoundText()});
     EXPECT_EQ(finder.runs, 1);
     installPortFinder(nullptr);
     UserPrompts::install(nullptr);
