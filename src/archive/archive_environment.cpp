@@ -14,7 +14,13 @@ zepa::ArchiveEnvironment environment()
         env.archiveVariable = qEnvironmentVariable("ZEPA_ARCHIVE").toStdString();
     if (qEnvironmentVariableIsSet("XDG_DATA_HOME"))
         env.dataHome = qEnvironmentVariable("XDG_DATA_HOME").toStdString();
+#ifdef Q_OS_WIN
     env.home = QDir::homePath().toStdString();
+#else
+    // Not QDir::homePath(): without a HOME it answers "/", the root's folder.
+    if (qEnvironmentVariableIsSet("HOME"))
+        env.home = qEnvironmentVariable("HOME").toStdString();
+#endif
     return env;
 }
 
