@@ -1,7 +1,10 @@
 #include "archive/sqlite_archive.h"
 
 #include "archive/archive_schema.h"
+#include "archive/private_files.h"
 #include "archive/sql_archive.h"
+#include "files/file_system_path.h"
+#include "files/regular_file.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,6 +12,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QThread>
 #include <QUrl>
 #include <QVariant>
@@ -30,7 +34,18 @@ enum SqliteCode {
     kNotADatabase = 26
 };
 
-ArchiveError errorOf(const QSqlError& error)
+// SQLite calls some writes on a full disk I/O errors (growing the log's index,
+// which even a reader does): with less than this left, the disk is full.
+constexpr qint64 kFullDiskBytes = 1 << 20;
+
+bool diskIsFull(const QString& path)
+{
+    const QStorageInfo storage(QFileInfo(path).absolutePath());
+    return storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < kFullDiskBytes;
+}
+
+// What Qt SQL's report of an error on the archive at `path` means.
+ArchiveError errorOf(const QSqlError& error, const QString& path)
 {
     const int code = error.nativeErrorCode().toInt() & 0xff;
     ArchiveError result{ArchiveFailure::Failed, error.databaseText()};
@@ -53,6 +68,10 @@ ArchiveError errorOf(const QSqlError& error)
         result.failure = ArchiveFailure::CannotOpen;
         break;
     case kIoError:
+        // Its words ("disk I/O error") would send the user after a failing disk.
+        if (diskIsFull(path))
+            return {ArchiveFailure::DiskFull, {}};
+        break;
     default:
         break;
     }
@@ -61,28 +80,88 @@ ArchiveError errorOf(const QSqlError& error)
     return result;
 }
 
-// Sets a new QSQLITE connection up for the file at `path`. `immutable`: read a
-// file in a folder that may not be written, where SQLite cannot make the
-// write-ahead log's index beside it; nobody writes it then.
-void configure(QSqlDatabase db, const QString& path, bool readOnly, bool immutable)
+// How a connection opens the file.
+enum class Access {
+    Write,
+    // Reading a file this user may also write: SQLite makes the log and its
+    // index beside it when they are missing, as for a writer.
+    Read,
+    // Reading a file this user may not write, without a log beside it: read as
+    // it is, nothing locked and nothing made. (A log made here would take the
+    // file's mode and owner, and even the file's owner could no longer write
+    // it once the file is made writable again.)
+    ReadUnchanged,
+    // The same with a log beside it: read through the log's index, which is
+    // opened read-only and never made.
+    ReadBesideLog,
+};
+
+// The way to read `path` for a user who may (or may not) write it and its folder.
+Access readingAccess(const QString& path, bool mayWrite)
+{
+    if (mayWrite)
+        return Access::Read;
+    return QFileInfo::exists(path + QStringLiteral("-wal")) ? Access::ReadBesideLog : Access::ReadUnchanged;
+}
+
+bool mayWrite(const QString& path)
+{
+    const QFileInfo info(path);
+    return QFileInfo(info.absolutePath()).isWritable() && (!info.exists() || info.isWritable());
+}
+
+// Sets a new QSQLITE connection up for the file at `path`.
+void configure(QSqlDatabase db, const QString& path, Access access)
 {
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kArchiveBusyTimeoutMs);
-    if (readOnly)
+    if (access != Access::Write)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-    if (immutable) {
+    if (access == Access::ReadUnchanged || access == Access::ReadBesideLog) {
         options += QStringLiteral(";QSQLITE_OPEN_URI");
-        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"));
+        db.setDatabaseName(
+            QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+            + (access == Access::ReadUnchanged ? QStringLiteral("?immutable=1") : QStringLiteral("?readonly_shm=1")));
     } else {
         db.setDatabaseName(path);
     }
     db.setConnectOptions(options);
 }
 
+// What `path` is when it is something other than a regular file, looked at
+// without opening it (a FIFO holds open() for ever): "X is a FIFO (named
+// pipe)"; empty for a regular file or nothing at all.
+QString notAFile(const QString& path)
+{
+    QString kind;
+    switch (zepa::nonRegularKind(toFileSystemPath(path))) {
+    case zepa::FileReadFailure::None:
+        return {};
+    case zepa::FileReadFailure::Folder:
+        kind = QStringLiteral("a folder");
+        break;
+    case zepa::FileReadFailure::Fifo:
+        kind = QStringLiteral("a FIFO (named pipe)");
+        break;
+    case zepa::FileReadFailure::Device:
+        kind = QStringLiteral("a device");
+        break;
+    case zepa::FileReadFailure::Socket:
+        kind = QStringLiteral("a socket");
+        break;
+    default:
+        kind = QStringLiteral("something else");
+        break;
+    }
+    const QString shape =
+        QFileInfo(path).isSymLink() ? QStringLiteral("%1 is a link to %2") : QStringLiteral("%1 is %2");
+    return shape.arg(QDir::toNativeSeparators(path), kind);
+}
+
 // Runs one statement on a connection of the file's first look.
-bool run(QSqlQuery& query, const QString& statement, ArchiveError& error)
+bool run(QSqlQuery& query, const QString& statement, const QString& path, ArchiveError& error)
 {
     if (!query.exec(statement)) {
-        error = errorOf(query.lastError());
+        error = errorOf(query.lastError(), path);
         return false;
     }
     return true;
@@ -120,9 +199,9 @@ ArchiveError inspectExistingFile(const QString& path)
     // may still be in the log rather than in the file's header.
     SqlConnection connection(QStringLiteral("QSQLITE"));
     QSqlDatabase db = connection.db();
-    configure(db, path, true, !QFileInfo(QFileInfo(path).absolutePath()).isWritable());
+    configure(db, path, readingAccess(path, mayWrite(path)));
     if (!db.open())
-        return errorOf(db.lastError());
+        return errorOf(db.lastError(), path);
     // One statement, so one snapshot: read one by one, the three could straddle
     // another program's commit of the tables and say "someone else's file".
     QSqlQuery query(db);
@@ -131,10 +210,10 @@ ArchiveError inspectExistingFile(const QString& path)
              QStringLiteral("SELECT (SELECT application_id FROM pragma_application_id),"
                             " (SELECT user_version FROM pragma_user_version),"
                             " (SELECT count(*) FROM sqlite_master)"),
-             error))
+             path, error))
         return error;
     if (!query.next())
-        return errorOf(query.lastError());
+        return errorOf(query.lastError(), path);
     const qint64 applicationId = query.value(0).toLongLong();
     const qint64 userVersion = query.value(1).toLongLong();
     const qint64 objects = query.value(2).toLongLong();
@@ -152,10 +231,10 @@ ArchiveError inspectExistingFile(const QString& path)
 
 class SqliteArchive final : public SqlArchive {
 public:
-    SqliteArchive(const QString& path, bool readOnly, bool immutable)
+    SqliteArchive(const QString& path, Access access)
         : SqlArchive(ArchiveEngine::Sqlite, path, QStringLiteral("QSQLITE"))
     {
-        configure(db(), path, readOnly, immutable);
+        configure(db(), path, access);
     }
 
     ArchiveError open(bool readOnly)
@@ -173,8 +252,33 @@ public:
         return readOnly ? checkVersionForReading() : migrate();
     }
 
+    ArchiveError checkIntegrity(ArchiveCheck depth) override
+    {
+        QSqlQuery query(db());
+        query.setForwardOnly(true);
+        ArchiveError error;
+        if (!run(query,
+                 depth == ArchiveCheck::Full ? QStringLiteral("PRAGMA integrity_check")
+                                             : QStringLiteral("PRAGMA quick_check"),
+                 {}, error))
+            return error;
+        QStringList findings;
+        while (query.next())
+            findings << query.value(0).toString();
+        if (query.lastError().isValid()) {
+            // The check may stop at damage it cannot read past, after its findings.
+            ArchiveError stopped = errorOf(query.lastError());
+            if (stopped.failure == ArchiveFailure::Damaged && !findings.isEmpty())
+                stopped.detail = findings.join(QLatin1Char('\n')) + QLatin1Char('\n') + stopped.detail;
+            return stopped;
+        }
+        if (findings == QStringList{QStringLiteral("ok")})
+            return {};
+        return {ArchiveFailure::Damaged, findings.join(QLatin1Char('\n'))};
+    }
+
 protected:
-    ArchiveError errorOf(const QSqlError& error) const override { return ::errorOf(error); }
+    ArchiveError errorOf(const QSqlError& error) const override { return ::errorOf(error, location()); }
 
     // IMMEDIATE takes the write lock first, so a second writer waits here
     // (busy timeout) instead of failing on its first write.
@@ -232,6 +336,16 @@ OpenedArchive openSqliteArchive(const QString& path, ArchiveAccess access, bool 
 {
     OpenedArchive opened;
     const QFileInfo info(path);
+    // Before anything opens it or the files SQLite keeps beside it.
+    for (const QString& file :
+         {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"), path + QStringLiteral("-journal")}) {
+        if (file == path && info.isDir())
+            continue;   // said below: not an archive
+        if (const QString what = notAFile(file); !what.isEmpty()) {
+            opened.error = {ArchiveFailure::NotAFile, what};
+            return opened;
+        }
+    }
     if (info.exists()) {
         if (info.isDir()) {
             opened.error = {ArchiveFailure::NotAnArchive, {}};
@@ -241,23 +355,27 @@ OpenedArchive openSqliteArchive(const QString& path, ArchiveAccess access, bool 
             return opened;
     } else if (access == ArchiveAccess::Read) {
         return opened;   // nothing archived yet
-    } else if (!info.absoluteDir().exists()) {
-        if (!createFolder || !QDir().mkpath(info.absolutePath())) {
-            opened.error = {ArchiveFailure::FolderMissing, {}};
+    } else if (!QFileInfo(info.absolutePath()).isDir()) {
+        // Only the user's data folder is made; a folder the user named is not.
+        const QString why = createFolder ? makePrivateFolder(info.absolutePath()) : folderObstacle(info.absolutePath());
+        if (!why.isEmpty() || !createFolder) {
+            opened.error = {why.isEmpty() ? ArchiveFailure::FolderMissing : ArchiveFailure::FolderNotMade, why};
             return opened;
         }
     }
     // The write-ahead log lives beside the file: writing needs the folder too.
-    const bool writable = QFileInfo(info.absolutePath()).isWritable() && (!info.exists() || info.isWritable());
+    const bool writable = mayWrite(path);
     if (!writable && access == ArchiveAccess::Write) {
         opened.error = {ArchiveFailure::ReadOnly, {}};
         return opened;
     }
-    const bool readOnly = !writable;
-    const bool immutable =
-        readOnly && !QFileInfo(info.absolutePath()).isWritable() && !QFileInfo::exists(path + QStringLiteral("-wal"));
-    auto archive = std::make_unique<SqliteArchive>(path, readOnly, immutable);
-    if (!(opened.error = archive->open(readOnly)))
+    // A new archive is its user's alone; SQLite gives its log the same mode.
+    if (!info.exists() && !createPrivateFile(path)) {
+        opened.error = {ArchiveFailure::CannotOpen, {}};
+        return opened;
+    }
+    auto archive = std::make_unique<SqliteArchive>(path, writable ? Access::Write : readingAccess(path, false));
+    if (!(opened.error = archive->open(!writable)))
         opened.archive = std::move(archive);
     return opened;
 }
