@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
@@ -100,8 +101,21 @@ WindowArchive::WindowArchive(QDialog& window, QStatusBar& statusBar, const std::
     setStationIdentity(identity_);
     connect(&archive_, &BackgroundArchive::uploadArchived, this, &WindowArchive::report);
     connect(&archive_, &BackgroundArchive::queueDrained, this, &WindowArchive::reportDrain);
+    connect(&archive_, &BackgroundArchive::archiveDamaged, this, &WindowArchive::reportDamage);
     // Uploads an earlier run could not archive go in now.
     archive_.drainQueue();
+    // The archive's check reads the whole file: it waits for the window to be on the screen.
+    window.installEventFilter(this);
+}
+
+bool WindowArchive::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &window_ && event->type() == QEvent::Paint) {
+        window_.removeEventFilter(this);
+        // Queued: asked for once this paint is done.
+        QMetaObject::invokeMethod(&archive_, &BackgroundArchive::checkArchive, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 WindowArchive::~WindowArchive() = default;
@@ -188,6 +202,12 @@ void WindowArchive::report(const ArchiveReport& report)
         sayUnreachable(report.waiting, report.error);
     else
         say(QStringLiteral("Not archived, kept in the local queue (%1 waiting)").arg(report.waiting), report.error);
+}
+
+void WindowArchive::reportDamage(const QString& error)
+{
+    summary_->setText(tr("Archive damaged: uploads are kept in the local queue"));
+    summary_->setToolTip(error);
 }
 
 void WindowArchive::setRetryInterval(int ms)

@@ -2,7 +2,8 @@
 // The window's side of the results archive: every upload archived at once
 // under the current lot (off the window's thread), the "Lot: ..." item in the
 // status bar with its form and its menu, the archive window (Ctrl+H), and what
-// the status bar says about it.
+// the status bar says about it. Once the window is first painted, the archive
+// is checked on its own thread; a damaged one is said at once.
 
 #include "archive/background_archive.h"
 #include "archive/station_identity.h"
@@ -56,8 +57,12 @@ signals:
     // `set`'s upload is stored in the archive now.
     void uploadKept(const zepa::Sha256Digest& contentHash);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void report(const ArchiveReport& report);
+    void reportDamage(const QString& error);
     void reportDrain(int stored, int waiting, const QString& error, ArchiveFailure failure);
     // While uploads wait, the queue is tried again now and then.
     void retryLater(int waiting);

@@ -31,8 +31,9 @@ zepa::ArchiveEnvironment environment()
 #ifdef Q_OS_WIN
     env.home = toPathBytes(QDir::homePath());
 #else
-    const std::string home = pathVariable("HOME");
-    env.home = home.empty() ? toPathBytes(QDir::homePath()) : home;
+    // Not QDir::homePath(): without a HOME it answers "/", the root's folder.
+    if (qEnvironmentVariableIsSet("HOME"))
+        env.home = pathVariable("HOME");
 #endif
     return env;
 }

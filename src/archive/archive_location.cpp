@@ -8,14 +8,31 @@ bool given(const std::optional<std::string>& value)
     return value && !value->empty();
 }
 
+// "/home/olga", or on Windows "C:\\Users\\olga" and "C:/Users/olga".
+bool absolute(const std::optional<std::string>& value)
+{
+    if (!given(value))
+        return false;
+    const std::string& path = *value;
+    if (path.front() == '/')
+        return true;
+#ifdef _WIN32
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    return path.size() >= 3 && letter(path[0]) && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+#else
+    return false;
+#endif
+}
+
 }   // namespace
 
 std::string dataFolder(const ArchiveEnvironment& environment)
 {
-    // The base directory rules: a relative XDG_DATA_HOME is ignored.
-    if (given(environment.dataHome) && environment.dataHome->front() == '/')
+    // The base directory rules: a relative XDG_DATA_HOME is ignored. An empty
+    // or relative HOME is no home at all: "" + "/.local" would be the root's.
+    if (absolute(environment.dataHome))
         return *environment.dataHome + "/zepak";
-    if (given(environment.home))
+    if (absolute(environment.home))
         return *environment.home + "/.local/share/zepak";
     return {};
 }

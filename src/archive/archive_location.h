@@ -14,7 +14,8 @@ struct ArchiveEnvironment {
     std::optional<std::string> home;              // HOME (or the user's profile folder)
 };
 
-// The program's data folder ("<data home>/zepak"); empty when no home is known.
+// The program's data folder ("<data home>/zepak"); empty when no home is known
+// (HOME unset, empty or relative, and no absolute XDG_DATA_HOME).
 std::string dataFolder(const ArchiveEnvironment& environment);
 
 // The archive's location; empty when neither an option, the variable nor a home names one.

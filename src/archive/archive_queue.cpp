@@ -1,5 +1,7 @@
 #include "archive/archive_queue.h"
 
+#include "archive/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,17 +11,21 @@
 
 std::optional<QString> enqueueUpload(const QString& folder, const zepa::QueuedUpload& upload, QString& error)
 {
-    if (!QDir().mkpath(folder)) {
-        error = QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(folder));
+    if (folder.isEmpty()) {
+        error = QStringLiteral("There is no home folder to keep it in.");
+        return std::nullopt;
+    }
+    if (const QString why = makePrivateFolder(folder); !why.isEmpty()) {
+        error = QStringLiteral("The local queue %1 cannot be made: %2.").arg(QDir::toNativeSeparators(folder), why);
         return std::nullopt;
     }
     const QString path = QDir(folder).filePath(QString::fromStdString(zepa::queueEntryName(upload)));
     const std::string bytes = zepa::encodeQueuedUpload(upload);
     // QSaveFile writes beside the entry, flushes to the disk and renames: an
-    // entry is whole or absent.
+    // entry is whole or absent. Like the archive, it is its user's alone.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())
-        || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit()) {
         error = file.errorString();
         return std::nullopt;
     }

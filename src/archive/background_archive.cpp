@@ -1,5 +1,6 @@
 #include "archive/background_archive.h"
 
+#include "archive/archive_location.h"
 #include "archive/archive_queue.h"
 #include "files/file_system_path.h"
 #include "files/result_file.h"
@@ -33,7 +34,7 @@ public:
         QString queueError;
         const std::optional<QString> entry = enqueueUpload(queueFolder_, upload, queueError);
         StoreOutcome stored;
-        if (ResultsArchive* archive = open(stored.error))
+        if (ResultsArchive* archive = openForWriting(stored.error))
             stored = archive->store(upload.identity, content);
         if (stored.error) {
             drop(stored.error);
@@ -52,6 +53,8 @@ public:
         report.id = stored.id;
         const DrainOutcome drained = drainArchiveQueue(*archive_, queueFolder_);
         report.waiting = drained.waiting;
+        if (drained.error)
+            drop(drained.error);
         answer([owner = &owner_, report] { emit owner->uploadArchived(report); });
     }
 
@@ -61,7 +64,8 @@ public:
         if (queuedUploadsFor(queueFolder_, choice_.location).isEmpty())
             return;
         ArchiveError error;
-        if (!open(error)) {
+        if (!openForWriting(error)) {
+            drop(error);
             const int waiting = int(queuedUploadsFor(queueFolder_, choice_.location).size());
             answer([owner = &owner_, waiting, text = archiveErrorText(error, choice_.location),
                     failure = error.failure] { emit owner->queueDrained(0, waiting, text, failure); });
@@ -81,8 +85,9 @@ public:
         int already = 0;
         QString error;
         ArchiveError openError;
-        ResultsArchive* archive = open(openError);
+        ResultsArchive* archive = openForWriting(openError);
         if (!archive) {
+            drop(openError);
             answer([owner = &owner_, text = archiveErrorText(openError, choice_.location)] {
                 emit owner->filesImported(0, 0, text);
             });
@@ -141,6 +146,7 @@ public:
             answer = archive->upload(id);
         else
             answer.error = error ? error : ArchiveError{ArchiveFailure::NotFound, {}};
+        noteDamage(answer.error);
         const QString text = answer.error ? archiveErrorText(answer.error, choice_.location) : QString();
         this->answer(
             [owner = &owner_, upload = std::move(answer.value), text] { emit owner->uploadRead(upload, text); });
@@ -167,7 +173,7 @@ public:
     {
         SerialStored stored{uploadId, slot, serial, {}, {}};
         ArchiveError error;
-        if (ResultsArchive* archive = open(error)) {
+        if (ResultsArchive* archive = openForWriting(error)) {
             error = archive->setSerials(uploadId, {{slot, serial}});
             if (!error && !serial.isEmpty()) {
                 ArchiveAnswer<std::vector<SerialUse>> use = archive->serialUse(serial);
@@ -182,8 +188,54 @@ public:
         answer([owner = &owner_, stored = std::move(stored)] { emit owner->serialStored(stored); });
     }
 
+    // The check at start: reading only, so a missing archive is not made (the
+    // first write checks the new one). A server keeps its own data sound and
+    // is not even asked.
+    void check()
+    {
+        if (checked_ || damage_ || zepa::isServerConnection(choice_.location.toStdString()))
+            return;
+        ArchiveError error;
+        if (ResultsArchive* archive = open(error, ArchiveAccess::Read))
+            error = checkOnce(*archive);
+        if (error)
+            drop(error);
+    }
+
 private:
     void answer(std::function<void()> emitIt) { owner_.answers_.post(std::move(emitIt)); }
+
+    // The archive for a write: checked once a run before the first, and never
+    // once found damaged (the upload then waits in the queue).
+    ResultsArchive* openForWriting(ArchiveError& error)
+    {
+        if (damage_) {
+            error = damage_;
+            return nullptr;
+        }
+        ResultsArchive* archive = open(error);
+        if (archive && !checked_ && (error = checkOnce(*archive)))
+            return nullptr;
+        return archive;
+    }
+
+    ArchiveError checkOnce(ResultsArchive& archive)
+    {
+        const ArchiveError found = archive.checkIntegrity(ArchiveCheck::Quick);
+        // A check that could not run (busy, ...) runs again before the next write.
+        checked_ = !found || found.failure == ArchiveFailure::Damaged;
+        return found;
+    }
+
+    // Said once, at once: from now on nothing is written into it.
+    void noteDamage(const ArchiveError& error)
+    {
+        if (error.failure != ArchiveFailure::Damaged || damage_)
+            return;
+        damage_ = error;
+        answer(
+            [owner = &owner_, text = archiveErrorText(error, choice_.location)] { emit owner->archiveDamaged(text); });
+    }
 
     // The archive, opened on first use; reading a missing archive opens nothing.
     ResultsArchive* open(ArchiveError& error, ArchiveAccess access = ArchiveAccess::Write)
@@ -198,6 +250,7 @@ private:
     // After a failure the next use opens the file again: it may have been mended or replaced.
     void drop(const ArchiveError& error)
     {
+        noteDamage(error);
         if (error.failure != ArchiveFailure::NotFound)
             archive_.reset();
     }
@@ -206,6 +259,8 @@ private:
     ArchiveChoice choice_;
     QString queueFolder_;
     std::unique_ptr<ResultsArchive> archive_;
+    bool checked_ = false;   // checked in this run and sound, or found damaged
+    ArchiveError damage_;    // why it is damaged, once found so
 };
 
 BackgroundArchive::BackgroundArchive(const ArchiveChoice& choice, const QString& queueFolder, QObject* parent)
@@ -259,6 +314,11 @@ void BackgroundArchive::requestTests(int ticket, const TestSelection& selection)
 void BackgroundArchive::setSerial(std::int64_t uploadId, int slot, const QString& serial)
 {
     worker_->post([=, worker = worker_] { worker->storeSerial(uploadId, slot, serial); });
+}
+
+void BackgroundArchive::checkArchive()
+{
+    worker_->post([worker = worker_] { worker->check(); });
 }
 
 void BackgroundArchive::waitForIdle()

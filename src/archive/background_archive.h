@@ -3,7 +3,10 @@
 // thread of its own (handed over under a mutex, answered the same way), which opens its own connection (a connection cannot move
 // between threads) and keeps it. An upload is written into the local queue
 // first and leaves it once stored; what waits there is stored at start and
-// after each upload that goes in.
+// after each upload that goes in. The file is checked once a run before the
+// first write into it (checkArchive() asks for it early); once found damaged,
+// nothing more is written into it until the next start, and uploads wait in
+// the queue.
 
 #include "archive/archive_environment.h"
 #include "archive/archive_queue_entry.h"
@@ -83,6 +86,10 @@ public:
     // Gives test `slot` of upload `uploadId` the serial (an empty one: none).
     void setSerial(std::int64_t uploadId, int slot, const QString& serial);
 
+    // Checks the archive (a quick check: seconds on a large file), unless done
+    // already; archiveDamaged says when it is damaged.
+    void checkArchive();
+
     // Waits until the work asked for so far is done (tests, and the end of the program).
     void waitForIdle();
 
@@ -94,6 +101,8 @@ signals:
     void uploadRead(const ArchivedUpload& upload, const QString& error);
     void testsRead(const ArchiveTests& tests);
     void serialStored(const SerialStored& stored);
+    // The archive was found damaged (by the check or by any use): why, in plain words.
+    void archiveDamaged(const QString& error);
 
 private:
     friend class ArchiveWorker;

@@ -41,9 +41,14 @@ QString archiveErrorText(const ArchiveError& error, const QString& location)
     case ArchiveFailure::FolderMissing:
         text = QStringLiteral("The archive %1 cannot be made: its folder does not exist.");
         break;
+    case ArchiveFailure::FolderNotMade:
+        return QStringLiteral("The archive %1 cannot be made: %2.").arg(where, error.detail);
     case ArchiveFailure::NotAnArchive:
         text = QStringLiteral("%1 is not a results archive; it was left as it is.");
         break;
+    case ArchiveFailure::NotAFile:
+        return QStringLiteral("The archive %1 cannot be used: %2, not a regular file; it was left as it is.")
+            .arg(where, error.detail);
     case ArchiveFailure::NewerSchema:
         return QStringLiteral(
                    "The archive %1 needs a newer version of this program (archive version %2): a newer "
@@ -60,7 +65,7 @@ QString archiveErrorText(const ArchiveError& error, const QString& location)
             .arg(where)
             .arg(kArchiveBusyTimeoutMs / 1000);
     case ArchiveFailure::DiskFull:
-        text = QStringLiteral("The archive %1 cannot be written: the disk is full.");
+        text = QStringLiteral("The archive %1 cannot be used: the disk is full.");
         break;
     case ArchiveFailure::Damaged:
         text = QStringLiteral("The archive %1 is damaged (corrupt or cut short).");
@@ -99,6 +104,11 @@ QString archiveErrorText(const ArchiveError& error, const QString& location)
         text += (isServer(location) ? QStringLiteral("\nThe server says: ") : QStringLiteral("\nSQLite says: "))
                 + maskedConnection(error.detail);
     return text;
+}
+
+ArchiveError ResultsArchive::checkIntegrity(ArchiveCheck)
+{
+    return {};
 }
 
 OpenedArchive openResultsArchive(const QString& location, ArchiveAccess access, bool createFolder)

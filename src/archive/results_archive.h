@@ -20,7 +20,9 @@ enum class ArchiveFailure {
     None,
     NoLocation,      // no archive named and no home folder to put one in
     FolderMissing,   // the folder named for the archive does not exist
+    FolderNotMade,   // its folder cannot be made or is not a folder (detail: which, and why)
     NotAnArchive,    // the file is something else; it is left untouched
+    NotAFile,        // a FIFO, a device, a socket (detail: which file, and what it is)
     NewerSchema,     // a newer program changed it beyond this one's use; it is left untouched
     CannotOpen,      // the file cannot be opened or created (permissions, ...)
     ReadOnly,        // the file or its folder cannot be written
@@ -122,6 +124,11 @@ struct SerialUse {
     int tests = 0;
 };
 
+enum class ArchiveCheck {
+    Quick,   // PRAGMA quick_check
+    Full,    // PRAGMA integrity_check
+};
+
 template <typename T>
 struct ArchiveAnswer {
     ArchiveError error;
@@ -148,6 +155,12 @@ public:
     virtual ArchiveAnswer<std::vector<StoredTest>> tests(const TestSelection& selection) = 0;
     // The lots whose tests carry `serial`, by name, with how many tests each.
     virtual ArchiveAnswer<std::vector<SerialUse>> serialUse(const QString& serial) = 0;
+
+    // Reads the whole archive and checks its structure: Damaged, with the
+    // engine's findings, when anything is wrong. Quick leaves out the indexes'
+    // agreement with their tables. It takes seconds on a large file: never on
+    // a window's thread. A server keeps its own data sound: nothing to check.
+    virtual ArchiveError checkIntegrity(ArchiveCheck depth);
 };
 
 enum class ArchiveAccess {

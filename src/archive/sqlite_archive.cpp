@@ -1,13 +1,17 @@
 #include "archive/sqlite_archive.h"
 
 #include "archive/archive_schema.h"
+#include "archive/private_files.h"
 #include "archive/sql_archive.h"
 #include "files/file_system_path.h"
+#include "files/regular_file.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QThread>
 #include <QVariant>
 
@@ -29,7 +33,8 @@ namespace {
 struct ArchiveFile {
     std::filesystem::path file;     // absolute
     std::filesystem::path folder;   // the file's
-    std::filesystem::path log() const { return std::filesystem::path(file).concat("-wal"); }
+    std::filesystem::path log() const { return beside("-wal"); }
+    std::filesystem::path beside(const char* suffix) const { return std::filesystem::path(file).concat(suffix); }
 };
 
 ArchiveFile archiveFileOf(const QString& location)
@@ -61,7 +66,7 @@ bool mayWrite(const std::filesystem::path& path)
 // The file as an SQLite URI of its bytes. A plain name goes to SQLite as
 // UTF-8 of Qt's text, which a name that is not UTF-8 does not survive; each
 // byte of a URI's path that is not plain is written %XX and arrives as it is.
-QString sqliteUri(const std::filesystem::path& file, bool immutable)
+QString sqliteUri(const std::filesystem::path& file, const QString& query)
 {
 #ifdef Q_OS_WIN
     std::string bytes = toPathBytes(fromFileSystemPath(file));
@@ -85,8 +90,8 @@ QString sqliteUri(const std::filesystem::path& file, bool immutable)
             uri += QLatin1Char(kHex[byte & 0xF]);
         }
     }
-    if (immutable)
-        uri += QStringLiteral("?immutable=1");
+    if (!query.isEmpty())
+        uri += QLatin1Char('?') + query;
     return uri;
 }
 
@@ -102,7 +107,18 @@ enum SqliteCode {
     kNotADatabase = 26
 };
 
-ArchiveError errorOf(const QSqlError& error)
+// SQLite calls some writes on a full disk I/O errors (growing the log's index,
+// which even a reader does): with less than this left, the disk is full.
+constexpr qint64 kFullDiskBytes = 1 << 20;
+
+bool diskIsFull(const QString& path)
+{
+    const QStorageInfo storage(QFileInfo(path).absolutePath());
+    return storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < kFullDiskBytes;
+}
+
+// What Qt SQL's report of an error on the archive at `path` means.
+ArchiveError errorOf(const QSqlError& error, const QString& path)
 {
     const int code = error.nativeErrorCode().toInt() & 0xff;
     ArchiveError result{ArchiveFailure::Failed, error.databaseText()};
@@ -125,6 +141,10 @@ ArchiveError errorOf(const QSqlError& error)
         result.failure = ArchiveFailure::CannotOpen;
         break;
     case kIoError:
+        // Its words ("disk I/O error") would send the user after a failing disk.
+        if (diskIsFull(path))
+            return {ArchiveFailure::DiskFull, {}};
+        break;
     default:
         break;
     }
@@ -133,23 +153,85 @@ ArchiveError errorOf(const QSqlError& error)
     return result;
 }
 
-// Sets a new QSQLITE connection up for the file at `path`. `immutable`: read a
-// file in a folder that may not be written, where SQLite cannot make the
-// write-ahead log's index beside it; nobody writes it then.
-void configure(QSqlDatabase db, const ArchiveFile& file, bool readOnly, bool immutable)
+// How a connection opens the file.
+enum class Access {
+    Write,
+    // Reading a file this user may also write: SQLite makes the log and its
+    // index beside it when they are missing, as for a writer.
+    Read,
+    // Reading a file this user may not write, without a log beside it: read as
+    // it is, nothing locked and nothing made. (A log made here would take the
+    // file's mode and owner, and even the file's owner could no longer write
+    // it once the file is made writable again.)
+    ReadUnchanged,
+    // The same with a log beside it: read through the log's index, which is
+    // opened read-only and never made.
+    ReadBesideLog,
+};
+
+// Whether this user may write the archive: the file, and its folder for the log.
+bool mayWriteArchive(const ArchiveFile& file)
+{
+    return mayWrite(file.folder) && (!isThere(file.file) || mayWrite(file.file));
+}
+
+// The way to read `file` for a user who may (or may not) write it and its folder.
+Access readingAccess(const ArchiveFile& file, bool userMayWrite)
+{
+    if (userMayWrite)
+        return Access::Read;
+    return isThere(file.log()) ? Access::ReadBesideLog : Access::ReadUnchanged;
+}
+
+// Sets a new QSQLITE connection up for the archive file.
+void configure(QSqlDatabase db, const ArchiveFile& file, Access access)
 {
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(kArchiveBusyTimeoutMs);
-    if (readOnly)
+    if (access != Access::Write)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-    db.setDatabaseName(sqliteUri(file.file, immutable));
+    const QString query = access == Access::ReadUnchanged   ? QStringLiteral("immutable=1")
+                          : access == Access::ReadBesideLog ? QStringLiteral("readonly_shm=1")
+                                                            : QString();
+    db.setDatabaseName(sqliteUri(file.file, query));
     db.setConnectOptions(options);
 }
 
+// What `path` is when it is something other than a regular file, looked at
+// without opening it (a FIFO holds open() for ever): "X is a FIFO (named
+// pipe)"; empty for a regular file or nothing at all.
+QString notAFile(const std::filesystem::path& path)
+{
+    QString kind;
+    switch (zepa::nonRegularKind(path)) {
+    case zepa::FileReadFailure::None:
+        return {};
+    case zepa::FileReadFailure::Folder:
+        kind = QStringLiteral("a folder");
+        break;
+    case zepa::FileReadFailure::Fifo:
+        kind = QStringLiteral("a FIFO (named pipe)");
+        break;
+    case zepa::FileReadFailure::Device:
+        kind = QStringLiteral("a device");
+        break;
+    case zepa::FileReadFailure::Socket:
+        kind = QStringLiteral("a socket");
+        break;
+    default:
+        kind = QStringLiteral("something else");
+        break;
+    }
+    std::error_code error;
+    const QString shape =
+        std::filesystem::is_symlink(path, error) ? QStringLiteral("%1 is a link to %2") : QStringLiteral("%1 is %2");
+    return shape.arg(QDir::toNativeSeparators(fromFileSystemPath(path)), kind);
+}
+
 // Runs one statement on a connection of the file's first look.
-bool run(QSqlQuery& query, const QString& statement, ArchiveError& error)
+bool run(QSqlQuery& query, const QString& statement, const QString& path, ArchiveError& error)
 {
     if (!query.exec(statement)) {
-        error = errorOf(query.lastError());
+        error = errorOf(query.lastError(), path);
         return false;
     }
     return true;
@@ -191,9 +273,10 @@ ArchiveError inspectExistingFile(const ArchiveFile& archive)
     // may still be in the log rather than in the file's header.
     SqlConnection connection(QStringLiteral("QSQLITE"));
     QSqlDatabase db = connection.db();
-    configure(db, archive, true, !mayWrite(archive.folder));
+    const QString path = fromFileSystemPath(archive.file);
+    configure(db, archive, readingAccess(archive, mayWriteArchive(archive)));
     if (!db.open())
-        return errorOf(db.lastError());
+        return errorOf(db.lastError(), path);
     // One statement, so one snapshot: read one by one, the three could straddle
     // another program's commit of the tables and say "someone else's file".
     QSqlQuery query(db);
@@ -202,10 +285,10 @@ ArchiveError inspectExistingFile(const ArchiveFile& archive)
              QStringLiteral("SELECT (SELECT application_id FROM pragma_application_id),"
                             " (SELECT user_version FROM pragma_user_version),"
                             " (SELECT count(*) FROM sqlite_master)"),
-             error))
+             path, error))
         return error;
     if (!query.next())
-        return errorOf(query.lastError());
+        return errorOf(query.lastError(), path);
     const qint64 applicationId = query.value(0).toLongLong();
     const qint64 userVersion = query.value(1).toLongLong();
     const qint64 objects = query.value(2).toLongLong();
@@ -218,17 +301,18 @@ ArchiveError inspectExistingFile(const ArchiveFile& archive)
     }
     if (userVersion > kArchiveSchemaVersion) {
         // Decided here, on the read-only connection, before anything may write.
-        return newerSchemaUse(db, ArchiveEngine::Sqlite, errorOf, int(userVersion));
+        return newerSchemaUse(
+            db, ArchiveEngine::Sqlite, [&](const QSqlError& e) { return errorOf(e, path); }, int(userVersion));
     }
     return {};
 }
 
 class SqliteArchive final : public SqlArchive {
 public:
-    SqliteArchive(const QString& path, const ArchiveFile& file, bool readOnly, bool immutable)
+    SqliteArchive(const QString& path, const ArchiveFile& file, Access access)
         : SqlArchive(ArchiveEngine::Sqlite, path, QStringLiteral("QSQLITE"))
     {
-        configure(db(), file, readOnly, immutable);
+        configure(db(), file, access);
     }
 
     ArchiveError open(bool readOnly)
@@ -246,8 +330,33 @@ public:
         return readOnly ? checkVersionForReading() : migrate();
     }
 
+    ArchiveError checkIntegrity(ArchiveCheck depth) override
+    {
+        QSqlQuery query(db());
+        query.setForwardOnly(true);
+        ArchiveError error;
+        if (!run(query,
+                 depth == ArchiveCheck::Full ? QStringLiteral("PRAGMA integrity_check")
+                                             : QStringLiteral("PRAGMA quick_check"),
+                 {}, error))
+            return error;
+        QStringList findings;
+        while (query.next())
+            findings << query.value(0).toString();
+        if (query.lastError().isValid()) {
+            // The check may stop at damage it cannot read past, after its findings.
+            ArchiveError stopped = errorOf(query.lastError());
+            if (stopped.failure == ArchiveFailure::Damaged && !findings.isEmpty())
+                stopped.detail = findings.join(QLatin1Char('\n')) + QLatin1Char('\n') + stopped.detail;
+            return stopped;
+        }
+        if (findings == QStringList{QStringLiteral("ok")})
+            return {};
+        return {ArchiveFailure::Damaged, findings.join(QLatin1Char('\n'))};
+    }
+
 protected:
-    ArchiveError errorOf(const QSqlError& error) const override { return ::errorOf(error); }
+    ArchiveError errorOf(const QSqlError& error) const override { return ::errorOf(error, location()); }
 
     // IMMEDIATE takes the write lock first, so a second writer waits here
     // (busy timeout) instead of failing on its first write.
@@ -305,10 +414,20 @@ OpenedArchive openSqliteArchive(const QString& path, ArchiveAccess access, bool 
 {
     OpenedArchive opened;
     const ArchiveFile file = archiveFileOf(path);
+    std::error_code error;
+    const bool isFolder = std::filesystem::is_directory(file.file, error);
+    // Before anything opens it or the files SQLite keeps beside it.
+    for (const std::filesystem::path& each : {file.file, file.log(), file.beside("-shm"), file.beside("-journal")}) {
+        if (each == file.file && isFolder)
+            continue;   // said below: not an archive
+        if (const QString what = notAFile(each); !what.isEmpty()) {
+            opened.error = {ArchiveFailure::NotAFile, what};
+            return opened;
+        }
+    }
     const bool fileExists = isThere(file.file);
     if (fileExists) {
-        std::error_code error;
-        if (std::filesystem::is_directory(file.file, error)) {
+        if (isFolder) {
             opened.error = {ArchiveFailure::NotAnArchive, {}};
             return opened;
         }
@@ -316,25 +435,28 @@ OpenedArchive openSqliteArchive(const QString& path, ArchiveAccess access, bool 
             return opened;
     } else if (access == ArchiveAccess::Read) {
         return opened;   // nothing archived yet
-    } else if (!isThere(file.folder)) {
-        std::error_code error;
-        if (!createFolder || file.folder.empty()
-            || (!std::filesystem::create_directories(file.folder, error) && !isThere(file.folder))) {
-            opened.error = {ArchiveFailure::FolderMissing, {}};
+    } else if (!std::filesystem::is_directory(file.folder, error)) {
+        // Only the user's data folder is made; a folder the user named is not.
+        const QString folder = fromFileSystemPath(file.folder);
+        const QString why = createFolder ? makePrivateFolder(folder) : folderObstacle(folder);
+        if (!why.isEmpty() || !createFolder) {
+            opened.error = {why.isEmpty() ? ArchiveFailure::FolderMissing : ArchiveFailure::FolderNotMade, why};
             return opened;
         }
     }
     // The write-ahead log lives beside the file: writing needs the folder too.
-    const bool folderWritable = mayWrite(file.folder);
-    const bool writable = folderWritable && (!fileExists || mayWrite(file.file));
+    const bool writable = mayWriteArchive(file);
     if (!writable && access == ArchiveAccess::Write) {
         opened.error = {ArchiveFailure::ReadOnly, {}};
         return opened;
     }
-    const bool readOnly = !writable;
-    const bool immutable = readOnly && !folderWritable && !isThere(file.log());
-    auto archive = std::make_unique<SqliteArchive>(path, file, readOnly, immutable);
-    if (!(opened.error = archive->open(readOnly)))
+    // A new archive is its user's alone; SQLite gives its log the same mode.
+    if (!fileExists && !createPrivateFile(fromFileSystemPath(file.file))) {
+        opened.error = {ArchiveFailure::CannotOpen, {}};
+        return opened;
+    }
+    auto archive = std::make_unique<SqliteArchive>(path, file, writable ? Access::Write : readingAccess(file, false));
+    if (!(opened.error = archive->open(!writable)))
         opened.archive = std::move(archive);
     return opened;
 }

@@ -1,4 +1,4 @@
-// zepa-cli archive import|list|show|export: the results archive from a shell.
+// zepa-cli archive import|list|show|export|check: the results archive from a shell.
 // The lines on stdout are read by scripts: keep them exactly.
 
 #include "archive/archive_arguments.h"
@@ -101,6 +101,9 @@ int runImport(QStringList args, const ArchiveChoice& choice, CliStreams streams)
         identity.source = QFileInfo(path).absoluteFilePath().toStdString();
         identity.reference = zepa::referenceTitleOfStored(referenceText.value_or(QString()).toStdString());
         const StoreOutcome stored = opened.archive->store(identity, zepa::contentOf(set, reference));
+        // Nothing more goes into a damaged archive.
+        if (stored.error.failure == ArchiveFailure::Damaged)
+            return reportArchiveFailure(streams, stored.error, choice.location);
         if (stored.error) {
             status = reportArchiveFailure(streams, stored.error, choice.location);
             continue;
@@ -220,6 +223,26 @@ int runExport(const QStringList& args, const ArchiveChoice& choice, CliStreams s
     return finishCliOutput(streams, 0);
 }
 
+// Reads the whole archive: "ok" on stdout when it is sound, SQLite's findings on stderr when not.
+int runCheck(const QStringList& args, const ArchiveChoice& choice, CliStreams streams)
+{
+    const std::optional<CliArguments> parsed = parseCliArguments(args, {}, 0);
+    if (!parsed || parsed->time)
+        return reportCliUsage(streams);
+    const OpenedArchive opened = openResultsArchive(choice.location, ArchiveAccess::Read);
+    if (opened.error)
+        return reportArchiveFailure(streams, opened.error, choice.location);
+    if (!opened.archive)
+        return reportCliFailure(
+            streams,
+            QStringLiteral("There is no archive %1 to check.").arg(archiveDisplayName(choice.location)).toStdString());
+    if (const ArchiveError error = opened.archive->checkIntegrity(ArchiveCheck::Full))
+        return reportArchiveFailure(streams, error, choice.location);
+    streams.out << "ok\n";
+    streams.out.flush();
+    return 0;
+}
+
 }   // namespace
 
 int runArchiveCommand(const QStringList& arguments, CliStreams streams)
@@ -241,5 +264,7 @@ int runArchiveCommand(const QStringList& arguments, CliStreams streams)
         return runArchiveReport(args, options->choice, streams);
     if (verb == QLatin1String("serials"))
         return runArchiveSerials(args, options->choice, streams);
+    if (verb == QLatin1String("check"))
+        return runCheck(args, options->choice, streams);
     return reportCliUsage(streams);
 }

@@ -26,6 +26,7 @@ const char* const kUsage =
     "       zepa-cli archive export ID OUTPUT [--time SECONDS]\n"
     "       zepa-cli archive report --lot L OUTPUT.pdf|OUTPUT.csv [--since DATE] [--until DATE]\n"
     "       zepa-cli archive serials ID FILE\n"
+    "       zepa-cli archive check\n"
     "       zepa-cli --help\n"
     "       zepa-cli --version\n";
 
@@ -51,7 +52,10 @@ const char* const kHelp =
     "           upload archives what it received under --lot unless --no-archive;\n"
     "           report writes lot L's report (counts, first-pass and final yield,\n"
     "           faults by kind, each failed test) as PDF or CSV; serials gives the\n"
-    "           tests of upload ID the serial numbers of FILE, one a line\n"
+    "           tests of upload ID the serial numbers of FILE, one a line; check\n"
+    "           reads the whole archive file and prints \"ok\" when it is sound (exit\n"
+    "           1 and what SQLite found when it is damaged); a command that meets\n"
+    "           damage ends there and writes nothing more\n"
     "  draw     the wiring picture of test N of FILE, as PNG, SVG or PDF by OUTPUT's\n"
     "           name; with --reference, each link marked as matching (solid), missing\n"
     "           (dashed) or extra (thick, dash-dot); an empty or damaged test gives a\n"

@@ -83,7 +83,7 @@ TEST(Mnemonics, NoWindowOrDialogGivesOneTwice)
     windows.push_back(std::make_unique<CZepaDlg>());
     windows.push_back(std::make_unique<WiringInspector>());
     windows.push_back(std::make_unique<ArchiveWindow>(archive));
-    windows.push_back(std::make_unique<StationForm>(StationIdentity{}));
+    windows.push_back(std::make_unique<StationForm>(StationIdentity{}, chooseArchive(std::nullopt)));
     windows.push_back(std::make_unique<CAboutDlg>());
     windows.push_back(std::make_unique<CCommDlg>(nullptr, noTester));
     for (const auto& window : windows)

@@ -162,10 +162,16 @@ TEST(ArchiveLocation, OptionThenVariableThenDataFolder)
          "/h/.local/share/zepak/archive.sqlite"},
         {"home", std::nullopt, std::nullopt, std::nullopt, "/h", "/h/.local/share/zepak/archive.sqlite"},
         {"nothing", std::nullopt, std::nullopt, std::nullopt, std::nullopt, ""},
+        // No home folder at all: "" + "/.local" would be the root's.
+        {"empty home", std::nullopt, std::nullopt, std::nullopt, "", ""},
+        {"relative home", std::nullopt, std::nullopt, std::nullopt, "olga", ""},
+        {"empty data home and home", std::nullopt, std::nullopt, "", "", ""},
+        {"relative home, data home", std::nullopt, std::nullopt, "/d", "olga", "/d/zepak/archive.sqlite"},
     };
     for (const LocationCase& c : cases)
         EXPECT_EQ(archiveLocation(c.option, {c.variable, c.dataHome, c.home}), c.location) << c.name;
     EXPECT_EQ(queueFolder({std::nullopt, "/d", "/h"}), "/d/zepak/archive-queue");
+    EXPECT_EQ(queueFolder({std::nullopt, std::nullopt, ""}), "");
 }
 
 TEST(ArchiveLocation, ServerConnectionsAreToldFromFiles)

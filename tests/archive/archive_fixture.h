@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace zepa::test {
 
@@ -55,6 +56,37 @@ inline std::string sqlite3(const QString& path, const QString& sql)
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return "<failed: " + process.readAllStandardError().trimmed().toStdString() + ">";
     return process.readAllStandardOutput().trimmed().toStdString();
+}
+
+// The pages of table or index `name` in the file at `path` (closed, its log
+// checkpointed), as SQLite's dbstat lists them.
+inline std::vector<qint64> pagesOf(const QString& path, const QString& name)
+{
+    std::vector<qint64> pages;
+    const QString list = QString::fromStdString(
+        sqlite3(path, QStringLiteral("SELECT group_concat(pageno, ' ') FROM dbstat WHERE name = '%1'").arg(name)));
+    for (const QString& page : list.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        pages.push_back(page.toLongLong());
+    return pages;
+}
+
+// Damage as a failing disk or a stray write leaves it: `pages` of the file at
+// `path` (closed, its log checkpointed) overwritten with bytes that are no
+// page at all, the file's header and size as they were.
+inline void overwritePages(const QString& path, const std::vector<qint64>& pages)
+{
+    const qint64 pageSize = QString::fromStdString(sqlite3(path, QStringLiteral("PRAGMA page_size"))).toLongLong();
+    ASSERT_GT(pageSize, 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    for (const qint64 page : pages) {
+        ASSERT_GT(page, 1) << "page 1 holds the header";
+        QByteArray garbage(pageSize, Qt::Uninitialized);
+        for (qint64 i = 0; i < pageSize; ++i)
+            garbage[i] = char(0xa5 ^ (i * 37 + page));   // 0xa5 first: no kind of page
+        ASSERT_TRUE(file.seek((page - 1) * pageSize));
+        ASSERT_EQ(file.write(garbage), pageSize);
+    }
 }
 
 // The archive at `path` opened for writing; fails the test when it cannot be.

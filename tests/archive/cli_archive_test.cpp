@@ -7,6 +7,7 @@
 #include "as_nobody.h"
 #include "cli_run.h"
 #include "device_test_support.h"
+#include "file_size_limit.h"
 #include "files/result_file.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -196,6 +198,7 @@ TEST_F(CliArchive, WrongUsageExitsWithTwoAndTouchesNothing)
         {"lot with a line break",
          {QStringLiteral("import"), kWorkedExample, QStringLiteral("--lot"), QStringLiteral("a\nb")}},
         {"--archive twice", {QStringLiteral("list"), QStringLiteral("--archive"), QStringLiteral("x")}},
+        {"check with a file", {QStringLiteral("check"), kWorkedExample}},
     };
     for (const UsageCase& c : cases) {
         const CliRun run = archiveCli(c.args);
@@ -636,6 +639,8 @@ TEST_F(CliArchive, AReadOnlyArchiveIsListedButNotWritten)
     const QString results = nobody.copyOf(kWorkedExample);   // the checkout may be out of nobody's reach
     ASSERT_FALSE(program.isEmpty() || results.isEmpty());
     ASSERT_EQ(archiveCli({QStringLiteral("import"), kWorkedExample}).status, 0);
+    // A new archive is its maker's alone: this one is shared on purpose.
+    QFile::setPermissions(archive, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     QFile::setPermissions(dir.path(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     const QStringList archiveOption = {QStringLiteral("--archive"), archive};
@@ -659,6 +664,220 @@ TEST_F(CliArchive, AReadOnlyArchiveIsListedButNotWritten)
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("cannot be written: the file or its folder is read-only"), std::string::npos) << run.err;
     EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT count(*) FROM uploads")), "1");
+}
+
+// Damage an import runs into: the import ends there, names it, and takes no
+// more files; what it met is what check finds, with SQLite's findings.
+TEST_F(CliArchive, DamageEndsTheImportThatMeetsItAndCheckSaysWhere)
+{
+    ASSERT_EQ(archiveCli({QStringLiteral("import"), kWorkedExample}).out, "imported 1\n");
+    CliRun run = archiveCli({QStringLiteral("check")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "ok\n");
+    EXPECT_EQ(run.err, "");
+
+    overwritePages(archive, pagesOf(archive, QStringLiteral("tests")));
+    const QString damage = QStringLiteral("The archive %1 is damaged (corrupt or cut short).").arg(archive);
+    run = archiveCli({QStringLiteral("import"), kWorkedExample, resultFile(QStringLiteral("b.tsi"), variantSet(100, 1)),
+                      resultFile(QStringLiteral("c.tsi"), variantSet(100, 2))});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "already archived as 1\n");   // its own pages are sound
+    EXPECT_EQ(run.err.find(damage.toStdString()), 0u) << run.err;
+    EXPECT_EQ(run.err.find(damage.toStdString(), 1), std::string::npos) << "c.tsi was tried as well: " << run.err;
+    EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT count(*) FROM uploads")), "1");
+
+    run = archiveCli({QStringLiteral("show"), QStringLiteral("1")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.find(damage.toStdString()), 0u) << run.err;
+    run = archiveCli({QStringLiteral("check")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.find((damage + QStringLiteral("\nSQLite says: ")).toStdString()), 0u) << run.err;
+    EXPECT_NE(run.err.find("Page "), std::string::npos) << run.err;
+}
+
+// Ten pages of a real archive overwritten, as a stray write leaves them: an
+// import may never read them, check does.
+TEST_F(CliArchive, CheckFindsDamageThatNoOtherCommandRead)
+{
+    QStringList files;
+    for (int i = 0; i < 20; ++i)
+        files << resultFile(QStringLiteral("f%1.tsi").arg(i), variantSet(100, i));
+    ASSERT_EQ(archiveCli(QStringList{QStringLiteral("import")} + files).status, 0);
+    std::vector<qint64> pages = pagesOf(archive, QStringLiteral("tests"));
+    ASSERT_GT(pages.size(), 20u);
+    pages.resize(10);
+    overwritePages(archive, pages);
+    const CliRun run = archiveCli({QStringLiteral("check")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("is damaged"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Page " + std::to_string(pages.front())), std::string::npos) << run.err;
+}
+
+// A FIFO would hold open() for ever: each command refuses it, and a link to
+// one, at once (a regression ends at the time limit instead of hanging).
+TEST_F(CliArchive, AFifoOrALinkToOneIsRefusedAtOnce)
+{
+    const QString fifo = dir.filePath(QStringLiteral("fifo.sqlite"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath(QStringLiteral("link.sqlite"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+    const QString serials = dir.filePath(QStringLiteral("serials.txt"));
+    writeFile(serials, "SN-1\n");
+    const QStringList commands[] = {
+        {QStringLiteral("list")},
+        {QStringLiteral("import"), kWorkedExample},
+        {QStringLiteral("show"), QStringLiteral("1")},
+        {QStringLiteral("export"), QStringLiteral("1"), dir.filePath(QStringLiteral("out.tsi"))},
+        {QStringLiteral("report"), QStringLiteral("--lot"), QStringLiteral("L"), dir.filePath(QStringLiteral("r.csv"))},
+        {QStringLiteral("serials"), QStringLiteral("1"), serials},
+        {QStringLiteral("check")},
+    };
+    for (const QString& target : {fifo, link}) {
+        for (const QStringList& command : commands) {
+            const CliRun run = runZepaCli(QStringList{QStringLiteral("archive")} + command
+                                              + QStringList{QStringLiteral("--archive"), target},
+                                          {}, 20000);
+            const std::string name = command.front().toStdString() + " " + target.toStdString();
+            EXPECT_EQ(run.status, 1) << name << ": " << run.err;
+            EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << name << ": " << run.err;
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 3);   // the FIFO, the link, serials.txt
+}
+
+// Without a home folder there is no data folder: "" + "/.local/share" would be
+// the root's. An XDG_DATA_HOME that is a file is named as what it is.
+TEST_F(CliArchive, WithoutAHomeFolderThereIsNoDefaultArchive)
+{
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const bool rootHadLocal = QFileInfo::exists(QStringLiteral("/.local"));
+    qunsetenv("XDG_DATA_HOME");
+    for (const char* value : {"", "relative-home"}) {
+        qputenv("HOME", value);
+        for (const QStringList& command :
+             {QStringList{QStringLiteral("import"), kWorkedExample}, QStringList{QStringLiteral("list")}}) {
+            const CliRun run = cli(QStringList{QStringLiteral("archive")} + command);
+            EXPECT_EQ(run.status, 1) << value;
+            EXPECT_EQ(run.out, "") << value;
+            EXPECT_NE(run.err.find("there is no home folder"), std::string::npos) << value << ": " << run.err;
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("relative-home")));
+    if (!rootHadLocal)
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/.local")));
+
+    const QString file = dir.filePath(QStringLiteral("data"));
+    writeFile(file, "a file");
+    qputenv("HOME", home);
+    qputenv("XDG_DATA_HOME", file.toUtf8());
+    const CliRun run = cli({QStringLiteral("archive"), QStringLiteral("import"), kWorkedExample});
+    qputenv("XDG_DATA_HOME", dataHome);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "The archive " + file.toStdString()
+                           + "/zepak/archive.sqlite cannot be made: " + file.toStdString() + " is not a folder.\n");
+    EXPECT_EQ(fileBytes(file), QByteArray("a file"));
+}
+
+// Export puts a new file in the old one's place (another inode), and only when
+// it is whole: a write that fails half-way leaves the old file as it was.
+TEST_F(CliArchive, ExportReplacesTheFileWholeOrNotAtAll)
+{
+    ASSERT_EQ(archiveCli({QStringLiteral("import"), resultFile(QStringLiteral("h.tsi"), variantSet(100, 1))}).status,
+              0);
+    const QString output = dir.filePath(QStringLiteral("out.tsi"));
+    const auto inodeOf = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    writeFile(output, "old");
+    const ino_t before = inodeOf(output);
+    CliRun run = archiveCli({QStringLiteral("export"), QStringLiteral("1"), output});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fileBytes(output), fileBytes(dir.filePath(QStringLiteral("h.tsi"))));
+    EXPECT_NE(inodeOf(output), before);
+
+    writeFile(output, "old");
+    {
+        // The reader's index beside the archive is there already, at its full
+        // size: only the export's own writes meet the limit.
+        auto holder = openForWriting(archive);
+        ASSERT_TRUE(holder);
+        const FileSizeLimit full(4096);   // 100 results make a 24917-byte file
+        run = archiveCli({QStringLiteral("export"), QStringLiteral("1"), output});
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Save file failed!\n" + output.toStdString() + ": File too large\n");
+    EXPECT_EQ(fileBytes(output), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("out*")}, QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// Another user lists an archive of theirs that is read-only for now (0444) in
+// a folder they may write: nothing is left beside it, so once it is made
+// writable again their imports go in.
+TEST_F(CliArchive, AReadOnlyArchiveListedLeavesNothingThatKeepsItReadOnly)
+{
+    const AsNobody nobody;
+    if (!nobody.usable())
+        GTEST_SKIP() << nobody.why().toStdString();
+    const QString program = nobody.copyOf(builtZepaCli());
+    const QString results = nobody.copyOf(kWorkedExample);
+    ASSERT_FALSE(program.isEmpty() || results.isEmpty());
+    const passwd* user = ::getpwnam("nobody");
+    const QString folder = nobody.reachablePath(QStringLiteral("archives"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString theirs = folder + QStringLiteral("/archive.sqlite");
+    ASSERT_EQ(runZepaCli({QStringLiteral("archive"), QStringLiteral("import"), kWorkedExample,
+                          QStringLiteral("--archive"), theirs})
+                  .status,
+              0);
+    for (const QString& path : {folder, theirs})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), user->pw_uid, user->pw_gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), 0444), 0);
+    const QStringList option = {QStringLiteral("--archive"), theirs};
+
+    CliRun run = runZepaCliProgram(program, QStringList{QStringLiteral("archive"), QStringLiteral("list")} + option,
+                                   nobody.prefix());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2);
+    run = runZepaCliProgram(program, QStringList{QStringLiteral("archive"), QStringLiteral("check")} + option,
+                            nobody.prefix());
+    EXPECT_EQ(run.out, "ok\n") << run.err;
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("archive.sqlite")});
+
+    ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), 0644), 0);
+    run = runZepaCliProgram(program,
+                            QStringList{QStringLiteral("archive"), QStringLiteral("import"), results,
+                                        QStringLiteral("--lot"), QStringLiteral("B")}
+                                + option,
+                            nobody.prefix());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "imported 2\n");
+}
+
+// A home folder the user may not write: the folder that cannot be made is named.
+TEST_F(CliArchive, AHomeThatMayNotBeWrittenIsSaidSo)
+{
+    const AsNobody nobody;
+    if (!nobody.usable())
+        GTEST_SKIP() << nobody.why().toStdString();
+    const QString program = nobody.copyOf(builtZepaCli());
+    const QString results = nobody.copyOf(kWorkedExample);
+    ASSERT_FALSE(program.isEmpty() || results.isEmpty());
+    const QString home = nobody.reachablePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkdir(home));   // root's, 0755
+    const CliRun run = runZepaCliProgram(
+        program, {QStringLiteral("archive"), QStringLiteral("import"), results},
+        nobody.prefix()
+            + QStringList{QStringLiteral("env"), QStringLiteral("-u"), QStringLiteral("XDG_DATA_HOME"),
+                          QStringLiteral("-u"), QStringLiteral("ZEPA_ARCHIVE"), QStringLiteral("HOME=") + home});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, QStringLiteral("The archive %1/.local/share/zepak/archive.sqlite cannot be made: the folder "
+                                      "%1/.local cannot be made (Permission denied).\n")
+                           .arg(home)
+                           .toStdString());
 }
 
 class CliUploadArchive : public CliArchive {

@@ -7,17 +7,24 @@
 #include "archive/archive_schema.h"
 #include "archive/sqlite_archive.h"
 #include "archive_fixture.h"
+#include "file_size_limit.h"
 #include "record_builder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +38,79 @@ protected:
     QString path = dir.filePath(QStringLiteral("archive.sqlite"));
 };
 
+// `sql`'s first value on the open connection of this thread that the archive at
+// `path` uses: a connection's settings are its own, and another program's look
+// at the file (the sqlite3 program) cannot see them.
+std::string onArchivesConnection(const QString& path, const QString& sql)
+{
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isOpen() || !db.databaseName().contains(path))
+            continue;
+        QSqlQuery query(db);
+        if (!query.exec(sql) || !query.next())
+            return "<failed>";
+        return query.value(0).toString().toStdString();
+    }
+    return "<no connection>";
+}
+
+// A small file system of its own, which fills up at once (where the mount is
+// allowed: root with the right to mount); unmounted when this goes.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& mountPoint) : point_(mountPoint)
+    {
+        QDir().mkdir(point_);
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                              QStringLiteral("size=512k"), QStringLiteral("tmpfs"), point_});
+        mounted_ = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_)
+            QProcess::execute(QStringLiteral("umount"), {point_});
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    static const char* why() { return "no small file system can be mounted here (needs root and the right to mount)"; }
+    // Writes a file until the disk holds no more.
+    void fill() const
+    {
+        QFile file(point_ + QStringLiteral("/filler"));
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray block(4096, 'x');
+        while (file.write(block) == block.size() && file.flush()) {
+        }
+    }
+
+private:
+    QString point_;
+    bool mounted_ = false;
+};
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : mode_t(07777);
+}
+
+// Sets the umask for as long as it lives.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : previous_(::umask(mask)) {}
+    ~Umask() { ::umask(previous_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t previous_;
+};
+
 TEST_F(SqliteArchiveTest, TheFileIsSetUpForDurabilityAndMarkedAsOurs)
 {
     ASSERT_TRUE(openForWriting(path));
@@ -39,6 +119,56 @@ TEST_F(SqliteArchiveTest, TheFileIsSetUpForDurabilityAndMarkedAsOurs)
     EXPECT_EQ(sqlite3(path, QStringLiteral("PRAGMA application_id")), std::to_string(kArchiveApplicationId));
     // A test row without its upload breaks the foreign key.
     EXPECT_EQ(sqlite3(path, QStringLiteral("PRAGMA foreign_key_check")), "");
+}
+
+// Full durability and foreign keys are settings of each connection: asked of
+// the connections the archive itself writes and reads through.
+TEST_F(SqliteArchiveTest, TheArchivesOwnConnectionsRunWithFullDurabilityAndForeignKeys)
+{
+    for (const ArchiveAccess access : {ArchiveAccess::Write, ArchiveAccess::Read}) {
+        const OpenedArchive opened = openResultsArchive(path, access);
+        ASSERT_TRUE(opened.archive) << archiveErrorText(opened.error, path).toStdString();
+        const char* name = access == ArchiveAccess::Write ? "writing" : "reading";
+        EXPECT_EQ(onArchivesConnection(path, QStringLiteral("PRAGMA synchronous")), "2") << name;   // FULL
+        EXPECT_EQ(onArchivesConnection(path, QStringLiteral("PRAGMA foreign_keys")), "1") << name;
+        EXPECT_EQ(onArchivesConnection(path, QStringLiteral("PRAGMA journal_mode")), "wal") << name;
+        EXPECT_EQ(onArchivesConnection(path, QStringLiteral("PRAGMA busy_timeout")),
+                  std::to_string(kArchiveBusyTimeoutMs))
+            << name;
+    }
+}
+
+// The last statement of an upload's transaction fails (a trigger another
+// program left plays the fault): nothing of the upload is kept, and the next
+// store on the same connection is a transaction of its own.
+TEST_F(SqliteArchiveTest, AnUploadWhoseLastStatementFailsLeavesNothingOfItself)
+{
+    auto archive = openForWriting(path);
+    ASSERT_TRUE(archive);
+    ASSERT_FALSE(archive->store(identityFor("A"), contentOf(variantSet(100, 1), WiringReference::straight())).error);
+    const std::string before = "1|100|" + sqlite3(path, QStringLiteral("SELECT count(*) FROM test_findings"));
+    const UploadContent content = contentOf(variantSet(100, 2), WiringReference::straight());
+    ASSERT_TRUE(std::any_of(content.tests.begin(), content.tests.end(), [](const ArchivedTest& test) {
+        return !test.findingKinds.empty();
+    })) << "the findings are the upload's last statement";
+    const QString counts = QStringLiteral(
+        "SELECT (SELECT count(*) FROM uploads), (SELECT count(*) FROM tests), (SELECT count(*) FROM test_findings)");
+    for (const char* table : {"tests", "test_findings"}) {
+        ASSERT_EQ(sqlite3(path, QStringLiteral("CREATE TRIGGER planted BEFORE INSERT ON %1"
+                                               " BEGIN SELECT RAISE(ABORT, 'planted failure'); END")
+                                    .arg(QLatin1String(table))),
+                  "");
+        const StoreOutcome failed = archive->store(identityFor("A"), content);
+        EXPECT_TRUE(failed.error) << table;
+        EXPECT_NE(failed.error.detail.indexOf(QStringLiteral("planted failure")), -1)
+            << table << ": " << failed.error.detail.toStdString();
+        EXPECT_EQ(sqlite3(path, counts), before) << table;
+        ASSERT_EQ(sqlite3(path, QStringLiteral("DROP TRIGGER planted")), "");
+    }
+    const StoreOutcome stored = archive->store(identityFor("A"), content);
+    EXPECT_FALSE(stored.error) << archiveErrorText(stored.error, path).toStdString();
+    EXPECT_FALSE(stored.alreadyArchived);
+    EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT count(*) FROM uploads")), "2");
 }
 
 // An archive of the first version gains the serial column and keeps its uploads;
@@ -179,6 +309,58 @@ TEST_F(SqliteArchiveTest, ATruncatedOrCorruptArchiveIsReportedAsDamaged)
     EXPECT_EQ(failure, ArchiveFailure::Damaged);
 }
 
+// Damage a store runs into (the pages of every upload's tests): it ends with
+// the damage named, and the file is as it was.
+TEST_F(SqliteArchiveTest, DamageMetByAStoreIsNamedAndTheFileIsLeftAsItWas)
+{
+    {
+        auto archive = openForWriting(path);
+        ASSERT_TRUE(archive);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_FALSE(archive->store(identityFor("A"), contentOf(variantSet(100, i), std::nullopt)).error);
+    }
+    overwritePages(path, pagesOf(path, QStringLiteral("tests")));
+    const QByteArray damaged = fileBytes(path);
+    {
+        OpenedArchive opened = openResultsArchive(path, ArchiveAccess::Write);
+        ASSERT_TRUE(opened.archive) << "the damage is where only the tests are";
+        const StoreOutcome stored =
+            opened.archive->store(identityFor("B"), contentOf(variantSet(100, 9), std::nullopt));
+        EXPECT_EQ(stored.error.failure, ArchiveFailure::Damaged);
+        EXPECT_NE(archiveErrorText(stored.error, path).indexOf(QStringLiteral("is damaged")), -1);
+        EXPECT_EQ(opened.archive->upload(1).error.failure, ArchiveFailure::Damaged);
+        EXPECT_EQ(opened.archive->uploadCount({}).value, 3);   // the uploads' own pages are sound
+    }
+    EXPECT_EQ(fileBytes(path), damaged);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+}
+
+// Damage no store meets (the findings of earlier uploads, which a store without
+// a reference never reads): only a check finds it, with SQLite's findings.
+TEST_F(SqliteArchiveTest, TheChecksFindDamageThatNoStoreMeets)
+{
+    {
+        auto archive = openForWriting(path);
+        ASSERT_TRUE(archive);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_FALSE(
+                archive->store(identityFor("A"), contentOf(variantSet(100, i), WiringReference::straight())).error);
+        EXPECT_FALSE(archive->checkIntegrity(ArchiveCheck::Quick));
+        EXPECT_FALSE(archive->checkIntegrity(ArchiveCheck::Full));
+    }
+    const std::vector<qint64> findings = pagesOf(path, QStringLiteral("test_findings"));
+    ASSERT_FALSE(findings.empty());
+    overwritePages(path, findings);
+    auto archive = openForWriting(path);
+    ASSERT_TRUE(archive);
+    for (const ArchiveCheck depth : {ArchiveCheck::Quick, ArchiveCheck::Full}) {
+        const ArchiveError found = archive->checkIntegrity(depth);
+        EXPECT_EQ(found.failure, ArchiveFailure::Damaged);
+        EXPECT_NE(found.detail.indexOf(QStringLiteral("Page %1").arg(findings.front())), -1)
+            << found.detail.toStdString();
+    }
+}
+
 TEST_F(SqliteArchiveTest, AMissingOrReadOnlyFolderIsSaidSo)
 {
     const QString missing = dir.filePath(QStringLiteral("no/such/folder/archive.sqlite"));
@@ -201,6 +383,87 @@ TEST_F(SqliteArchiveTest, AMissingOrReadOnlyFolderIsSaidSo)
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_FALSE(opened.archive);
     EXPECT_EQ(opened.error.failure, ArchiveFailure::ReadOnly);
+}
+
+// What is in the way of a folder is named: a file where the folder should be,
+// or where one above it should be.
+TEST_F(SqliteArchiveTest, AFileWhereTheFolderShouldBeIsNamed)
+{
+    const QString file = dir.filePath(QStringLiteral("data"));
+    writeFile(file, "not a folder");
+    for (const bool createFolder : {true, false}) {
+        for (const QString& archivePath :
+             {file + QStringLiteral("/archive.sqlite"), file + QStringLiteral("/zepak/archive.sqlite")}) {
+            const OpenedArchive opened = openResultsArchive(archivePath, ArchiveAccess::Write, createFolder);
+            EXPECT_FALSE(opened.archive);
+            EXPECT_EQ(archiveErrorText(opened.error, archivePath),
+                      QStringLiteral("The archive %1 cannot be made: %2 is not a folder.").arg(archivePath, file));
+        }
+    }
+    EXPECT_EQ(fileBytes(file), QByteArray("not a folder"));
+}
+
+// Nothing but a regular file is opened: a FIFO would hold open() for ever. It
+// is refused before anything opens it, and so are the files beside it.
+TEST_F(SqliteArchiveTest, AFifoOrALinkToOneIsRefusedBeforeItIsOpened)
+{
+    const QString fifo = dir.filePath(QStringLiteral("fifo.sqlite"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath(QStringLiteral("link.sqlite"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+    ASSERT_TRUE(openForWriting(path));
+    const QString wal = path + QStringLiteral("-wal");
+    ASSERT_FALSE(QFile::exists(wal));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(wal).constData(), 0600), 0);
+    const std::pair<QString, QString> cases[] = {
+        {fifo, fifo + QStringLiteral(" is a FIFO (named pipe)")},
+        {link, link + QStringLiteral(" is a link to a FIFO (named pipe)")},
+        {path, wal + QStringLiteral(" is a FIFO (named pipe)")},
+    };
+    for (const auto& [archivePath, what] : cases) {
+        for (const ArchiveAccess access : {ArchiveAccess::Write, ArchiveAccess::Read}) {
+            // A regression would hang here: a writer's end opened later lets it go.
+            const OpenedArchive opened = openResultsArchive(archivePath, access);
+            EXPECT_FALSE(opened.archive);
+            EXPECT_EQ(archiveErrorText(opened.error, archivePath),
+                      QStringLiteral("The archive %1 cannot be used: %2, not a regular file; it was left as it is.")
+                          .arg(archivePath, what));
+        }
+    }
+}
+
+// What the program makes for the archive is its user's alone, under the usual umask.
+TEST_F(SqliteArchiveTest, TheFoldersAndFilesMadeForTheArchiveAreTheUsersAlone)
+{
+    const Umask usual(022);
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const QString folder = data + QStringLiteral("/zepak");
+    const QString archivePath = folder + QStringLiteral("/archive.sqlite");
+    OpenedArchive opened = openResultsArchive(archivePath, ArchiveAccess::Write, true);
+    ASSERT_TRUE(opened.archive) << archiveErrorText(opened.error, archivePath).toStdString();
+    ASSERT_FALSE(opened.archive->store(identityFor("A"), contentOf(variantSet(3, 1), std::nullopt)).error);
+    EXPECT_EQ(modeOf(data), 0700u);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    for (const QString& file :
+         {archivePath, archivePath + QStringLiteral("-wal"), archivePath + QStringLiteral("-shm")})
+        EXPECT_EQ(modeOf(file), 0600u) << file.toStdString();
+
+    QueuedUpload upload;
+    upload.archive = archivePath.toStdString();
+    upload.identity = identityFor("A");
+    upload.set = variantSet(3, 2);
+    QString error;
+    const QString queue = folder + QStringLiteral("/archive-queue");
+    const std::optional<QString> entry = enqueueUpload(queue, upload, error);
+    ASSERT_TRUE(entry) << error.toStdString();
+    EXPECT_EQ(modeOf(queue), 0700u);
+    EXPECT_EQ(modeOf(*entry), 0600u);
+    // An archive that was there before keeps its mode.
+    const QString shared = dir.filePath(QStringLiteral("shared.sqlite"));
+    writeFile(shared, {});
+    ASSERT_EQ(modeOf(shared), 0644u);
+    ASSERT_TRUE(openForWriting(shared));
+    EXPECT_EQ(modeOf(shared), 0644u);
 }
 
 TEST_F(SqliteArchiveTest, AReadOnlyArchiveIsReadButNotWritten)
@@ -270,16 +533,9 @@ TEST_F(SqliteArchiveTest, ANewArchiveBeingMadeByAnotherProgramIsWaitedFor)
 TEST_F(SqliteArchiveTest, AFullDiskFailsTheUploadAndKeepsTheArchiveWhole)
 {
     const QString mountPoint = dir.filePath(QStringLiteral("small"));
-    ASSERT_TRUE(QDir().mkdir(mountPoint));
-    QProcess mount;
-    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                          QStringLiteral("size=512k"), QStringLiteral("tmpfs"), mountPoint});
-    if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
-        GTEST_SKIP() << "no small file system can be mounted here (needs root and the right to mount)";
-    struct Unmount {
-        QString point;
-        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {point}); }
-    } unmount{mountPoint};
+    const SmallDisk disk(mountPoint);
+    if (!disk.mounted())
+        GTEST_SKIP() << SmallDisk::why();
 
     const QString small = mountPoint + QStringLiteral("/archive.sqlite");
     auto archive = openForWriting(small);
@@ -297,6 +553,52 @@ TEST_F(SqliteArchiveTest, AFullDiskFailsTheUploadAndKeepsTheArchiveWhole)
     EXPECT_EQ(sqlite3(small, QStringLiteral("PRAGMA integrity_check")), "ok");
     EXPECT_EQ(sqlite3(small, QStringLiteral("SELECT count(*) FROM uploads")), std::to_string(stored));
     EXPECT_EQ(sqlite3(small, QStringLiteral("SELECT count(*) FROM tests")), std::to_string(stored * 100));
+}
+
+// A queue entry whose write fails half-way is not left behind, half or whole.
+TEST_F(SqliteArchiveTest, AQueueEntryIsWrittenWholeOrNotAtAll)
+{
+    const QString queue = dir.filePath(QStringLiteral("queue"));
+    QueuedUpload upload;
+    upload.archive = path.toStdString();
+    upload.identity = identityFor("A");
+    upload.set = variantSet(100, 3);   // some 25 kB
+    QString error;
+    {
+        const FileSizeLimit full(4096);
+        EXPECT_FALSE(enqueueUpload(queue, upload, error));
+    }
+    EXPECT_NE(error, QString());
+    EXPECT_EQ(QDir(queue).entryList(QDir::Files | QDir::Hidden), QStringList());
+    const std::optional<QString> entry = enqueueUpload(queue, upload, error);
+    ASSERT_TRUE(entry) << error.toStdString();
+    EXPECT_EQ(queuedUploadsFor(queue, path), QStringList{*entry});
+}
+
+// Even reading writes beside the file (the log's index): on a full disk that
+// fails, and the user is told the disk is full, not sent after a failing disk.
+TEST_F(SqliteArchiveTest, ReadingOnAFullDiskSaysTheDiskIsFull)
+{
+    const QString mountPoint = dir.filePath(QStringLiteral("small"));
+    const SmallDisk disk(mountPoint);
+    if (!disk.mounted())
+        GTEST_SKIP() << SmallDisk::why();
+    const QString small = mountPoint + QStringLiteral("/archive.sqlite");
+    {
+        auto archive = openForWriting(small);
+        ASSERT_TRUE(archive);
+        ASSERT_FALSE(archive->store(identityFor("A"), contentOf(variantSet(100, 1), std::nullopt)).error);
+    }
+    ASSERT_FALSE(QFile::exists(small + QStringLiteral("-shm")));
+    disk.fill();
+    OpenedArchive opened = openResultsArchive(small, ArchiveAccess::Read);
+    ArchiveError error = opened.error;
+    if (opened.archive)
+        error = opened.archive->uploadCount({}).error;
+    EXPECT_EQ(error.failure, ArchiveFailure::DiskFull);
+    const QString text = archiveErrorText(error, small);
+    EXPECT_NE(text.indexOf(QStringLiteral("the disk is full")), -1) << text.toStdString();
+    EXPECT_EQ(text.indexOf(QStringLiteral("I/O")), -1) << text.toStdString();
 }
 
 }   // namespace

@@ -34,6 +34,10 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace zepa;
@@ -457,6 +461,80 @@ TEST_F(WindowArchiveTest, TheLotFilterFindsAPartOfTheNameAndDayBoxesTakeBothForm
     EXPECT_EQ(model.total(), 3);
     if (const QString shot = qEnvironmentVariable("ZEPA_SCREENSHOT_DIR"); !shot.isEmpty())
         archiveWindow->grab().save(QDir(shot).filePath(QStringLiteral("archive-filters.png")));
+    archiveWindow->close();
+}
+
+// Damage no upload would run into (earlier uploads' findings): the archive is
+// checked once the window is on the screen, on the archive's own thread, and
+// the damage is said at once; uploads then wait in the local queue instead of
+// going into the damaged file.
+TEST_F(WindowArchiveTest, ADamagedArchiveIsSaidOnceShownAndUploadsWaitInTheQueue)
+{
+    {
+        auto writer = openForWriting(archive);
+        ASSERT_TRUE(writer);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_FALSE(writer
+                             ->store(identityFor("A", 1797239382 + i),
+                                     contentOf(variantSet(100, i), WiringReference::straight()))
+                             .error);
+    }
+    overwritePages(archive, pagesOf(archive, QStringLiteral("test_findings")));
+    const QString queue = dir.filePath(QStringLiteral("data/zepak/archive-queue"));
+
+    CZepaDlg window;
+    window.windowArchive().background().waitForIdle();
+    QApplication::processEvents();
+    EXPECT_FALSE(summaryText(window).startsWith(QStringLiteral("Archive damaged"))) << "checked before it was shown";
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(waitForSummary(window, QStringLiteral("Archive damaged: uploads are kept in the local queue")))
+        << summaryText(window).toStdString();
+    const QString details = window.findChild<QLabel*>(QStringLiteral("archiveSummary"))->toolTip();
+    EXPECT_NE(details.indexOf(QStringLiteral("The archive %1 is damaged").arg(archive)), -1) << details.toStdString();
+    EXPECT_NE(details.indexOf(QStringLiteral("Page ")), -1) << details.toStdString();
+
+    const ResultSet set = variantSet(10, 99);
+    window.windowArchive().archiveUpload(set, ReferenceChoice(), QStringLiteral("/dev/ttyUSB0"));
+    ASSERT_TRUE(waitForSummary(window, QStringLiteral("Not archived, kept in the local queue (1 waiting)")))
+        << summaryText(window).toStdString();
+    EXPECT_NE(summaryText(window).indexOf(QStringLiteral("is damaged")), -1) << summaryText(window).toStdString();
+    EXPECT_FALSE(window.windowArchive().isArchived(set));
+    EXPECT_EQ(QDir(queue).entryList({QStringLiteral("*.upload")}, QDir::Files).size(), 1);
+    EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT count(*) FROM uploads")), "5");
+}
+
+// A FIFO would hold open() for ever, and with it the archive's thread and the
+// window's end: it is refused at once, in the status bar and the archive window.
+TEST_F(WindowArchiveTest, AFifoAsTheArchiveIsRefusedAndTheWindowStillEnds)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(archive).constData(), 0600), 0);
+    CZepaDlg window;
+    // Should the archive's thread wait in open() after all, a writer's end
+    // lets it go before the window waits for it: the test fails, never hangs.
+    struct Release {
+        QString fifo;
+        ~Release()
+        {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } release{archive};
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.windowArchive().archiveUpload(variantSet(3, 1), ReferenceChoice(), QStringLiteral("/dev/ttyUSB0"));
+    ASSERT_TRUE(waitForSummary(window, QStringLiteral("Not archived"))) << summaryText(window).toStdString();
+    EXPECT_NE(summaryText(window).indexOf(QStringLiteral("is a FIFO (named pipe), not a regular file")), -1)
+        << summaryText(window).toStdString();
+
+    window.windowArchive().showArchiveWindow();
+    auto* archiveWindow = window.findChild<ArchiveWindow*>();
+    ASSERT_TRUE(archiveWindow);
+    const auto* status = archiveWindow->findChild<QLabel*>(QStringLiteral("archiveStatus"));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text().contains(QStringLiteral("not a regular file")); }, 20000))
+        << status->text().toStdString();
     archiveWindow->close();
 }
 
