@@ -1,6 +1,8 @@
 #include "archive/archive_queue.h"
 
 #include "archive/private_files.h"
+#include "files/file_system_path.h"
+#include "files/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,13 +41,20 @@ void removeQueuedUpload(const QString& entryPath)
 
 namespace {
 
+constexpr std::size_t kMaxEntryBytes = 1 << 20;
+
+// Only a regular file (also through a link) is an entry. Its kind is asked of
+// the name first, so a FIFO under an entry's name, or a link to one, is never
+// opened: opening it would wait for a writer that never comes. The read itself
+// never blocks either, should the name have changed meanwhile.
 std::optional<zepa::QueuedUpload> readEntry(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 1 << 20)
+    if (zepa::nonRegularKind(toFileSystemPath(path)) != zepa::FileReadFailure::None)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    return zepa::decodeQueuedUpload(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    const zepa::FileRead read = zepa::readRegularFile(toFileSystemPath(path), kMaxEntryBytes + 1);
+    if (read.failure != zepa::FileReadFailure::None || read.bytes.size() > kMaxEntryBytes)
+        return std::nullopt;
+    return zepa::decodeQueuedUpload(read.bytes);
 }
 
 }   // namespace
@@ -56,10 +65,11 @@ QStringList queuedUploadsFor(const QString& folder, const QString& location)
     const QDir dir(folder);
     QFileInfoList files = dir.entryInfoList({QStringLiteral("*.upload")}, QDir::Files, QDir::Name);
     // A name starts with the upload's second; uploads of the same second go in
-    // the order they were queued.
+    // the order they were queued. fileName() makes a new string each time, so
+    // the seconds are copies: a view of it would outlive it.
     std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        const QStringView secondA = QStringView(a.fileName()).left(12);
-        const QStringView secondB = QStringView(b.fileName()).left(12);
+        const QString secondA = a.fileName().left(12);
+        const QString secondB = b.fileName().left(12);
         if (secondA != secondB)
             return secondA < secondB;
         return a.lastModified() < b.lastModified();

@@ -160,6 +160,31 @@ TEST_F(HandOverPeers, AStrangersLockAndSocketInTheSharedFolderGetNothing)
     EXPECT_FALSE(said.contains("received")) << said.constData();
 }
 
+// The user's own folder in the shared temporary folder, but open to others
+// (0755 lets anyone reach a socket whose name can be guessed): it is not used
+// and not repaired, and the program runs on its own. Every mode is checked in
+// private_folder_test.
+TEST_F(HandOverPeers, AnOwnFolderOpenToOthersIsNotUsed)
+{
+    folder(QStringLiteral("tmp"), 01777);
+    folder(QStringLiteral("home"), 0700);
+    const QString uid = QString::number(::getuid());
+    folder(QStringLiteral("tmp/runtime-root"), 0700, true);   // so the program falls back to its own folder
+    const QString own = folder(QStringLiteral("tmp/zepa-") + uid, 0755);
+
+    QProcess& zepa = startZepa(QString(), {path("good.tsi")}, true);
+    ASSERT_TRUE(zepa.waitForFinished(kWaitMs));
+    EXPECT_EQ(zepa.exitCode(), 0);
+    EXPECT_TRUE(log().contains(QStringLiteral("opened 2 ") + path("good.tsi")))
+        << log().join(QLatin1Char('|')).toStdString();
+    const QByteArray err = zepa.readAllStandardError();
+    EXPECT_TRUE(err.contains(QFile::encodeName(own) + " is open to other users")) << err.constData();
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0755));
+    EXPECT_TRUE(QDir(own).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+}
+
 // A server that answers at the program's own socket but runs as someone else
 // (bound by this user, listening as the stranger) is told nothing.
 TEST_F(HandOverPeers, ALaterStartSendsNothingToAServerOfAnotherUser)

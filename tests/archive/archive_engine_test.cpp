@@ -481,6 +481,37 @@ TEST_P(ArchiveOnEachEngine, UploadsQueuedInTheSameSecondAreStoredInTheirOrder)
               expected);
 }
 
+// The queue drains by the upload's second, not by when each was queued: an
+// older upload queued after a newer one goes in first. (Comparing views of file
+// names that were already gone once made every second equal, so the queue
+// drained in the order it was written.)
+TEST_P(ArchiveOnEachEngine, AnOlderUploadQueuedAfterANewerOneIsStoredFirst)
+{
+    const QString queue = dir.filePath(QStringLiteral("queue"));
+    QString error;
+    QStringList queued;
+    for (const auto& [lot, time] : {std::pair{"NEWER", 1797600000}, std::pair{"OLDER", 1797500000}}) {
+        QueuedUpload upload;
+        upload.archive = location.toStdString();
+        upload.identity = identityFor(lot, time);
+        upload.set = variantSet(3, int(queued.size()));
+        const std::optional<QString> entry = enqueueUpload(queue, upload, error);
+        ASSERT_TRUE(entry) << error.toStdString();
+        queued << *entry;
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(queuedUploadsFor(queue, location).join(QLatin1Char('\n')).toStdString(),
+              (queued[1] + QLatin1Char('\n') + queued[0]).toStdString());
+
+    auto archive = openForWriting(location);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(drainArchiveQueue(*archive, queue).stored, 2);
+    EXPECT_EQ(sql(GetParam() == Engine::Sqlite
+                      ? QStringLiteral("SELECT group_concat(lot) FROM (SELECT lot FROM uploads ORDER BY id)")
+                      : QStringLiteral("SELECT string_agg(lot, ',' ORDER BY id) FROM uploads")),
+              "OLDER,NEWER");
+}
+
 // Readers and writers on other threads each open their own connection.
 TEST_P(ArchiveOnEachEngine, EachThreadWorksOnItsOwnConnection)
 {

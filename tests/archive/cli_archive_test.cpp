@@ -19,10 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -935,6 +937,78 @@ TEST_F(CliUploadArchive, AnUploadThatCannotBeArchivedWaitsInTheQueue)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(QDir(queue).entryList(QDir::Files).size(), 0);
     EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT count(*) FROM uploads WHERE lot = 'L'")), "2");
+}
+
+// A writer waiting at a FIFO: its open() returns only once a reader opens the
+// FIFO, so whether it returned tells whether anyone opened it meanwhile.
+class FifoWatch {
+public:
+    explicit FifoWatch(const QString& path) : path_(QFile::encodeName(path))
+    {
+        writer_ = std::thread([this] {
+            const int fd = ::open(path_.constData(), O_WRONLY | O_CLOEXEC);
+            opened_ = true;
+            if (fd >= 0)
+                ::close(fd);
+        });
+    }
+    ~FifoWatch()
+    {
+        // Opened as a reader here, so that the waiting writer goes on and ends.
+        const int fd = ::open(path_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        writer_.join();
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FifoWatch(const FifoWatch&) = delete;
+    FifoWatch& operator=(const FifoWatch&) = delete;
+    bool opened() const { return opened_; }
+
+private:
+    QByteArray path_;
+    std::atomic<bool> opened_{false};
+    std::thread writer_;
+};
+
+mode_t kindAt(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+// Only a regular file is a queue entry. A FIFO by an entry's name, or a link to
+// one, is left unopened (opening it once waited for a writer for ever, after
+// the program had stored its own upload); the upload is archived and the
+// program ends. A program that hangs is killed at the run's timeout.
+TEST_F(CliUploadArchive, AFifoOrALinkToOneInTheQueueIsNeverOpened)
+{
+    const QTemporaryDir dataHome;   // a queue of this test's own, which no other test reads
+    const QString ownQueue = dataHome.filePath(QStringLiteral("zepak/archive-queue"));
+    ASSERT_TRUE(QDir().mkpath(ownQueue));
+    const QString fifo = ownQueue + QStringLiteral("/000000000001-fifo.upload");
+    const QString target = dir.filePath(QStringLiteral("elsewhere.fifo"));
+    const QString link = ownQueue + QStringLiteral("/000000000002-link.upload");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+    const FifoWatch fifoWatch(fifo);
+    const FifoWatch linkWatch(target);
+
+    auto emulator = startEmulator(EmulatorConfig{variantSet(4, 3), {}, 0});
+    const CliRun run =
+        runZepaCli({QStringLiteral("upload"), QStringLiteral("--port"), QString::fromStdString(emulator->slavePath()),
+                    dir.filePath(QStringLiteral("out")), QStringLiteral("--time"), QStringLiteral("1797239382"),
+                    QStringLiteral("--lot"), QStringLiteral("L"), QStringLiteral("--archive"), archive},
+                   {QStringLiteral("/usr/bin/env"), QStringLiteral("XDG_DATA_HOME=") + dataHome.path()}, 30000);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("archived as 1\n"), std::string::npos) << run.err;
+    EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT count(*) FROM uploads WHERE lot = 'L'")), "1");
+    EXPECT_FALSE(fifoWatch.opened()) << "the FIFO in the queue was opened";
+    EXPECT_FALSE(linkWatch.opened()) << "the FIFO a queue entry links to was opened";
+    // Both left where they were; the program's own entry is gone.
+    EXPECT_EQ(kindAt(fifo), mode_t(S_IFIFO));
+    EXPECT_EQ(kindAt(link), mode_t(S_IFLNK));
+    EXPECT_EQ(QDir(ownQueue).entryList(QDir::Files | QDir::System).size(), 2);
 }
 
 TEST_F(CliUploadArchive, ALotWithALineBreakIsWrongUsageBeforeTheTesterIsAsked)

@@ -286,14 +286,22 @@ TEST(CommLink, StopDuringReceptionEndsItWithoutCompletion)
 
 // Every byte restarts the watchdog: a tester that sends a byte now and then
 // would keep it alive for hours. The whole reply has a bound from its count
-// byte (three times its time at line rate, and the watchdog on top).
+// byte (three times its time at line rate, and the watchdog on top): for two
+// records 3 x 0.13 s + 3 s, about 3.4 s after the request. Thirty times its
+// time would be 6.9 s; the upload must have ended well before.
 TEST(CommLink, AReplyThatTricklesEndsAtItsWholeBoundWithTheTimeout)
 {
+    constexpr auto kEndsWithin = std::chrono::milliseconds(5500);   // the bound, with 2 s to spare
     // A byte a second: the 3 s watchdog never fires; the 499 bytes would take 8 minutes.
     Connection connection(EmulatorConfig{generateResultSet(2), {}, 1.0});
     ASSERT_TRUE(connection.connect());
+    const auto requested = std::chrono::steady_clock::now();
     ASSERT_TRUE(connection.link.request(kUploadCommand));
     ASSERT_TRUE(waitFor([&] { return connection.listener.ended(); }, 4 * int(replyBoundMs(2, kWatchdogMs))));
+    const auto took = std::chrono::steady_clock::now() - requested;
+    EXPECT_LT(took, kEndsWithin) << "ended after "
+                                 << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_GE(took, std::chrono::milliseconds(kWatchdogMs)) << "ended before the watchdog could";
     EXPECT_EQ(connection.listener.errors, std::vector<UploadError>{UploadError::Timeout});
     EXPECT_EQ(connection.listener.completions, 0);
     EXPECT_GE(connection.emulator->replyBytesSent(), 2u) << "the count byte came, and more";

@@ -13,6 +13,8 @@ struct ReasonCase {
     const char* name;
     PortOpenFacts facts;
     std::string reason;
+    // Named by its row: printed as raw bytes, the facts' padding is read unset.
+    friend void PrintTo(const ReasonCase& c, std::ostream* out) { *out << c.name; }
 };
 
 // A device the discovery found, of a group that may read and write it unless told.
