@@ -1,5 +1,9 @@
 #include "archive/archive_location.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
 namespace zepa {
 namespace {
 
@@ -49,17 +53,29 @@ std::string archiveLocation(const std::optional<std::string>& option, const Arch
 
 bool isServerConnection(const std::string& location)
 {
-    if (location.rfind("postgresql://", 0) == 0 || location.rfind("postgres://", 0) == 0)
-        return true;
-    // A keyword: lower-case letters and underscores, then (after blanks) '='.
-    std::size_t at = location.find_first_not_of(' ');
-    const std::size_t start = at;
-    while (at < location.size() && ((location[at] >= 'a' && location[at] <= 'z') || location[at] == '_'))
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    const auto letter = [&](char c) { return (lower(c) >= 'a' && lower(c) <= 'z') || c == '_'; };
+    std::size_t at = 0;
+    while (at < location.size() && blank(location[at]))
         ++at;
-    if (at == start || at == std::string::npos)
+    // A URI's scheme is known in any case.
+    for (const std::string_view scheme : {std::string_view("postgresql://"), std::string_view("postgres://")}) {
+        if (location.size() - at >= scheme.size()
+            && std::equal(scheme.begin(), scheme.end(), location.begin() + std::ptrdiff_t(at),
+                          [&](char a, char b) { return a == lower(b); }))
+            return true;
+    }
+    // A keyword, then '=': libpq knows only lower-case ones, but `Host=db` is
+    // meant as one all the same, and is refused as a connection, not made a file.
+    const std::size_t start = at;
+    while (at < location.size() && (letter(location[at]) || (at > start && location[at] >= '0' && location[at] <= '9')))
+        ++at;
+    if (at == start)
         return false;
-    at = location.find_first_not_of(' ', at);
-    return at != std::string::npos && location[at] == '=';
+    while (at < location.size() && blank(location[at]))
+        ++at;
+    return at < location.size() && location[at] == '=';
 }
 
 std::string queueFolder(const ArchiveEnvironment& environment)

@@ -22,8 +22,10 @@ std::string dataFolder(const ArchiveEnvironment& environment);
 std::string archiveLocation(const std::optional<std::string>& option, const ArchiveEnvironment& environment);
 
 // A PostgreSQL server rather than a file: a `postgresql://` or `postgres://`
-// URI, or libpq's keyword=value form (`service=zepa`, `host=db dbname=qa`).
-// A file whose name starts like that is named with a folder (`./service=x`).
+// URI (the scheme in any case), or what starts as libpq's keyword=value form
+// (`service=zepa`, `host=db dbname=qa`; `Host=db` too, which libpq then refuses,
+// for its keywords are lower case). A file whose name starts like that is named
+// with a folder (`./service=x`).
 bool isServerConnection(const std::string& location);
 
 // The folder of uploads waiting for an archive that could not take them.

@@ -1,7 +1,13 @@
 #include "archive/postgres_archive.h"
 
 #include "archive/server_connection.h"
+#include "archive/server_watchdog.h"
 #include "archive/sql_archive.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+
+#include <libpq-fe.h>
 
 namespace {
 
@@ -13,27 +19,64 @@ bool mentions(const QString& text, const char* words)
     return text.contains(QLatin1String(words), Qt::CaseInsensitive);
 }
 
+// libpq's words as a message shows them: without the driver's "(SQLSTATE)"
+// line, the statement's position ("LINE 1: ...", "^") or the "ERROR:" before them.
+QString serverWords(const QString& text)
+{
+    static const QRegularExpression noise(QStringLiteral("^(LINE \\d+:.*|\\^|\\([0-9A-Z]*\\))$"));
+    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC|WARNING):\\s*"));
+    QStringList lines;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (!line.isEmpty() && !noise.match(line).hasMatch())
+            lines << line.remove(severity);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 // The errors of a statement, by their SQLSTATE; a connection that broke on the
-// way has none, only libpq's words.
-ArchiveError statementErrorOf(const QSqlError& error)
+// way has none, only libpq's words. `writing`: the statement was part of a write.
+ArchiveError statementErrorOf(const QSqlError& error, bool writing)
 {
     const QString state = error.nativeErrorCode();
-    const QString words = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    ArchiveError result{ArchiveFailure::Failed, words.trimmed()};
+    const QString words = serverWords(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+    ArchiveError result{ArchiveFailure::Failed, words};
+    // 55P03: lock_timeout; 57014: statement_timeout (or a cancel); 25P03: an idle transaction's timeout.
     if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))
+        || state == QLatin1String("55P03") || state == QLatin1String("57014") || state == QLatin1String("25P03")
         || (state.isEmpty()
             && (mentions(words, "server closed the connection") || mentions(words, "no connection")
                 || mentions(words, "connection to server") || mentions(words, "terminating connection"))))
         result.failure = ArchiveFailure::ServerUnreachable;
     else if (state == QLatin1String("53100"))
         result.failure = ArchiveFailure::DiskFull;
-    else if (state == QLatin1String("25006") || state == QLatin1String("42501"))
+    else if (state == QLatin1String("25006"))
         result.failure = ArchiveFailure::ReadOnly;
-    else if (state == QLatin1String("55P03") || state == QLatin1String("40001") || state == QLatin1String("40P01"))
+    else if (state == QLatin1String("42501"))
+        result.failure = writing ? ArchiveFailure::WriteNotPermitted : ArchiveFailure::ReadNotPermitted;
+    else if (state == QLatin1String("40001") || state == QLatin1String("40P01"))
         result.failure = ArchiveFailure::Busy;
     else if (state == QLatin1String("XX001") || state == QLatin1String("XX002"))
         result.failure = ArchiveFailure::Damaged;
     return result;
+}
+
+// The server's notices ("relation ... already exists, skipping") are not the
+// user's messages; libpq's own processor would print them on stderr.
+void dropNotice(void*, const char*) {}
+
+ArchiveError& errorIn(ArchiveError& error)
+{
+    return error;
+}
+ArchiveError& errorIn(StoreOutcome& outcome)
+{
+    return outcome.error;
+}
+template <typename T>
+ArchiveError& errorIn(ArchiveAnswer<T>& answer)
+{
+    return answer.error;
 }
 
 class PostgresArchive final : public SqlArchive {
@@ -47,23 +90,68 @@ public:
     // Connects; `emptyIsNothing`: an empty database read is no archive yet (nothing is made).
     ArchiveError open(ArchiveAccess access, bool& empty)
     {
+        // Bounded by connect_timeout, which libpq keeps while it connects.
         QSqlDatabase connection = db();
         if (!connection.open()) {
-            const QString words = connection.lastError().databaseText().trimmed();
+            const QString words = serverWords(connection.lastError().databaseText());
             return {connectionFailureOf(words), words};
         }
-        ArchiveError error;
-        if (access == ArchiveAccess::Write)
-            return migrate();
-        const std::optional<int> version = schemaVersion(error);
-        if (!version)
-            return error;
-        empty = *version == 0;
-        return empty ? ArchiveError{} : checkVersionForReading();
+        if (PGconn* server = handle())
+            PQsetNoticeProcessor(server, &dropNotice, nullptr);
+        return watched(access == ArchiveAccess::Write, [&]() -> ArchiveError {
+            if (const ArchiveError error = boundSession())
+                return error;
+            if (access == ArchiveAccess::Write)
+                return migrate();
+            ArchiveError error;
+            const std::optional<int> version = schemaVersion(error);
+            if (!version)
+                return error;
+            empty = *version == 0;
+            return empty ? ArchiveError{} : checkVersionForReading();
+        });
+    }
+
+    StoreOutcome store(const zepa::UploadIdentity& identity, const zepa::UploadContent& content) override
+    {
+        return watched(true, [&] { return SqlArchive::store(identity, content); });
+    }
+    ArchiveAnswer<std::vector<UploadSummary>> uploads(const UploadFilter& filter, int offset, int limit) override
+    {
+        return watched(false, [&] { return SqlArchive::uploads(filter, offset, limit); });
+    }
+    ArchiveAnswer<int> uploadCount(const UploadFilter& filter) override
+    {
+        return watched(false, [&] { return SqlArchive::uploadCount(filter); });
+    }
+    ArchiveAnswer<ArchivedUpload> upload(std::int64_t id) override
+    {
+        return watched(false, [&] { return SqlArchive::upload(id); });
+    }
+    ArchiveError setSerials(std::int64_t uploadId, const std::vector<SlotSerial>& serials) override
+    {
+        return watched(true, [&] { return SqlArchive::setSerials(uploadId, serials); });
+    }
+    ArchiveAnswer<std::vector<StoredTest>> tests(const TestSelection& selection) override
+    {
+        return watched(false, [&] { return SqlArchive::tests(selection); });
+    }
+    ArchiveAnswer<std::vector<SerialUse>> serialUse(const QString& serial) override
+    {
+        return watched(false, [&] { return SqlArchive::serialUse(serial); });
     }
 
 protected:
-    ArchiveError errorOf(const QSqlError& error) const override { return statementErrorOf(error); }
+    ArchiveError errorOf(const QSqlError& error) const override
+    {
+        ArchiveError result = statementErrorOf(error, writing_);
+        if (lost()) {
+            result.failure = ArchiveFailure::ServerUnreachable;
+            if (result.detail.isEmpty())
+                result.detail = lostConnectionWords();
+        }
+        return result;
+    }
 
     // Writers wait for each other only where they meet: on the unique key of
     // the same lot and set, until the first one commits or rolls back.
@@ -133,6 +221,77 @@ protected:
     }
 
 private:
+    // libpq's connection under Qt's driver; null when there is none. (Qt names
+    // its type by the struct: "pg_conn*", in older versions "PGconn*".)
+    PGconn* handle() const
+    {
+        const QVariant value = db().driver()->handle();
+        const char* type = value.typeName();
+        return type && (qstrcmp(type, "pg_conn*") == 0 || qstrcmp(type, "PGconn*") == 0)
+                   ? *static_cast<PGconn* const*>(value.constData())
+                   : nullptr;
+    }
+
+    // The connection ended (by the server, the network or the watchdog): every
+    // later call fails the same way, without trying.
+    bool lost() const
+    {
+        PGconn* server = handle();
+        return !server || PQstatus(server) == CONNECTION_BAD;
+    }
+
+    QString lostConnectionWords() const
+    {
+        PGconn* server = handle();
+        const QString words = server ? QString::fromUtf8(PQerrorMessage(server)).trimmed() : QString();
+        return words.isEmpty() ? QStringLiteral("the connection to the server was lost") : words;
+    }
+
+    // One call to the server, bounded on this side too (`writes`: it stores something).
+    template <typename Call>
+    auto watched(bool writes, Call call) -> decltype(call())
+    {
+        decltype(call()) result{};
+        if (lost()) {
+            errorIn(result) = {ArchiveFailure::ServerUnreachable, lostConnectionWords()};
+            return result;
+        }
+        writing_ = writes;
+        {
+            const ServerWatchdog::Watch watch = watchdog_.watch(PQsocket(handle()), answerLimit_);
+            result = call();
+        }
+        // Whatever the driver made of the ended connection: it did not answer.
+        if (watchdog_.fired())
+            errorIn(result) = {ArchiveFailure::ServerUnreachable, {}};
+        return result;
+    }
+
+    // The server's own bounds on waiting for a lock and on one statement, where
+    // neither the connection, PGOPTIONS nor the server's configuration set them;
+    // a call is then given up on a little after the statement timeout.
+    ArchiveError boundSession()
+    {
+        QSqlQuery query(db());
+        ArchiveError error;
+        if (!run(
+                query,
+                QStringLiteral("SELECT set_config(name, CASE name WHEN 'lock_timeout' THEN '%1s' ELSE '%2s' END, false)"
+                               " FROM pg_settings WHERE source = 'default'"
+                               " AND name IN ('lock_timeout', 'statement_timeout')")
+                    .arg(kServerLockTimeoutSeconds)
+                    .arg(kServerStatementTimeoutSeconds),
+                {}, error))
+            return error;
+        const std::optional<qint64> statementMs = singleNumber(
+            QStringLiteral("SELECT setting::bigint FROM pg_settings WHERE name = 'statement_timeout'"), error);
+        if (!statementMs)
+            return error;
+        const qint64 boundMs = *statementMs > 0 ? *statementMs : qint64(kServerStatementTimeoutSeconds) * 1000;
+        answerLimit_ = std::chrono::milliseconds(boundMs) + std::chrono::seconds(kServerAnswerGraceSeconds);
+        return {};
+    }
+
     std::optional<int> fail(const QSqlQuery& query, ArchiveError& error) const
     {
         if (!error)
@@ -140,6 +299,11 @@ private:
                                                 : ArchiveError{ArchiveFailure::Failed, QStringLiteral("no answer")};
         return std::nullopt;
     }
+
+    ServerWatchdog watchdog_;
+    std::chrono::milliseconds answerLimit_ =
+        std::chrono::seconds(kServerStatementTimeoutSeconds + kServerAnswerGraceSeconds);
+    bool writing_ = false;   // the call under way stores something
 };
 
 }   // namespace

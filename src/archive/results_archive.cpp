@@ -58,7 +58,11 @@ QString archiveErrorText(const ArchiveError& error, const QString& location)
         text = QStringLiteral("The archive %1 cannot be opened: the file or its folder may not be read or written.");
         break;
     case ArchiveFailure::ReadOnly:
-        text = QStringLiteral("The archive %1 cannot be written: the file or its folder is read-only.");
+        text = isServer(location)
+                   ? QStringLiteral(
+                       "The archive server %1 cannot be written: it takes no writes (a standby, or "
+                       "read-only transactions).")
+                   : QStringLiteral("The archive %1 cannot be written: the file or its folder is read-only.");
         break;
     case ArchiveFailure::Busy:
         return QStringLiteral("The archive %1 is busy: another program has held it for more than %2 seconds.")
@@ -78,7 +82,8 @@ QString archiveErrorText(const ArchiveError& error, const QString& location)
     case ArchiveFailure::RefusedName:
         return error.detail;
     case ArchiveFailure::BadConnection:
-        return QStringLiteral("The archive connection %1 cannot be used: %2.").arg(where, error.detail);
+        return QStringLiteral("The archive connection %1 cannot be used: %2.")
+            .arg(where, withoutPasswords(error.detail, location));
     case ArchiveFailure::LoginRefused:
         text = QStringLiteral(
             "The archive server %1 refused the login: check the user name, and the password in "
@@ -98,11 +103,21 @@ QString archiveErrorText(const ArchiveError& error, const QString& location)
     case ArchiveFailure::ServerUnreachable:
         text = QStringLiteral("The archive server %1 does not answer.");
         break;
+    case ArchiveFailure::WriteNotPermitted:
+        text = QStringLiteral(
+            "The archive server %1 cannot be written: the role it logs in as may not write there "
+            "(permission denied).");
+        break;
+    case ArchiveFailure::ReadNotPermitted:
+        text = QStringLiteral(
+            "The archive server %1 cannot be read: the role it logs in as may not read there "
+            "(permission denied).");
+        break;
     }
     text = text.arg(where);
     if (!error.detail.isEmpty())
         text += (isServer(location) ? QStringLiteral("\nThe server says: ") : QStringLiteral("\nSQLite says: "))
-                + maskedConnection(error.detail);
+                + withoutPasswords(error.detail, location);
     return text;
 }
 

@@ -38,7 +38,9 @@ enum class ArchiveFailure {
     UnknownHost,         // the host name is not known
     TlsFailed,           // the secure connection could not be made
     DatabaseMissing,     // the server has no such database
-    ServerUnreachable,   // no answer, or the connection broke; the upload waits in the queue
+    ServerUnreachable,   // no answer (in time), or the connection broke; the upload waits in the queue
+    WriteNotPermitted,   // the server's role may not write there (permission denied)
+    ReadNotPermitted,    // the server's role may not read there (permission denied)
 };
 
 struct ArchiveError {

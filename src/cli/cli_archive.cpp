@@ -81,7 +81,8 @@ int runImport(QStringList args, const ArchiveChoice& choice, CliStreams streams)
     identity.programVersion = ZEPA_VERSION;
 
     int status = 0;
-    for (const QString& path : parsed->paths) {
+    for (qsizetype index = 0; index < parsed->paths.size(); ++index) {
+        const QString& path = parsed->paths[index];
         zepa::ResultSet set{};
         if (const std::optional<std::string> error = readResultFileForCli(path, set)) {
             status = reportCliFailure(
@@ -105,6 +106,14 @@ int runImport(QStringList args, const ArchiveChoice& choice, CliStreams streams)
         if (stored.error.failure == ArchiveFailure::Damaged)
             return reportArchiveFailure(streams, stored.error, choice.location);
         if (stored.error) {
+            // Gone away: every later file would only say so again.
+            if (stored.error.failure == ArchiveFailure::ServerUnreachable) {
+                const qsizetype left = parsed->paths.size() - index;
+                return reportCliFailure(streams, archiveErrorText(stored.error, choice.location).toStdString()
+                                                     + "\nNot stored: " + std::to_string(left)
+                                                     + (left == 1 ? " file" : " files") + ", from "
+                                                     + QFileInfo(path).fileName().toStdString() + " on.");
+            }
             status = reportArchiveFailure(streams, stored.error, choice.location);
             continue;
         }

@@ -184,10 +184,19 @@ TEST(ArchiveLocation, ServerConnectionsAreToldFromFiles)
         {"  service =zepa", true},
         {"/home/olga/archive.sqlite", false},
         {"archive.sqlite", false},
+        {"POSTGRESQL://qa@db/zepa", true},
+        {" \tPostgres://db", true},
+        // libpq refuses keywords in upper case; they are still no file's name.
+        {"Service=x", true},
+        {"Host=db port=5432 dbname=zepa", true},
+        {"v2 = x", true},
         {"./service=x", false},
-        {"Service=x", false},
+        {"./Host=db", false},
+        {"archive v=2.sqlite", false},
+        {"2x=1", false},
         {"=x", false},
         {"postgresql:", false},
+        {"postgresql:/db", false},
         {"", false},
     };
     for (const auto& [location, server] : cases)

@@ -61,6 +61,9 @@ public:
     // Stops the server ("fast" or "immediate") or starts it again, as the fixtures do.
     bool stop(const QString& mode) const { return control({QStringLiteral("stop"), state_, mode}); }
     bool resume() const { return control({QStringLiteral("resume"), state_}); }
+    // Stops every process of the server (SIGSTOP), as a machine that hangs, or lets them run on.
+    bool freeze() const { return control({QStringLiteral("freeze"), state_}); }
+    bool thaw() const { return control({QStringLiteral("thaw"), state_}); }
 
 private:
     static std::optional<PgTestServer> read()
