@@ -100,6 +100,7 @@ WindowArchive::WindowArchive(QDialog& window, QStatusBar& statusBar)
     setStationIdentity(identity_);
     connect(&archive_, &BackgroundArchive::uploadArchived, this, &WindowArchive::report);
     connect(&archive_, &BackgroundArchive::queueDrained, this, &WindowArchive::reportDrain);
+    connect(&archive_, &BackgroundArchive::serialsWaiting, this, &WindowArchive::retryLater);
     // Uploads an earlier run could not archive go in now.
     archive_.drainQueue();
 }
