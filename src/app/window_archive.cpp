@@ -102,6 +102,7 @@ WindowArchive::WindowArchive(QDialog& window, QStatusBar& statusBar, const std::
     connect(&archive_, &BackgroundArchive::uploadArchived, this, &WindowArchive::report);
     connect(&archive_, &BackgroundArchive::queueDrained, this, &WindowArchive::reportDrain);
     connect(&archive_, &BackgroundArchive::archiveDamaged, this, &WindowArchive::reportDamage);
+    connect(&archive_, &BackgroundArchive::serialsWaiting, this, &WindowArchive::retryLater);
     // Uploads an earlier run could not archive go in now.
     archive_.drainQueue();
     // The archive's check reads the whole file: it waits for the window to be on the screen.

@@ -4,14 +4,21 @@
 #include "files/file_system_path.h"
 #include "files/regular_file.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <atomic>
 
-std::optional<QString> enqueueUpload(const QString& folder, const zepa::QueuedUpload& upload, QString& error)
+namespace {
+
+// Writes the entry `name` of `folder` (made when missing); its path, or nullopt
+// and `error` saying why.
+std::optional<QString> writeEntry(const QString& folder, const std::string& name, const std::string& bytes,
+                                  QString& error)
 {
     if (folder.isEmpty()) {
         error = QStringLiteral("There is no home folder to keep it in.");
@@ -21,8 +28,7 @@ std::optional<QString> enqueueUpload(const QString& folder, const zepa::QueuedUp
         error = QStringLiteral("The local queue %1 cannot be made: %2.").arg(QDir::toNativeSeparators(folder), why);
         return std::nullopt;
     }
-    const QString path = QDir(folder).filePath(QString::fromStdString(zepa::queueEntryName(upload)));
-    const std::string bytes = zepa::encodeQueuedUpload(upload);
+    const QString path = QDir(folder).filePath(QString::fromStdString(name));
     // QSaveFile writes beside the entry, flushes to the disk and renames: an
     // entry is whole or absent. Like the archive, it is its user's alone.
     QSaveFile file(path);
@@ -32,6 +38,13 @@ std::optional<QString> enqueueUpload(const QString& folder, const zepa::QueuedUp
         return std::nullopt;
     }
     return path;
+}
+
+}   // namespace
+
+std::optional<QString> enqueueUpload(const QString& folder, const zepa::QueuedUpload& upload, QString& error)
+{
+    return writeEntry(folder, zepa::queueEntryName(upload), zepa::encodeQueuedUpload(upload), error);
 }
 
 void removeQueuedUpload(const QString& entryPath)
@@ -90,11 +103,14 @@ StoreOutcome storeQueuedUpload(ResultsArchive& archive, const zepa::QueuedUpload
     return archive.store(upload.identity, zepa::contentOf(upload.set, reference));
 }
 
-DrainOutcome drainArchiveQueue(ResultsArchive& archive, const QString& folder)
+DrainOutcome drainArchiveQueue(ResultsArchive& archive, const QString& folder,
+                               const std::function<bool(const QString& entryName)>& leave)
 {
     DrainOutcome outcome;
     const QStringList entries = queuedUploadsFor(folder, archive.location());
     for (const QString& path : entries) {
+        if (leave && leave(QFileInfo(path).fileName()))
+            continue;
         if (outcome.error) {
             ++outcome.waiting;
             continue;
@@ -112,4 +128,34 @@ DrainOutcome drainArchiveQueue(ResultsArchive& archive, const QString& folder)
         ++outcome.stored;
     }
     return outcome;
+}
+
+std::optional<QString> enqueueSerial(const QString& folder, const zepa::QueuedSerial& serial, QString& error)
+{
+    // Milliseconds that never go back within a run, one number per entry: the
+    // serials typed for a test are stored in the order they were typed.
+    static std::atomic<std::int64_t> last{0};
+    std::int64_t sequence = last.load();
+    std::int64_t next = 0;
+    do
+        next = std::max<std::int64_t>(QDateTime::currentMSecsSinceEpoch(), sequence + 1);
+    while (!last.compare_exchange_weak(sequence, next));
+    return writeEntry(folder, zepa::queuedSerialName(serial, next), zepa::encodeQueuedSerial(serial), error);
+}
+
+std::vector<QueuedSerialEntry> queuedSerialsFor(const QString& folder, const QString& location)
+{
+    std::vector<QueuedSerialEntry> entries;
+    // Only regular files are listed, and each is read without waiting on it.
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.serial")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo& info : files) {
+        const zepa::FileRead read = zepa::readRegularFile(toFileSystemPath(info.filePath()), 1 << 16);
+        if (read.failure != zepa::FileReadFailure::None)
+            continue;
+        std::optional<zepa::QueuedSerial> serial = zepa::decodeQueuedSerial(read.bytes);
+        if (serial && QString::fromStdString(serial->archive) == location)
+            entries.push_back({info.filePath(), std::move(*serial)});
+    }
+    return entries;
 }

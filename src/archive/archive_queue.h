@@ -1,8 +1,8 @@
 #pragma once
 // The local queue: uploads written to a folder before they are archived and
 // removed once stored, so that an archive that cannot be written, or a program
-// that ends in the middle, loses nothing. Each entry is one file, written
-// whole or not at all.
+// that ends in the middle, loses nothing; beside them the serials typed for
+// archived tests, likewise. Each entry is one file, written whole or not at all.
 
 #include "archive/archive_queue_entry.h"
 #include "archive/results_archive.h"
@@ -10,7 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
+#include <vector>
 
 // Writes `upload` into `folder` (made when missing); the entry's path, or nullopt
 // and `error` saying why.
@@ -28,5 +31,18 @@ struct DrainOutcome {
     int waiting = 0;      // still in the queue
     ArchiveError error;   // why the first that failed did
 };
-// Stores every entry waiting for `archive`, oldest first, until one fails.
-DrainOutcome drainArchiveQueue(ResultsArchive& archive, const QString& folder);
+// Stores every entry waiting for `archive`, oldest first, until one fails;
+// entries that `leave` names (by file name) are left for whoever holds them.
+DrainOutcome drainArchiveQueue(ResultsArchive& archive, const QString& folder,
+                               const std::function<bool(const QString& entryName)>& leave = {});
+
+// Writes `serial` into `folder` as the newest serial entry; the entry's path,
+// or nullopt and `error` saying why.
+std::optional<QString> enqueueSerial(const QString& folder, const zepa::QueuedSerial& serial, QString& error);
+
+struct QueuedSerialEntry {
+    QString path;
+    zepa::QueuedSerial serial;
+};
+// The serials waiting for the archive at `location`, oldest first.
+std::vector<QueuedSerialEntry> queuedSerialsFor(const QString& folder, const QString& location);

@@ -12,6 +12,7 @@ namespace zepa {
 namespace {
 
 constexpr std::string_view kHeader = "ZEPA-k archive queue 1\n";
+constexpr std::string_view kSerialHeader = "ZEPA-k archive queue serial 1\n";
 
 void putField(std::string& out, std::string_view name, std::string_view value)
 {
@@ -42,6 +43,17 @@ std::optional<std::string> takeField(std::string_view& rest, std::string_view na
     std::string value(rest.substr(0, size));
     rest.remove_prefix(size + 1);
     return value;
+}
+
+// The whole of `text` as a number, or nullopt.
+template <typename Number>
+std::optional<Number> numberOf(const std::string& text)
+{
+    Number number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return number;
 }
 
 }   // namespace
@@ -142,6 +154,43 @@ std::string queueEntryName(const QueuedUpload& upload)
     key += hexText(contentHashOf(upload.set));
     const std::vector<std::uint8_t> keyBytes(key.begin(), key.end());
     return std::string(time) + '-' + hexText(sha256(keyBytes)).substr(0, 24) + ".upload";
+}
+
+std::string encodeQueuedSerial(const QueuedSerial& serial)
+{
+    std::string out(kSerialHeader);
+    putField(out, "archive", serial.archive);
+    putField(out, "upload", std::to_string(serial.uploadId));
+    putField(out, "slot", std::to_string(serial.slot));
+    putField(out, "serial", serial.serial);
+    return out;
+}
+
+std::optional<QueuedSerial> decodeQueuedSerial(std::string_view bytes)
+{
+    if (bytes.substr(0, kSerialHeader.size()) != kSerialHeader)
+        return std::nullopt;
+    std::string_view rest = bytes.substr(kSerialHeader.size());
+    const auto archive = takeField(rest, "archive");
+    const auto upload = takeField(rest, "upload");
+    const auto slot = takeField(rest, "slot");
+    const auto serial = takeField(rest, "serial");
+    if (!serial || !rest.empty())   // every field before it was read, or it was not reached
+        return std::nullopt;
+    const std::optional<std::int64_t> uploadId = numberOf<std::int64_t>(*upload);
+    const std::optional<int> slotNumber = numberOf<int>(*slot);
+    if (!uploadId || !slotNumber)
+        return std::nullopt;
+    return QueuedSerial{*archive, *uploadId, *slotNumber, *serial};
+}
+
+std::string queuedSerialName(const QueuedSerial& serial, std::int64_t sequence)
+{
+    char order[32];
+    std::snprintf(order, sizeof order, "%015lld", static_cast<long long>(sequence));
+    const std::string entry = encodeQueuedSerial(serial);
+    const std::vector<std::uint8_t> bytes(entry.begin(), entry.end());
+    return std::string(order) + '-' + hexText(sha256(bytes)).substr(0, 16) + ".serial";
 }
 
 }   // namespace zepa

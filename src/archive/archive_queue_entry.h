@@ -11,6 +11,7 @@
 
 #include "archive/archive_upload.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,5 +42,26 @@ std::optional<QueuedUpload> decodeQueuedUpload(std::string_view bytes);
 // The entry's file name: its time and content hash, so names sort oldest first
 // and the same upload queued twice is one file.
 std::string queueEntryName(const QueuedUpload& upload);
+
+// A test's serial that the archive could not take when it was typed, waiting
+// beside the uploads; an empty serial takes the stored one away. Every serial
+// typed is one entry, and entries are stored oldest first, so the last one
+// typed for a test is the one it keeps.
+//
+// The file: the line "ZEPA-k archive queue serial 1", then the fields archive,
+// upload, slot and serial, written as an upload entry's are.
+struct QueuedSerial {
+    std::string archive;   // the archive it is headed for, as its location was given
+    std::int64_t uploadId = 0;
+    int slot = 0;
+    std::string serial;
+};
+
+std::string encodeQueuedSerial(const QueuedSerial& serial);
+std::optional<QueuedSerial> decodeQueuedSerial(std::string_view bytes);
+
+// The entry's file name, "<milliseconds>-<hash>.serial": names sort in the
+// order `sequence` gives them (a time that never goes back within a run).
+std::string queuedSerialName(const QueuedSerial& serial, std::int64_t sequence);
 
 }   // namespace zepa

@@ -8,6 +8,7 @@
 #include "archive/test_table_model.h"
 #include "archive/upload_table_model.h"
 #include "files/file_filters.h"
+#include "ui/elided_label.h"
 #include "ui/user_prompts.h"
 
 #include <algorithm>
@@ -50,6 +51,9 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves between the window's controls, as in the main window's list;
+    // the arrows choose an upload.
+    view_->setTabKeyNavigation(false);
     view_->setAlternatingRowColors(true);
     view_->verticalHeader()->hide();
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
@@ -131,10 +135,9 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
          {lotItem_, importButton, openButton, refreshButton, reportButton, previewButton, closeButton})
         button->setAutoDefault(false);
 
-    status_ = new QLabel(this);
+    // However long a message, the window keeps its width: the whole text is in the tip.
+    status_ = new ElidedLabel(this);
     status_->setObjectName(QStringLiteral("archiveStatus"));
-    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    status_->setTextFormat(Qt::PlainText);
 
     auto* top = new QHBoxLayout;
     top->addWidget(lotItem_);
@@ -267,6 +270,9 @@ void ArchiveWindow::applyFilters()
     if (untilOn_->isChecked())
         filter.before = QDateTime(until->addDays(1), QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch();
     filter.failedOnly = failedOnly_->isChecked();
+    // The tests shown belong to an upload of the list: none until the new list
+    // has chosen one (the same again when it passes the filter).
+    testModel_->setUpload(0, {});
     model_->setFilter(filter);
 }
 
@@ -274,6 +280,7 @@ void ArchiveWindow::showStatus(const QString& error)
 {
     if (!error.isEmpty()) {
         status_->setText(error);
+        showTestsOfCurrent();
         return;
     }
     const int total = model_->total();
@@ -300,6 +307,8 @@ void ArchiveWindow::showStatus(const QString& error)
         for (int column = UploadTableModel::Tests; column < UploadTableModel::ColumnCount; ++column)
             view_->resizeColumnToContents(column);
     }
+    // A list that came back without the upload chosen before shows no tests of it.
+    showTestsOfCurrent();
 }
 
 void ArchiveWindow::openCurrent()

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 
+class ElidedLabel;
 class QCheckBox;
 class ArchiveDateBox;
 class QGridLayout;
@@ -83,7 +84,7 @@ private:
     QCheckBox* untilOn_ = nullptr;
     ArchiveDateBox* until_ = nullptr;
     QCheckBox* failedOnly_ = nullptr;
-    QLabel* status_ = nullptr;
+    ElidedLabel* status_ = nullptr;
     QString importOutcome_;   // the last import's, until the next one
     TestTableModel* testModel_ = nullptr;
     QTableView* testView_ = nullptr;

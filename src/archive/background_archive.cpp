@@ -5,22 +5,72 @@
 #include "files/file_system_path.h"
 #include "files/result_file.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 
+#include <atomic>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
+
+// What the owner shares with its two threads, which may outlive it (a thread
+// still stuck when the owner goes ends by itself): answers reach the owner
+// only while it is there, and work reaches the worker only while it is there.
+struct ArchiveLink {
+    std::mutex mutex;
+    ThreadHandOver* answers = nullptr;   // the owner's; null once it is going
+    ArchiveWorker* worker = nullptr;     // null once it is gone
+    std::atomic<bool> closing{false};    // the owner is going: nothing is read any more
+    // Queue entries handed to the archive's thread and not yet taken up there,
+    // by file name: a drain leaves them to their own hand-over.
+    std::map<QString, int> handedOver;
+
+    void answer(std::function<void()> emitIt)
+    {
+        std::lock_guard lock(mutex);
+        if (answers)
+            answers->post(std::move(emitIt));
+    }
+    void toWorker(std::function<void(ArchiveWorker&)> work);
+    void hold(const QString& entryName)
+    {
+        std::lock_guard lock(mutex);
+        ++handedOver[entryName];
+    }
+    void release(const QString& entryName)
+    {
+        std::lock_guard lock(mutex);
+        if (const auto it = handedOver.find(entryName); it != handedOver.end() && --it->second == 0)
+            handedOver.erase(it);
+    }
+    bool isHeld(const QString& entryName)
+    {
+        std::lock_guard lock(mutex);
+        return handedOver.count(entryName) > 0;
+    }
+};
 
 // Lives on the archive's thread; everything it touches is its own. Its answers
 // go back through the owner's hand-over and are emitted on the owner's thread.
 class ArchiveWorker : public ThreadHandOver {
 public:
-    ArchiveWorker(BackgroundArchive& owner, ArchiveChoice choice, QString queueFolder)
-        : owner_(owner), choice_(std::move(choice)), queueFolder_(std::move(queueFolder))
-    {}
-
-    void archive(const zepa::QueuedUpload& upload)
+    ArchiveWorker(BackgroundArchive& owner, std::shared_ptr<ArchiveLink> link, ArchiveChoice choice,
+                  QString queueFolder)
+        : owner_(&owner), link_(std::move(link)), choice_(std::move(choice)), queueFolder_(std::move(queueFolder))
     {
+        link_->worker = this;
+    }
+    ~ArchiveWorker() override
+    {
+        std::lock_guard lock(link_->mutex);
+        link_->worker = nullptr;
+    }
+
+    // `entry` is the upload's queue entry, written before it was handed over
+    // (nullopt: it could not be, `queueError` says why).
+    void archive(const zepa::QueuedUpload& upload, const std::optional<QString>& entry, const QString& queueError)
+    {
+        if (entry)
+            link_->release(QFileInfo(*entry).fileName());
         ArchiveReport report;
         report.lot = QString::fromStdString(upload.identity.lot);
         const std::optional<zepa::WiringReference> reference =
@@ -31,8 +81,6 @@ public:
         report.tests = int(content.tests.size());
         report.contentHash = content.contentHash;
 
-        QString queueError;
-        const std::optional<QString> entry = enqueueUpload(queueFolder_, upload, queueError);
         StoreOutcome stored;
         if (ResultsArchive* archive = openForWriting(stored.error))
             stored = archive->store(upload.identity, content);
@@ -43,7 +91,7 @@ public:
             if (!entry)
                 report.error += QStringLiteral("\nIt could not be kept in the local queue either: ") + queueError;
             report.waiting = int(queuedUploadsFor(queueFolder_, choice_.location).size());
-            answer([owner = &owner_, report] { emit owner->uploadArchived(report); });
+            answer([owner = owner_, report] { emit owner->uploadArchived(report); });
             return;
         }
         if (entry)
@@ -51,32 +99,43 @@ public:
         report.stored = true;
         report.alreadyArchived = stored.alreadyArchived;
         report.id = stored.id;
-        const DrainOutcome drained = drainArchiveQueue(*archive_, queueFolder_);
-        report.waiting = drained.waiting;
-        if (drained.error)
-            drop(drained.error);
-        answer([owner = &owner_, report] { emit owner->uploadArchived(report); });
+        // Going away: what waits stays in the queue for the next start.
+        if (!link_->closing) {
+            const DrainOutcome drained = drainUploads(*archive_);
+            report.waiting = drained.waiting;
+            if (drained.error)
+                drop(drained.error);
+            drainSerials();
+        }
+        answer([owner = owner_, report] { emit owner->uploadArchived(report); });
     }
 
     void drain()
     {
+        if (link_->closing)
+            return;
         // Nothing waiting: the archive is not even opened (nor made).
-        if (queuedUploadsFor(queueFolder_, choice_.location).isEmpty())
+        const bool uploads = !queuedUploadsFor(queueFolder_, choice_.location).isEmpty();
+        if (!uploads && queuedSerialsFor(queueFolder_, choice_.location).empty())
             return;
         ArchiveError error;
         if (!openForWriting(error)) {
             drop(error);
             const int waiting = int(queuedUploadsFor(queueFolder_, choice_.location).size());
-            answer([owner = &owner_, waiting, text = archiveErrorText(error, choice_.location),
+            answer([owner = owner_, waiting, text = archiveErrorText(error, choice_.location),
                     failure = error.failure] { emit owner->queueDrained(0, waiting, text, failure); });
+            answerSerialsWaiting(int(queuedSerialsFor(queueFolder_, choice_.location).size()));
             return;
         }
-        const DrainOutcome drained = drainArchiveQueue(*archive_, queueFolder_);
-        if (drained.error)
-            drop(drained.error);
-        const QString text = drained.error ? archiveErrorText(drained.error, choice_.location) : QString();
-        answer([owner = &owner_, stored = drained.stored, waiting = drained.waiting, text,
-                failure = drained.error.failure] { emit owner->queueDrained(stored, waiting, text, failure); });
+        if (uploads) {
+            const DrainOutcome drained = drainUploads(*archive_);
+            if (drained.error)
+                drop(drained.error);
+            const QString text = drained.error ? archiveErrorText(drained.error, choice_.location) : QString();
+            answer([owner = owner_, stored = drained.stored, waiting = drained.waiting, text,
+                    failure = drained.error.failure] { emit owner->queueDrained(stored, waiting, text, failure); });
+        }
+        drainSerials();
     }
 
     void importFiles(const QStringList& paths, zepa::UploadIdentity identity)
@@ -88,7 +147,7 @@ public:
         ResultsArchive* archive = openForWriting(openError);
         if (!archive) {
             drop(openError);
-            answer([owner = &owner_, text = archiveErrorText(openError, choice_.location)] {
+            answer([owner = owner_, text = archiveErrorText(openError, choice_.location)] {
                 emit owner->filesImported(0, 0, text);
             });
             return;
@@ -109,11 +168,13 @@ public:
             }
             ++(stored.alreadyArchived ? already : imported);
         }
-        answer([owner = &owner_, imported, already, error] { emit owner->filesImported(imported, already, error); });
+        answer([owner = owner_, imported, already, error] { emit owner->filesImported(imported, already, error); });
     }
 
     void page(int ticket, const UploadFilter& filter, int offset, int limit, bool withTotal)
     {
+        if (link_->closing)
+            return;
         ArchivePage page;
         page.ticket = ticket;
         page.offset = offset;
@@ -135,11 +196,13 @@ public:
             page.error = archiveErrorText(error, choice_.location);
             drop(error);
         }
-        answer([owner = &owner_, page = std::move(page)] { emit owner->pageReady(page); });
+        answer([owner = owner_, page = std::move(page)] { emit owner->pageReady(page); });
     }
 
     void readUpload(std::int64_t id)
     {
+        if (link_->closing)
+            return;
         ArchiveError error;
         ArchiveAnswer<ArchivedUpload> answer;
         if (ResultsArchive* archive = open(error, ArchiveAccess::Read))
@@ -149,11 +212,13 @@ public:
         noteDamage(answer.error);
         const QString text = answer.error ? archiveErrorText(answer.error, choice_.location) : QString();
         this->answer(
-            [owner = &owner_, upload = std::move(answer.value), text] { emit owner->uploadRead(upload, text); });
+            [owner = owner_, upload = std::move(answer.value), text] { emit owner->uploadRead(upload, text); });
     }
 
     void readTests(int ticket, const TestSelection& selection)
     {
+        if (link_->closing)
+            return;
         ArchiveTests answer;
         answer.ticket = ticket;
         ArchiveError error;
@@ -166,26 +231,34 @@ public:
             answer.error = archiveErrorText(error, choice_.location);
             drop(error);
         }
-        this->answer([owner = &owner_, answer = std::move(answer)] { emit owner->testsRead(answer); });
+        // What was typed and waits in the queue is what the tests will carry.
+        if (selection.uploadId)
+            for (const QueuedSerialEntry& entry : queuedSerialsFor(queueFolder_, choice_.location))
+                if (entry.serial.uploadId == *selection.uploadId)
+                    answer.waitingSerials[entry.serial.slot] = QString::fromStdString(entry.serial.serial);
+        this->answer([owner = owner_, answer = std::move(answer)] { emit owner->testsRead(answer); });
     }
 
-    void storeSerial(std::int64_t uploadId, int slot, const QString& serial)
+    // `entry` is the serial's queue entry, written before it was handed over;
+    // it is stored with every serial typed before it, in their order.
+    void storeSerial(const zepa::QueuedSerial& serial, const std::optional<QString>& entry, const QString& queueError)
     {
-        SerialStored stored{uploadId, slot, serial, {}, {}};
-        ArchiveError error;
-        if (ResultsArchive* archive = openForWriting(error)) {
-            error = archive->setSerials(uploadId, {{slot, serial}});
-            if (!error && !serial.isEmpty()) {
-                ArchiveAnswer<std::vector<SerialUse>> use = archive->serialUse(serial);
-                error = use.error;
-                stored.use = std::move(use.value);
-            }
+        if (entry) {
+            drainSerials(*entry);
+            return;
         }
+        // Not kept in the queue: stored at once after what waits there, or lost with a message.
+        drainSerials();
+        SerialStored stored{serial.uploadId, serial.slot, QString::fromStdString(serial.serial), {}, {}};
+        ArchiveError error;
+        if (ResultsArchive* archive = openForWriting(error))
+            error = storeOne(*archive, serial, stored);
         if (error) {
-            stored.error = archiveErrorText(error, choice_.location);
+            stored.error = archiveErrorText(error, choice_.location)
+                           + QStringLiteral("\nIt could not be kept in the local queue either: ") + queueError;
             drop(error);
         }
-        answer([owner = &owner_, stored = std::move(stored)] { emit owner->serialStored(stored); });
+        answer([owner = owner_, stored = std::move(stored)] { emit owner->serialStored(stored); });
     }
 
     // The check at start: reading only, so a missing archive is not made (the
@@ -193,7 +266,7 @@ public:
     // is not even asked.
     void check()
     {
-        if (checked_ || damage_ || zepa::isServerConnection(choice_.location.toStdString()))
+        if (link_->closing || checked_ || damage_ || zepa::isServerConnection(choice_.location.toStdString()))
             return;
         ArchiveError error;
         if (ResultsArchive* archive = open(error, ArchiveAccess::Read))
@@ -203,7 +276,69 @@ public:
     }
 
 private:
-    void answer(std::function<void()> emitIt) { owner_.answers_.post(std::move(emitIt)); }
+    void answer(std::function<void()> emitIt) { link_->answer(std::move(emitIt)); }
+    void answerSerialsWaiting(int waiting)
+    {
+        if (waiting > 0)
+            answer([owner = owner_, waiting] { emit owner->serialsWaiting(waiting); });
+    }
+
+    // The queued uploads, but those handed over and not yet taken up here.
+    DrainOutcome drainUploads(ResultsArchive& archive)
+    {
+        return drainArchiveQueue(archive, queueFolder_,
+                                 [link = link_.get()](const QString& name) { return link->isHeld(name); });
+    }
+
+    // Stores `serial` and reads where else it is used.
+    ArchiveError storeOne(ResultsArchive& archive, const zepa::QueuedSerial& serial, SerialStored& stored)
+    {
+        ArchiveError error = archive.setSerials(serial.uploadId, {{serial.slot, stored.serial}});
+        if (!error && !stored.serial.isEmpty()) {
+            ArchiveAnswer<std::vector<SerialUse>> use = archive.serialUse(stored.serial);
+            error = use.error;
+            stored.use = std::move(use.value);
+        }
+        return error;
+    }
+
+    // Stores the queued serials, oldest first, until the archive fails; each
+    // stored one is answered, and of those left waiting the one of `typed`.
+    void drainSerials(const QString& typed = {})
+    {
+        const std::vector<QueuedSerialEntry> entries = queuedSerialsFor(queueFolder_, choice_.location);
+        if (entries.empty())
+            return;
+        ArchiveError error;
+        ResultsArchive* archive = openForWriting(error);
+        if (!archive && !error)
+            error = {ArchiveFailure::Failed, {}};
+        int waiting = 0;
+        for (const QueuedSerialEntry& entry : entries) {
+            SerialStored stored{
+                entry.serial.uploadId, entry.serial.slot, QString::fromStdString(entry.serial.serial), {}, {}};
+            if (!error) {
+                error = storeOne(*archive, entry.serial, stored);
+                // Stored, or refused for good (no such upload or test): out of the queue.
+                if (!error || error.failure == ArchiveFailure::NotFound) {
+                    removeQueuedUpload(entry.path);
+                    if (error)
+                        stored.error = archiveErrorText(error, choice_.location);
+                    error = {};
+                    answer([owner = owner_, stored = std::move(stored)] { emit owner->serialStored(stored); });
+                    continue;
+                }
+                drop(error);
+            }
+            ++waiting;
+            if (entry.path == typed) {
+                stored.error = archiveErrorText(error, choice_.location);
+                stored.waiting = true;
+                answer([owner = owner_, stored = std::move(stored)] { emit owner->serialStored(stored); });
+            }
+        }
+        answerSerialsWaiting(waiting);
+    }
 
     // The archive for a write: checked once a run before the first, and never
     // once found damaged (the upload then waits in the queue).
@@ -234,7 +369,7 @@ private:
             return;
         damage_ = error;
         answer(
-            [owner = &owner_, text = archiveErrorText(error, choice_.location)] { emit owner->archiveDamaged(text); });
+            [owner = owner_, text = archiveErrorText(error, choice_.location)] { emit owner->archiveDamaged(text); });
     }
 
     // The archive, opened on first use; reading a missing archive opens nothing.
@@ -255,7 +390,8 @@ private:
             archive_.reset();
     }
 
-    BackgroundArchive& owner_;
+    BackgroundArchive* owner_;   // only for the answers, which run on its thread while it is there
+    std::shared_ptr<ArchiveLink> link_;
     ArchiveChoice choice_;
     QString queueFolder_;
     std::unique_ptr<ResultsArchive> archive_;
@@ -263,62 +399,120 @@ private:
     ArchiveError damage_;    // why it is damaged, once found so
 };
 
-BackgroundArchive::BackgroundArchive(const ArchiveChoice& choice, const QString& queueFolder, QObject* parent)
-    : QObject(parent), choice_(choice)
+void ArchiveLink::toWorker(std::function<void(ArchiveWorker&)> work)
 {
-    thread_.setObjectName(QStringLiteral("archive"));
-    worker_ = new ArchiveWorker(*this, choice, queueFolder);
-    worker_->moveToThread(&thread_);
-    // The worker, and the connection it holds, end on the archive's thread.
-    connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
-    thread_.start();
+    std::lock_guard lock(mutex);
+    if (worker)
+        worker->post([worker = worker, work = std::move(work)] { work(*worker); });
+}
+
+BackgroundArchive::BackgroundArchive(const ArchiveChoice& choice, const QString& queueFolder, QObject* parent)
+    : QObject(parent), choice_(choice), queueFolder_(queueFolder), link_(std::make_shared<ArchiveLink>())
+{
+    link_->answers = &answers_;
+    thread_ = new QThread;
+    thread_->setObjectName(QStringLiteral("archive"));
+    worker_ = new ArchiveWorker(*this, link_, choice, queueFolder);
+    worker_->moveToThread(thread_);
+    queueThread_ = new QThread;
+    queueThread_->setObjectName(QStringLiteral("archive queue"));
+    queueWriter_ = new ThreadHandOver;
+    queueWriter_->moveToThread(queueThread_);
+    // The worker, and the connection it holds, end on the archive's thread; a
+    // thread left to end by itself goes once it has.
+    for (auto [thread, object] : {std::pair<QThread*, QObject*>{thread_, worker_}, {queueThread_, queueWriter_}}) {
+        connect(thread, &QThread::finished, object, &QObject::deleteLater);
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        thread->start();
+    }
 }
 
 BackgroundArchive::~BackgroundArchive()
 {
-    thread_.quit();
-    thread_.wait();
+    // No answer comes here any more, and nothing more is read.
+    {
+        std::lock_guard lock(link_->mutex);
+        link_->answers = nullptr;
+    }
+    link_->closing = true;
+    // Each thread ends behind the work handed to it: the queue's first, so that
+    // all it hands on is there before the archive's thread is told to end.
+    const QDeadlineTimer deadline(kArchiveCloseWaitMs);
+    queueWriter_->post([] { QThread::currentThread()->quit(); });
+    const bool queueEnded = queueThread_->wait(deadline);
+    link_->toWorker([](ArchiveWorker&) { QThread::currentThread()->quit(); });
+    const bool archiveEnded = thread_->wait(deadline);
+    // A thread still stuck (a server that does not answer, a held lock) ends by
+    // itself: what it was handed is in the queue for the next start.
+    if (queueEnded)
+        delete queueThread_;
+    if (archiveEnded)
+        delete thread_;
+}
+
+void BackgroundArchive::handOver(std::function<void(ArchiveWorker&)> work)
+{
+    queueWriter_->post([link = link_, work = std::move(work)]() mutable { link->toWorker(std::move(work)); });
 }
 
 void BackgroundArchive::archive(zepa::QueuedUpload upload)
 {
     upload.archive = choice_.location.toStdString();
-    worker_->post([worker = worker_, upload = std::move(upload)] { worker->archive(upload); });
+    // Written into the queue before the archive's thread has it.
+    queueWriter_->post([link = link_, folder = queueFolder_, upload = std::move(upload)] {
+        const QString name = QString::fromStdString(zepa::queueEntryName(upload));
+        link->hold(name);
+        QString queueError;
+        std::optional<QString> entry = enqueueUpload(folder, upload, queueError);
+        if (!entry)
+            link->release(name);
+        link->toWorker([upload, entry = std::move(entry), queueError](ArchiveWorker& worker) {
+            worker.archive(upload, entry, queueError);
+        });
+    });
 }
 
 void BackgroundArchive::drainQueue()
 {
-    worker_->post([worker = worker_] { worker->drain(); });
+    handOver([](ArchiveWorker& worker) { worker.drain(); });
 }
 
 void BackgroundArchive::importFiles(const QStringList& paths, const zepa::UploadIdentity& identity)
 {
-    worker_->post([worker = worker_, paths, identity] { worker->importFiles(paths, identity); });
+    handOver([paths, identity](ArchiveWorker& worker) { worker.importFiles(paths, identity); });
 }
 
 void BackgroundArchive::requestPage(int ticket, const UploadFilter& filter, int offset, int limit, bool withTotal)
 {
-    worker_->post([=, worker = worker_] { worker->page(ticket, filter, offset, limit, withTotal); });
+    handOver([=](ArchiveWorker& worker) { worker.page(ticket, filter, offset, limit, withTotal); });
 }
 
 void BackgroundArchive::requestUpload(std::int64_t id)
 {
-    worker_->post([worker = worker_, id] { worker->readUpload(id); });
+    handOver([id](ArchiveWorker& worker) { worker.readUpload(id); });
 }
 
 void BackgroundArchive::requestTests(int ticket, const TestSelection& selection)
 {
-    worker_->post([worker = worker_, ticket, selection] { worker->readTests(ticket, selection); });
+    handOver([ticket, selection](ArchiveWorker& worker) { worker.readTests(ticket, selection); });
 }
 
 void BackgroundArchive::setSerial(std::int64_t uploadId, int slot, const QString& serial)
 {
-    worker_->post([=, worker = worker_] { worker->storeSerial(uploadId, slot, serial); });
+    const zepa::QueuedSerial queued{choice_.location.toStdString(), uploadId, slot, serial.toStdString()};
+    // Written into the queue before the archive's thread has it.
+    queueWriter_->post([link = link_, folder = queueFolder_, queued] {
+        QString queueError;
+        std::optional<QString> entry = enqueueSerial(folder, queued, queueError);
+        link->toWorker([queued, entry = std::move(entry), queueError](ArchiveWorker& worker) {
+            worker.storeSerial(queued, entry, queueError);
+        });
+    });
 }
 
 void BackgroundArchive::checkArchive()
 {
-    worker_->post([worker = worker_] { worker->check(); });
+    handOver([](ArchiveWorker& worker) { worker.check(); });
 }
 
 void BackgroundArchive::waitForIdle()
@@ -331,7 +525,7 @@ void BackgroundArchive::waitForIdle()
         bool done = false;
     };
     auto signal = std::make_shared<Signal>();
-    worker_->post([signal] {
+    handOver([signal](ArchiveWorker&) {
         std::lock_guard lock(signal->mutex);
         signal->done = true;
         signal->changed.notify_one();

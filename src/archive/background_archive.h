@@ -1,12 +1,16 @@
 #pragma once
 // The archive for a window: every call returns at once and the work runs on a
-// thread of its own (handed over under a mutex, answered the same way), which opens its own connection (a connection cannot move
-// between threads) and keeps it. An upload is written into the local queue
-// first and leaves it once stored; what waits there is stored at start and
-// after each upload that goes in. The file is checked once a run before the
-// first write into it (checkArchive() asks for it early); once found damaged,
-// nothing more is written into it until the next start, and uploads wait in
-// the queue.
+// thread of its own (handed over under a mutex, answered the same way), which
+// opens its own connection (a connection cannot move between threads) and
+// keeps it. An upload or a serial is written into the local queue on a second
+// thread before the archive's thread is handed it, so what waits behind a busy
+// archive is on the disk already; it leaves the queue once stored, and what
+// waits there is stored at start and after each upload that goes in. Going
+// away waits a bounded time (kArchiveCloseWaitMs) for the writes handed over,
+// and leaves a thread that is stuck to end by itself. The file is checked once
+// a run before the first write into it (checkArchive() asks for it early);
+// once found damaged, nothing more is written into it until the next start,
+// and uploads wait in the queue.
 
 #include "archive/archive_environment.h"
 #include "archive/archive_queue_entry.h"
@@ -17,6 +21,9 @@
 #include <QThread>
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 // What became of one upload, for the status bar.
@@ -47,6 +54,7 @@ struct ArchivePage {
 struct ArchiveTests {
     int ticket = 0;
     std::vector<StoredTest> tests;
+    std::map<int, QString> waitingSerials;   // slot -> the serial waiting in the queue (one upload's tests)
     QString error;
 };
 
@@ -57,9 +65,14 @@ struct SerialStored {
     QString serial;
     std::vector<SerialUse> use;   // every lot whose tests carry it, this one included
     QString error;                // when it could not be stored
+    bool waiting = false;         // not stored yet but kept in the local queue (`error` says why)
 };
 
+// How long going away waits for the archive's threads (the program ends within 2 s).
+inline constexpr int kArchiveCloseWaitMs = 1500;
+
 class ArchiveWorker;
+struct ArchiveLink;
 
 class BackgroundArchive : public QObject {
     Q_OBJECT
@@ -90,7 +103,7 @@ public:
     // already; archiveDamaged says when it is damaged.
     void checkArchive();
 
-    // Waits until the work asked for so far is done (tests, and the end of the program).
+    // Waits until the work asked for so far is done (tests).
     void waitForIdle();
 
 signals:
@@ -103,13 +116,21 @@ signals:
     void serialStored(const SerialStored& stored);
     // The archive was found damaged (by the check or by any use): why, in plain words.
     void archiveDamaged(const QString& error);
+    // `waiting` serials are left in the queue after a try to store them.
+    void serialsWaiting(int waiting);
 
 private:
-    friend class ArchiveWorker;
+    // Runs `work` on the archive's thread, after the work asked for before.
+    void handOver(std::function<void(ArchiveWorker&)> work);
 
     ArchiveChoice choice_;
+    QString queueFolder_;
     ThreadHandOver answers_;   // the worker's answers, emitted on this object's thread
-    QThread thread_;
+    std::shared_ptr<ArchiveLink> link_;
+    // Both threads are the owner's until it goes; one still busy then ends by itself.
+    QThread* queueThread_ = nullptr;   // writes queue entries, then hands the work on
+    ThreadHandOver* queueWriter_ = nullptr;
+    QThread* thread_ = nullptr;
     ArchiveWorker* worker_ = nullptr;
     int lastTicket_ = 0;
 };

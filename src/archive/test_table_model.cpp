@@ -3,6 +3,7 @@
 #include "archive/archive_arguments.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QStyle>
 
 TestTableModel::TestTableModel(BackgroundArchive& archive, QObject* parent)
@@ -12,9 +13,20 @@ TestTableModel::TestTableModel(BackgroundArchive& archive, QObject* parent)
     connect(&archive_, &BackgroundArchive::serialStored, this, &TestTableModel::takeSerial);
 }
 
+namespace {
+
+const QString kWaitingNote = QStringLiteral("waiting for the archive");
+
+QString testName(int slot)
+{
+    return QStringLiteral("test %1").arg(slot, 3, 10, QLatin1Char('0'));
+}
+
+}   // namespace
+
 void TestTableModel::setUpload(std::int64_t id, const QString& lot)
 {
-    if (id == uploadId_ && !rows_.empty())
+    if (id == uploadId_ && (id == 0 || reading_ || !rows_.empty()))
         return;
     beginResetModel();
     uploadId_ = id;
@@ -23,6 +35,7 @@ void TestTableModel::setUpload(std::int64_t id, const QString& lot)
     stored_.clear();
     endResetModel();
     ticket_ = archive_.newTicket();
+    reading_ = id != 0;
     if (id == 0)
         return;
     TestSelection selection;
@@ -34,10 +47,18 @@ void TestTableModel::takeTests(const ArchiveTests& tests)
 {
     if (tests.ticket != ticket_)
         return;   // an answer for an upload no longer shown
+    reading_ = false;
     beginResetModel();
     rows_.clear();
-    for (const StoredTest& test : tests.tests)
-        rows_.push_back({test, {}, false});
+    for (const StoredTest& test : tests.tests) {
+        Row row{test, {}, false, false};
+        if (const auto waiting = tests.waitingSerials.find(test.slot); waiting != tests.waitingSerials.end()) {
+            row.test.serial = waiting->second;
+            row.note = kWaitingNote;
+            row.waiting = true;
+        }
+        rows_.push_back(row);
+    }
     endResetModel();
     emit testsArrived(tests.error);
 }
@@ -69,6 +90,9 @@ QVariant TestTableModel::data(const QModelIndex& index, int role) const
         case Verdict:
             return QString::fromLatin1(zepa::verdictName(test.verdict));
         case Serial:
+            if (role == Qt::DisplayRole && row.waiting)
+                return test.serial.isEmpty() ? QStringLiteral("(none, waiting)")
+                                             : test.serial + QStringLiteral(" (waiting)");
             return test.serial;
         case Note:
             return row.note;
@@ -76,6 +100,13 @@ QVariant TestTableModel::data(const QModelIndex& index, int role) const
     }
     if (role == Qt::DecorationRole && index.column() == Note && row.warning)
         return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    if (role == Qt::FontRole && index.column() == Serial && row.waiting) {
+        QFont font;
+        font.setItalic(true);
+        return font;
+    }
+    if (role == Qt::ToolTipRole && index.column() == Serial && row.waiting)
+        return QStringLiteral("Kept in the local queue: stored as soon as the archive can be written");
     if (role == Qt::ToolTipRole && index.column() == Serial)
         return QStringLiteral("Type or scan the cable's serial number; Enter stores it and goes to the next test");
     if (role == Qt::ToolTipRole && index.column() == Note && !row.note.isEmpty())
@@ -115,6 +146,7 @@ bool TestTableModel::setData(const QModelIndex& index, const QVariant& value, in
     row.test.serial = serial;
     row.note = QStringLiteral("storing...");
     row.warning = false;
+    row.waiting = false;
     emit dataChanged(this->index(index.row(), Serial), this->index(index.row(), Note));
     archive_.setSerial(uploadId_, row.test.slot, serial);
     return true;
@@ -130,9 +162,20 @@ void TestTableModel::takeSerial(const SerialStored& stored)
             continue;
         if (row.test.serial != stored.serial)
             return;   // typed over again meanwhile: the later answer counts
-        const QString test = QStringLiteral("test %1").arg(stored.slot, 3, 10, QLatin1Char('0'));
-        if (!stored.error.isEmpty()) {
-            row.test.serial = stored_[stored.slot];
+        const QString test = testName(stored.slot);
+        row.waiting = stored.waiting;
+        if (stored.waiting) {
+            // Kept: it stays in the cell and goes in once the archive answers.
+            row.note = kWaitingNote;
+            row.warning = false;
+            emit serialNote(QStringLiteral("The serial of %1 waits in the local queue until the archive can be "
+                                           "written: %2")
+                                .arg(test, stored.error),
+                            true);
+        } else if (!stored.error.isEmpty()) {
+            const auto before = stored_.find(stored.slot);
+            if (before != stored_.end())
+                row.test.serial = before->second;
             row.note.clear();
             row.warning = false;
             emit serialNote(QStringLiteral("The serial of %1 was not stored: %2").arg(test, stored.error), true);

@@ -2,7 +2,8 @@
 // The tests of one upload for the archive window, with their serial numbers,
 // which are edited in place: a new serial goes to the archive's thread at once,
 // and the answer marks a retest (the serial twice in this lot) or a serial
-// already used in another lot, which is kept but warned about.
+// already used in another lot, which is kept but warned about. A serial the
+// archive cannot take now waits in the local queue and shows so in its cell.
 
 #include "archive/background_archive.h"
 
@@ -40,6 +41,7 @@ private:
         StoredTest test;
         QString note;
         bool warning = false;
+        bool waiting = false;   // the serial is in the local queue, not yet in the archive
     };
 
     void takeTests(const ArchiveTests& tests);
@@ -51,4 +53,5 @@ private:
     std::vector<Row> rows_;
     std::map<int, QString> stored_;   // slot -> the serial the archive holds, while a new one is on its way
     int ticket_ = 0;
+    bool reading_ = false;   // the tests of uploadId_ are on their way
 };

@@ -145,6 +145,39 @@ TEST(QueueEntry, NamesSortOldestFirstAndTellLotsApart)
     EXPECT_EQ(queueEntryName(early), queueEntryName(sampleUpload()));
 }
 
+TEST(QueuedSerial, ComesBackAsItWentInAndAnEntryCutShortIsNone)
+{
+    const QueuedSerial serial{"postgresql:///zepa?host=/tmp", 4711, 100, std::string("SN\n7\0x", 6)};
+    const std::string bytes = encodeQueuedSerial(serial);
+    const std::optional<QueuedSerial> back = decodeQueuedSerial(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->archive, serial.archive);
+    EXPECT_EQ(back->uploadId, 4711);
+    EXPECT_EQ(back->slot, 100);
+    EXPECT_EQ(back->serial, serial.serial);
+    // Taking a serial away is an entry too.
+    EXPECT_EQ(decodeQueuedSerial(encodeQueuedSerial({"a", 1, 1, ""}))->serial, "");
+    for (std::size_t size = 0; size < bytes.size(); ++size)
+        EXPECT_FALSE(decodeQueuedSerial(bytes.substr(0, size))) << size;
+    EXPECT_FALSE(decodeQueuedSerial(bytes + "x"));
+    // An upload's entry is not a serial's, nor the other way round.
+    EXPECT_FALSE(decodeQueuedSerial(encodeQueuedUpload(sampleUpload())));
+    EXPECT_FALSE(decodeQueuedUpload(bytes));
+    std::string notANumber = encodeQueuedSerial({"a", 1, 1, "S"});
+    notANumber.replace(notANumber.find("upload 1\n1"), 10, "upload 1\nx");
+    EXPECT_FALSE(decodeQueuedSerial(notANumber));
+}
+
+TEST(QueuedSerial, NamesSortInTheOrderTheyWereGiven)
+{
+    const QueuedSerial first{"a", 1, 1, "SN-2"};
+    const QueuedSerial second{"a", 1, 1, "SN-1"};
+    EXPECT_LT(queuedSerialName(first, 1797239382000), queuedSerialName(second, 1797239382001));
+    EXPECT_LT(queuedSerialName(second, 999), queuedSerialName(first, 1000));
+    EXPECT_NE(queuedSerialName(first, 5), queuedSerialName(second, 5));
+    EXPECT_EQ(queuedSerialName(first, 5).substr(queuedSerialName(first, 5).size() - 7), ".serial");
+}
+
 struct LocationCase {
     const char* name;
     std::optional<std::string> option, variable, dataHome, home;

@@ -12,11 +12,14 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -510,6 +513,32 @@ TEST_P(ArchiveOnEachEngine, AnOlderUploadQueuedAfterANewerOneIsStoredFirst)
                       ? QStringLiteral("SELECT group_concat(lot) FROM (SELECT lot FROM uploads ORDER BY id)")
                       : QStringLiteral("SELECT string_agg(lot, ',' ORDER BY id) FROM uploads")),
               "OLDER,NEWER");
+}
+
+// Serials typed while the archive could not take them wait in the order they
+// were typed, each archive's apart; what is not a regular file is passed over
+// without waiting on it.
+TEST(SerialQueue, SerialsWaitInTheOrderTheyWereTypedAndNothingButFilesIsRead)
+{
+    QTemporaryDir dir;
+    const QString queue = dir.filePath(QStringLiteral("queue"));
+    const std::string here = "postgresql:///zepa?host=/tmp";
+    QString error;
+    for (const char* serial : {"SN-3", "SN-1", "", "SN-2"})
+        ASSERT_TRUE(enqueueSerial(queue, {here, 7, 1, serial}, error)) << error.toStdString();
+    ASSERT_TRUE(enqueueSerial(queue, {"/other.sqlite", 7, 1, "SN-9"}, error));
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(QDir(queue).filePath(QStringLiteral("000000000000001-a.serial"))).constData(), 0600),
+        0);
+    ASSERT_TRUE(QFile::link(QDir(queue).filePath(QStringLiteral("000000000000001-a.serial")),
+                            QDir(queue).filePath(QStringLiteral("000000000000002-b.serial"))));
+    std::vector<std::string> serials;
+    for (const QueuedSerialEntry& entry : queuedSerialsFor(queue, QString::fromStdString(here))) {
+        EXPECT_EQ(entry.serial.uploadId, 7);
+        serials.push_back(entry.serial.serial);
+    }
+    EXPECT_EQ(serials, (std::vector<std::string>{"SN-3", "SN-1", "", "SN-2"}));
+    EXPECT_EQ(queuedSerialsFor(queue, QStringLiteral("/other.sqlite")).size(), 1u);
 }
 
 // Readers and writers on other threads each open their own connection.

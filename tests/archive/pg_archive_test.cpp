@@ -9,6 +9,7 @@
 #include "archive/archive_window.h"
 #include "archive/background_archive.h"
 #include "archive/server_connection.h"
+#include "archive/test_table_model.h"
 #include "archive/upload_table_model.h"
 #include "archive_fixture.h"
 #include "cli_run.h"
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -367,6 +369,56 @@ TEST_F(PostgresArchive, TheWindowCountsWhatWaitsForTheServerAndSendsItWhenItAnsw
     qunsetenv("ZEPA_ARCHIVE");
     qputenv("XDG_DATA_HOME", dataHome);
     EXPECT_EQ(sql(QStringLiteral("SELECT string_agg(lot, ',' ORDER BY id) FROM uploads")), "first,second");
+}
+
+// Serials scanned while the server is away wait in the queue, shown so in
+// their cells, the editor going on from test to test; the window keeps its
+// width; once the server answers they are stored in the order scanned.
+TEST_F(PostgresArchive, SerialsScannedWhileTheServerIsAwayWaitAndGoInWhenItAnswers)
+{
+    auto writer = openForWriting(location);
+    ASSERT_TRUE(writer);
+    ASSERT_FALSE(writer->store(identityFor("A"), contentOf(variantSet(3, 1), std::nullopt)).error);
+    writer.reset();
+    const QString queue = dir.filePath(QStringLiteral("queue"));
+    BackgroundArchive archive({location, false}, queue);
+    ArchiveWindow window(archive);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const TestTableModel& tests = window.testModel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tests.rowCount() == 3; }, 20000));
+    const int width = window.width();
+    stopped = server().stop(QStringLiteral("fast"));
+    ASSERT_TRUE(stopped);
+    window.testView().setFocus();
+    window.testView().setCurrentIndex(tests.index(0, TestTableModel::Serial));
+    const auto serialShown = [&](int row) { return tests.index(row, TestTableModel::Serial).data().toString(); };
+    for (const char* serial : {"PGSN1", "PGSN2"}) {
+        for (const char c : std::string(serial))
+            QTest::keyClick(QApplication::focusWidget(), c);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return serialShown(0) == QStringLiteral("PGSN1 (waiting)")
+                   && serialShown(1) == QStringLiteral("PGSN2 (waiting)");
+        },
+        20000))
+        << serialShown(0).toStdString() << " " << serialShown(1).toStdString();
+    EXPECT_EQ(window.testView().currentIndex().row(), 2);
+    EXPECT_EQ(window.width(), width);
+    EXPECT_EQ(QDir(queue).entryList({QStringLiteral("*.serial")}, QDir::Files).size(), 2);
+
+    ASSERT_TRUE(server().resume());
+    stopped = false;
+    archive.drainQueue();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return serialShown(0) == QStringLiteral("PGSN1") && serialShown(1) == QStringLiteral("PGSN2"); }, 20000));
+    archive.waitForIdle();
+    EXPECT_EQ(sql(QStringLiteral("SELECT string_agg(serial, ',' ORDER BY slot) FROM tests WHERE serial IS NOT NULL")),
+              "PGSN1,PGSN2");
+    EXPECT_TRUE(QDir(queue).entryList({QStringLiteral("*.serial")}, QDir::Files).isEmpty());
 }
 
 // Another station's upload appears in a shown archive window by itself.

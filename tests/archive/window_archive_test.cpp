@@ -1,13 +1,17 @@
 // The window's archive, driven through the real main window offscreen: an
 // upload archived under the current lot with the status bar saying so, a
 // failure kept in the queue and stored at the next start, the lot item and
-// its form, and the archive window (Ctrl+H) opening an upload in the window.
+// its form, the archive window (Ctrl+H) opening an upload in the window and
+// showing only the chosen upload's tests, and the window and the program
+// closing at once, losing nothing, while the archive is stuck.
 
 #include "app/window_archive.h"
 #include "app/zepa_dlg.h"
 #include "archive/archive_date_box.h"
+#include "archive/archive_queue.h"
 #include "archive/archive_window.h"
 #include "archive/station_form.h"
+#include "archive/test_table_model.h"
 #include "archive/upload_table_model.h"
 #include "archive_fixture.h"
 #include "files/result_file.h"
@@ -19,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +40,8 @@
 #include <algorithm>
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +49,69 @@ namespace {
 
 using namespace zepa;
 using namespace zepa::test;
+
+// Another program holding the archive's write lock (sqlite3 inside BEGIN
+// IMMEDIATE) until it lets go.
+class WriteLockHolder {
+public:
+    explicit WriteLockHolder(const QString& path)
+    {
+        process_.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path});
+        process_.write("BEGIN IMMEDIATE;\nSELECT 'locked';\n");
+        held_ = QTest::qWaitFor([&] { return process_.waitForReadyRead(50) || !process_.peek(1).isEmpty(); }, 10000)
+                && process_.readAll().contains("locked");
+    }
+    ~WriteLockHolder() { release(); }
+    bool held() const { return held_; }
+    void release()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.write("ROLLBACK;\n");
+        process_.closeWriteChannel();
+        process_.waitForFinished(10000);
+    }
+
+private:
+    QProcess process_;
+    bool held_ = false;
+};
+
+// A PostgreSQL server that takes connections and never answers: a socket
+// that listens and never accepts. Closing it ends the connections waiting.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::listen(socket_, 16) == 0
+            && ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(socket_); }
+    // A connection that waits for the server a minute before it gives up.
+    QString location() const
+    {
+        return QStringLiteral("postgresql://zepa@127.0.0.1:%1/zepa?connect_timeout=60&sslmode=disable").arg(port_);
+    }
+    bool listening() const { return port_ != 0; }
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
+// Types `text` as a scanner does: each key to whatever has the focus then.
+void scan(const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
 
 class WindowArchiveTest : public ::testing::Test {
 protected:
@@ -121,6 +191,105 @@ TEST_F(WindowArchiveTest, AnUploadThatCannotBeArchivedWaitsAndGoesInAtTheNextSta
     CZepaDlg window;
     ASSERT_TRUE(waitForSummary(window, QStringLiteral("Archived 1 waiting upload")));
     EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT lot, test_count FROM uploads")), "L|5");
+}
+
+// Handed over behind another program's write lock, 300 ms apart, and the
+// window closed 100 ms after the last: the window goes at once, and all three
+// are in the queue.
+TEST_F(WindowArchiveTest, UploadsHandedOverJustBeforeTheWindowClosesAreKeptWhileTheArchiveIsBusy)
+{
+    ASSERT_TRUE(openForWriting(archive));
+    WriteLockHolder lock(archive);
+    ASSERT_TRUE(lock.held());
+    QElapsedTimer closing;
+    {
+        CZepaDlg window;
+        window.windowArchive().setLot(QStringLiteral("L"));
+        for (int i = 1; i <= 3; ++i) {
+            window.windowArchive().archiveUpload(variantSet(4, i), ReferenceChoice(), QStringLiteral("/dev/ttyUSB0"));
+            QTest::qWait(i < 3 ? 300 : 100);
+        }
+        closing.start();
+    }
+    EXPECT_LT(closing.elapsed(), 2000);
+    EXPECT_EQ(queuedUploadsFor(archiveQueueFolder(), archive).size(), 3);
+    EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT count(*) FROM uploads")), "0");
+    // Once the lock is let go, the archive's thread left behind stores what it
+    // was handed (a next start would find them in the queue otherwise).
+    lock.release();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return sqlite3(archive, QStringLiteral("SELECT count(*) FROM uploads")) == "3"
+                   && queuedUploadsFor(archiveQueueFolder(), archive).isEmpty();
+        },
+        20000))
+        << sqlite3(archive, QStringLiteral("SELECT count(*) FROM uploads"));
+}
+
+// A server that never answers: the window still goes at once, and the upload
+// waits in the queue.
+TEST_F(WindowArchiveTest, TheWindowClosesAtOnceWhileTheServerDoesNotAnswer)
+{
+    SilentServer server;
+    ASSERT_TRUE(server.listening());
+    qputenv("ZEPA_ARCHIVE", server.location().toUtf8());
+    QElapsedTimer closing;
+    {
+        CZepaDlg window;
+        window.windowArchive().archiveUpload(variantSet(4, 1), ReferenceChoice(), QStringLiteral("/dev/ttyUSB0"));
+        QTest::qWait(300);   // the archive's thread waits for the server by now
+        closing.start();
+    }
+    EXPECT_LT(closing.elapsed(), 2000);
+    EXPECT_EQ(queuedUploadsFor(archiveQueueFolder(), server.location()).size(), 1);
+}
+
+// The real program, closed the moment it is shown while the archive is stuck
+// with an upload of an earlier run to store: it ends within 2 s, whole, and
+// the upload still waits.
+TEST_F(WindowArchiveTest, TheProgramEndsWithinTwoSecondsWhileTheArchiveIsStuck)
+{
+    ASSERT_TRUE(openForWriting(archive));
+    SilentServer server;
+    ASSERT_TRUE(server.listening());
+    for (const bool held : {true, false}) {
+        const QString location = held ? archive : server.location();
+        SCOPED_TRACE(location.toStdString());
+        QueuedUpload waiting;
+        waiting.archive = location.toStdString();
+        waiting.identity = identityFor("L");
+        waiting.set = variantSet(4, 1);
+        QString error;
+        ASSERT_TRUE(enqueueUpload(archiveQueueFolder(), waiting, error)) << error.toStdString();
+        std::optional<WriteLockHolder> lock;
+        if (held)
+            ASSERT_TRUE(lock.emplace(archive).held());
+
+        const QString log = dir.filePath(QStringLiteral("log"));
+        QFile::remove(log);
+        QDir(dir.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(dir.filePath(QStringLiteral("run")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));   // an instance of its own
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), qEnvironmentVariable("XDG_DATA_HOME"));
+        env.insert(QStringLiteral("ZEPA_ARCHIVE"), location);
+        env.insert(QStringLiteral("ZEPA_TEST_LOG"), log);
+        env.insert(QStringLiteral("ZEPA_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+        QProcess zepa;
+        zepa.setProcessEnvironment(env);
+        zepa.start(QStringLiteral(ZEPA_BUILD_DIR "/src/app/zepa"), {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fileBytes(log).contains("shown"); }, 30000));
+        QElapsedTimer ending;
+        ending.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return zepa.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_LT(ending.elapsed(), 2000);
+        EXPECT_EQ(zepa.exitStatus(), QProcess::NormalExit) << zepa.readAllStandardError().toStdString();
+        EXPECT_EQ(zepa.exitCode(), 0);
+        EXPECT_EQ(queuedUploadsFor(archiveQueueFolder(), location).size(), 1);
+    }
 }
 
 TEST_F(WindowArchiveTest, UploadsAreNotArchivedWhenTheFormSaysSo)
@@ -263,6 +432,62 @@ TEST_F(WindowArchiveTest, CtrlHOpensTheArchiveWindowWhoseRowsFilterAndOpenInTheW
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("resultsOrigin"))->text(),
               QStringLiteral("Archived upload %1, lot A").arg(id));
     archiveWindow->close();
+}
+
+// The tests shown are those of the upload chosen in the list, and none when
+// the list has none: a serial typed then goes nowhere. Tab leaves the list
+// of uploads without choosing another.
+TEST_F(WindowArchiveTest, TheTestsShownAreAlwaysThoseOfTheUploadChosenInTheList)
+{
+    {
+        auto writer = openForWriting(archive);
+        ASSERT_TRUE(writer);
+        ASSERT_FALSE(writer->store(identityFor("A", 1797239382), contentOf(variantSet(3, 1), std::nullopt)).error);
+        ASSERT_FALSE(writer->store(identityFor("B", 1797239383), contentOf(variantSet(4, 2), std::nullopt)).error);
+    }
+    BackgroundArchive background({archive, false}, dir.filePath(QStringLiteral("queue")));
+    ArchiveWindow window(background);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const UploadTableModel& uploads = window.model();
+    const TestTableModel& tests = window.testModel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return uploads.total() == 2 && tests.rowCount() == 4; }, 20000));
+    const std::int64_t newest = uploads.upload(0).id;
+    EXPECT_EQ(tests.uploadId(), newest);
+
+    // Tab goes on to the next control; the chosen upload stays.
+    auto* list = window.findChild<QTableView*>(QStringLiteral("uploads"));
+    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_FALSE(list->hasFocus());
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_EQ(list->currentIndex().column(), 0);
+    EXPECT_EQ(tests.uploadId(), newest);
+
+    auto* lotFilter = window.findChild<QLineEdit*>(QStringLiteral("lotFilter"));
+    lotFilter->setFocus();
+    QTest::keyClicks(lotFilter, QStringLiteral("WO"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return uploads.total() == 0; }, 20000));
+    EXPECT_EQ(tests.rowCount(), 0);
+    EXPECT_EQ(tests.uploadId(), 0);
+    window.testView().setFocus();
+    scan(QStringLiteral("GHOST-1"));
+    background.waitForIdle();
+    QApplication::processEvents();
+    EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT count(*) FROM tests WHERE serial IS NOT NULL")), "0");
+
+    // A filter the chosen upload passes keeps it chosen, with its tests.
+    lotFilter->clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return uploads.total() == 2 && tests.rowCount() == 4; }, 20000));
+    list->setCurrentIndex(uploads.index(1, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tests.rowCount() == 3; }, 20000));
+    const std::int64_t older = uploads.upload(1).id;
+    lotFilter->setText(QStringLiteral("A"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return uploads.total() == 1 && tests.rowCount() == 3; }, 20000));
+    EXPECT_EQ(tests.uploadId(), older);
+    EXPECT_EQ(uploads.upload(list->currentIndex().row()).id, older);
 }
 
 // The day filters take whole local days, both ends included; the others
