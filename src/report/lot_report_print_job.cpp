@@ -26,8 +26,7 @@ LotReportPrintJob* LotReportPrintJob::start(QWidget* dialogParent, std::unique_p
 LotReportPrintJob::LotReportPrintJob(QWidget* dialogParent, std::unique_ptr<QPrinter> printer,
                                      std::shared_ptr<const zepa::LotReport> report)
     : QObject(dialogParent), dialogParent_(dialogParent), printer_(std::move(printer)), report_(std::move(report))
-{
-}
+{}
 
 LotReportPrintJob::~LotReportPrintJob()
 {
@@ -61,8 +60,8 @@ void LotReportPrintJob::begin()
         paintSlice();   // the device refused: say so
         return;
     }
-    progress_ = new QProgressDialog(tr("Printing the lot report..."), tr("Cancel"), 0, pages_->pageCount(),
-                                    dialogParent_);
+    progress_ =
+        new QProgressDialog(tr("Printing the lot report..."), tr("Cancel"), 0, pages_->pageCount(), dialogParent_);
     progress_->setObjectName(QStringLiteral("lotReportProgress"));
     progress_->setWindowTitle(tr("Lot report"));
     progress_->setMinimumDuration(kProgressDelayMs);
@@ -104,7 +103,8 @@ void LotReportPrintJob::paintSlice()
         message = printFailedMessage(PrintFailure{zepa::PrintError::CannotWriteFile, pdfPath_, file_->failure()});
     else if (file_) {
         rememberFolderOf(pdfPath_);
-        message = tr("The lot report is saved as %1").arg(QDir::toNativeSeparators(QFileInfo(pdfPath_).absoluteFilePath()));
+        message =
+            tr("The lot report is saved as %1").arg(QDir::toNativeSeparators(QFileInfo(pdfPath_).absoluteFilePath()));
     }
     end(false, message);
 }
