@@ -61,7 +61,5 @@ void LotReportCommand::present(const zepa::LotReport& report)
         preview->open();
         return;
     }
-    const PrintResult printed = printLotReportWithDialog(dialogParent_, report);
-    if (printed.failure)
-        UserPrompts::current().message(dialogParent_, printFailedMessage(*printed.failure));
+    printLotReportWithDialog(dialogParent_, std::make_shared<const zepa::LotReport>(report));
 }

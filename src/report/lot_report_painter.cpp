@@ -10,6 +10,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -150,18 +152,74 @@ private:
 
 }   // namespace
 
+struct LotReportPages::State {
+    explicit State(QPagedPaintDevice& onto) : device(onto) {}
+    QPagedPaintDevice& device;
+    QPainter painter;
+    std::unique_ptr<PagePainter> pages;
+    std::vector<zepa::LotPage> layout;
+    std::size_t next = 0;
+    bool failed = false;
+};
+
+LotReportPages::LotReportPages(QPagedPaintDevice& device, const zepa::LotReport& report)
+    : state_(std::make_unique<State>(device))
+{
+    if (!state_->painter.begin(&device)) {
+        state_->failed = true;
+        return;
+    }
+    state_->painter.setRenderHint(QPainter::Antialiasing);
+    state_->pages = std::make_unique<PagePainter>(state_->painter, report, device.width());
+    state_->layout = zepa::layOutLotReport(report, state_->pages->metrics());
+}
+
+LotReportPages::~LotReportPages()
+{
+    if (state_->painter.isActive())
+        state_->painter.end();
+}
+
+int LotReportPages::pageCount() const
+{
+    return int(state_->layout.size());
+}
+
+int LotReportPages::pagesPainted() const
+{
+    return int(state_->next);
+}
+
+bool LotReportPages::atEnd() const
+{
+    return state_->failed || state_->next >= state_->layout.size();
+}
+
+bool LotReportPages::paintNextPage()
+{
+    if (atEnd())
+        return false;
+    const std::size_t i = state_->next;
+    if (i > 0 && !state_->device.newPage()) {
+        state_->failed = true;
+        return false;
+    }
+    state_->pages->paintPage(state_->layout[i], int(i + 1), int(state_->layout.size()));
+    ++state_->next;
+    return true;
+}
+
+bool LotReportPages::finish()
+{
+    if (!state_->painter.isActive())
+        return false;
+    return state_->painter.end() && !state_->failed;
+}
+
 bool paintLotReport(QPagedPaintDevice& device, const zepa::LotReport& report)
 {
-    QPainter painter;
-    if (!painter.begin(&device))
-        return false;
-    painter.setRenderHint(QPainter::Antialiasing);
-    PagePainter pages(painter, report, device.width());
-    const std::vector<zepa::LotPage> layout = zepa::layOutLotReport(report, pages.metrics());
-    for (std::size_t i = 0; i < layout.size(); ++i) {
-        if (i > 0 && !device.newPage())
-            return false;
-        pages.paintPage(layout[i], int(i + 1), int(layout.size()));
+    LotReportPages pages(device, report);
+    while (pages.paintNextPage()) {
     }
-    return painter.end();
+    return pages.finish();
 }

@@ -3,12 +3,11 @@
 #include "files/file_replacement.h"
 #include "files/remembered_folder.h"
 #include "report/lot_report_painter.h"
+#include "report/lot_report_print_job.h"
 #include "report/lot_report_text.h"
 #include "ui/user_prompts.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
@@ -29,11 +28,8 @@ std::optional<PrintFailure> writePdf(const QString& path, const QPageLayout& lay
         return PrintFailure{zepa::PrintError::CannotWriteFile, path, file.failure()};
     bool painted = false;
     {
-        QPdfWriter writer(&file.device());
-        writer.setResolution(resolution);
-        writer.setPageLayout(layout);
-        writer.setTitle(QStringLiteral("Lot report %1").arg(QString::fromStdString(report.lot)));
-        painted = paintLotReport(writer, report);
+        const std::unique_ptr<QPdfWriter> writer = makeLotReportPdfWriter(file.device(), layout, resolution, report);
+        painted = paintLotReport(*writer, report);
     }   // the writer has written the whole file once it is gone
     if (!painted)
         return PrintFailure{zepa::PrintError::DocumentRefused, path, {}};
@@ -43,6 +39,23 @@ std::optional<PrintFailure> writePdf(const QString& path, const QPageLayout& lay
 }
 
 }   // namespace
+
+std::unique_ptr<QPdfWriter> makeLotReportPdfWriter(QIODevice& device, const QPageLayout& layout, int resolution,
+                                                   const zepa::LotReport& report)
+{
+    auto writer = std::make_unique<QPdfWriter>(&device);
+    writer->setResolution(resolution);
+    writer->setPageLayout(layout);
+    writer->setTitle(QStringLiteral("Lot report %1").arg(QString::fromStdString(report.lot)));
+    return writer;
+}
+
+void setUpLotReportPrinter(QPrinter& printer)
+{
+    printer.setFullPage(false);
+    printer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
+    printer.setDocName(QString());
+}
 
 std::optional<PrintFailure> writeLotReportPdf(const QString& path, const zepa::LotReport& report)
 {
@@ -55,9 +68,7 @@ std::optional<PrintFailure> writeLotReportPdf(const QString& path, const zepa::L
 
 std::optional<PrintFailure> printLotReportOn(QPrinter& printer, const zepa::LotReport& report)
 {
-    printer.setFullPage(false);
-    printer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
-    printer.setDocName(QString());
+    setUpLotReportPrinter(printer);
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         return writePdf(printer.outputFileName(), printer.pageLayout(), printer.resolution(), report);
     if (!paintLotReport(printer, report))
@@ -65,24 +76,16 @@ std::optional<PrintFailure> printLotReportOn(QPrinter& printer, const zepa::LotR
     return std::nullopt;
 }
 
-PrintResult printLotReportWithDialog(QWidget* dialogParent, const zepa::LotReport& report)
+void printLotReportWithDialog(QWidget* dialogParent, std::shared_ptr<const zepa::LotReport> report)
 {
-    QPrinter printer(QPrinter::HighResolution);
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     // A PDF file is offered in the lot's name, where the last file went; a printer stays the first choice.
     const QString folder = rememberedStartFolder();
-    printer.setOutputFileName(QDir(folder.isEmpty() ? QDir::currentPath() : folder)
-                                  .filePath(QString::fromStdString(zepa::lotReportFileName(report.lot, ".pdf"))));
+    printer->setOutputFileName(QDir(folder.isEmpty() ? QDir::currentPath() : folder)
+                                   .filePath(QString::fromStdString(zepa::lotReportFileName(report->lot, ".pdf"))));
     if (!QPrinterInfo::defaultPrinter().isNull())
-        printer.setOutputFormat(QPrinter::NativeFormat);
-    if (!UserPrompts::current().choosePrinter(dialogParent, printer))
-        return {zepa::PrintOutcome::Cancelled, std::nullopt};
-    if (std::optional<PrintFailure> failure = printLotReportOn(printer, report))
-        return {zepa::PrintOutcome::Failed, std::move(failure)};
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        const QString path = QDir::toNativeSeparators(QFileInfo(printer.outputFileName()).absoluteFilePath());
-        rememberFolderOf(printer.outputFileName());
-        UserPrompts::current().message(
-            dialogParent, QCoreApplication::translate("LotReport", "The lot report is saved as %1").arg(path));
-    }
-    return {zepa::PrintOutcome::Printed, std::nullopt};
+        printer->setOutputFormat(QPrinter::NativeFormat);
+    if (!UserPrompts::current().choosePrinter(dialogParent, *printer))
+        return;
+    LotReportPrintJob::start(dialogParent, std::move(printer), std::move(report));
 }

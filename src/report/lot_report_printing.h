@@ -8,8 +8,12 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class QIODevice;
+class QPageLayout;
+class QPdfWriter;
 class QPrinter;
 class QWidget;
 
@@ -19,5 +23,13 @@ std::optional<PrintFailure> writeLotReportPdf(const QString& path, const zepa::L
 // The report on `printer` as set up by a print dialog (a PDF file written safely).
 std::optional<PrintFailure> printLotReportOn(QPrinter& printer, const zepa::LotReport& report);
 
-// The print dialog over `dialogParent`, then the report on the chosen printer.
-PrintResult printLotReportWithDialog(QWidget* dialogParent, const zepa::LotReport& report);
+// The print dialog over `dialogParent`, then the report on the chosen printer
+// a page per turn of the event loop (lot_report_print_job.h), which says how
+// it went. A cancelled dialog ends it silently.
+void printLotReportWithDialog(QWidget* dialogParent, std::shared_ptr<const zepa::LotReport> report);
+
+// The printer's margins and the job's name, as every printed lot report has them.
+void setUpLotReportPrinter(QPrinter& printer);
+// A PDF writer onto `device` with the report's title.
+std::unique_ptr<QPdfWriter> makeLotReportPdfWriter(QIODevice& device, const QPageLayout& layout, int resolution,
+                                                   const zepa::LotReport& report);

@@ -1,0 +1,163 @@
+// A lot report of hundreds of pages printed from the archive window: the event
+// loop keeps turning while it prints, a progress bar with Cancel comes up, Cancel
+// leaves no file, and the PDF printed a page at a time reads as one printed in one go.
+
+#include "../archive/archive_fixture.h"
+#include "../print/pdf_tools.h"
+#include "app/window_archive.h"
+#include "app/zepa_dlg.h"
+#include "archive/archive_upload.h"
+#include "archive/archive_window.h"
+#include "archive/results_archive.h"
+#include "archive/test_table_model.h"
+#include "files/remembered_folder.h"
+#include "lot_fixture.h"
+#include "report/lot_report_printing.h"
+#include "report/lot_report_reading.h"
+#include "scripted_prompts.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace {
+
+using namespace zepa;
+using namespace zepa::test;
+
+constexpr int kUploads = 10;
+
+class LotReportProgress : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("ZEPA_ARCHIVE", archive.toUtf8());
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+        QSettings().clear();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        rememberFolderOf(folder + QStringLiteral("/earlier.tsi"));
+        // Full testers of open cables against the good sample in test 1: every
+        // other test a failed one with its picture (one miswired each, so that
+        // no two uploads are the same set).
+        auto opened = openForWriting(archive);
+        ASSERT_TRUE(opened);
+        for (int i = 0; i < kUploads; ++i) {
+            ResultSet set{};
+            set.count = kRecordSlots;
+            for (ResultRecord& record : set.records)
+                record = lotOpen();
+            set.records[0] = lotGood();
+            set.records[1 + i] = lotMiswired();
+            UploadIdentity identity = identityFor("WO-BIG", 1797230000 + i * 60);
+            identity.reference = "1";
+            const StoreOutcome stored =
+                opened->store(identity, contentOf(set, WiringReference::ofTest(set.records[0], "test 001")));
+            ASSERT_FALSE(stored.error);
+            ASSERT_FALSE(stored.alreadyArchived);
+        }
+    }
+    void TearDown() override
+    {
+        qunsetenv("ZEPA_ARCHIVE");
+        qputenv("XDG_DATA_HOME", dataHome);
+    }
+
+    // Ctrl+P in the archive window of `window`, the print dialog answered with the offered PDF file.
+    bool printFromArchiveWindow(CZepaDlg& window)
+    {
+        window.windowArchive().setLot(QStringLiteral("WO-BIG"));
+        window.windowArchive().showArchiveWindow();
+        archiveWindow = window.findChild<ArchiveWindow*>();
+        if (!archiveWindow || !QTest::qWaitFor([&] { return archiveWindow->testModel().rowCount() > 0; }, 20000))
+            return false;
+        QApplication::setActiveWindow(archiveWindow);
+        prompts.printerAnswer = true;
+        QTest::keyClick(archiveWindow, Qt::Key_P, Qt::ControlModifier);
+        return true;
+    }
+
+    QProgressDialog* progress() const
+    {
+        return archiveWindow ? archiveWindow->findChild<QProgressDialog*>(QStringLiteral("lotReportProgress"))
+                             : nullptr;
+    }
+
+    QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    QTemporaryDir dir;
+    QString archive = dir.filePath(QStringLiteral("archive.sqlite"));
+    QString folder = dir.filePath(QStringLiteral("reports"));
+    QString pdf = QDir(folder).filePath(QStringLiteral("WO-BIG.pdf"));
+    ScriptedPrompts prompts;
+    ArchiveWindow* archiveWindow = nullptr;
+};
+
+// The whole document's text, the minute the report was made left out.
+std::string pdfTextWithoutMadeAt(const std::string& file)
+{
+    const std::string text = runCommand("pdftotext -layout " + shellQuoted(file) + " - 2>/dev/null").out;
+    return std::regex_replace(text, std::regex("report made \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d"), "report made");
+}
+
+TEST_F(LotReportProgress, CancelStopsThePrintAndLeavesNoFile)
+{
+    CZepaDlg window;
+    window.show();
+    ASSERT_TRUE(printFromArchiveWindow(window));
+    // A timer of the window's thread ticks while the pages are painted.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += progress() != nullptr; });
+    ticker.start(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress() && progress()->isVisible(); }, 30000))
+        << prompts.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(ticks, 1);
+    EXPECT_LT(progress()->value(), progress()->maximum());
+    if (const char* shots = std::getenv("ZEPA_SCREENSHOT_DIR"))
+        progress()->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/lot-report-progress.png"));
+    auto* cancel = progress()->findChild<QPushButton*>();
+    ASSERT_TRUE(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.messages.isEmpty(); }, 30000));
+    EXPECT_EQ(prompts.messages.last(), QStringLiteral("Printing the lot report was cancelled: %1 was not written.")
+                                           .arg(QDir::toNativeSeparators(pdf)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !progress(); }, 5000));
+    // Neither the report nor the file it was being written to.
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+TEST_F(LotReportProgress, APrintLeftToRunGivesTheSamePdfAsOnePaintedInOneGo)
+{
+    CZepaDlg window;
+    window.show();
+    ASSERT_TRUE(printFromArchiveWindow(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.messages.isEmpty(); }, 60000));
+    EXPECT_EQ(prompts.messages.last(), QStringLiteral("The lot report is saved as ") + QDir::toNativeSeparators(pdf));
+
+    const auto opened = openForWriting(archive);
+    ASSERT_TRUE(opened);
+    const LotReportReading reading =
+        readLotReport(*opened, LotReportRequest{QStringLiteral("WO-BIG"), {}, {}}, QDateTime::currentSecsSinceEpoch());
+    const std::string inOneGo = outputPath("lot-report-in-one-go.pdf");
+    // The printer as the print dialog hands it over, painted in one go as before.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(inOneGo));
+    ASSERT_FALSE(printLotReportOn(printer, reading.report));
+    const int pages = pdfPageCount(inOneGo);
+    EXPECT_GT(pages, 100);
+    EXPECT_EQ(pdfPageCount(pdf.toStdString()), pages);
+    EXPECT_EQ(pdfTextWithoutMadeAt(pdf.toStdString()), pdfTextWithoutMadeAt(inOneGo));
+}
+
+}   // namespace
