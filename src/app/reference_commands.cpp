@@ -8,6 +8,7 @@
 #include "inspect/wiring_inspector.h"
 #include "results/reference_tally.h"
 #include "results/result_row.h"
+#include "ui/fitted_label.h"
 #include "ui/result_list_widget.h"
 #include "ui/result_table_model.h"
 
@@ -42,7 +43,7 @@ QString actionNameOf(zepa::ReferenceOption::Offer offer)
 
 void CZepaDlg::connectReferenceCommands()
 {
-    referenceSummary_ = new QLabel(statusBar_);
+    referenceSummary_ = new FittedLabel(statusBar_);
     referenceSummary_->setObjectName(QStringLiteral("referenceSummary"));
     statusBar_->addWidget(referenceSummary_, 1);
 
@@ -65,7 +66,8 @@ void CZepaDlg::applyReference()
 {
     const zepa::ReferenceTally tally = zepa::tallyAgainst(resultSet_, reference_);
     resultModel_->setRowMarks(tally.marks);
-    referenceSummary_->setText(QString::fromStdString(zepa::tallyText(tally, reference_)));
+    referenceSummary_->setForms({QString::fromStdString(zepa::tallyText(tally, reference_)),
+                                 QString::fromStdString(zepa::tallyShortText(tally, reference_))});
 
     if (!inspector_ || !inspector_->isVisible())
         return;

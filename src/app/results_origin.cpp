@@ -3,6 +3,7 @@
 
 #include "app/zepa_dlg.h"
 #include "results/clock.h"
+#include "ui/fitted_label.h"
 #include "ui/user_prompts.h"
 
 #include <QLabel>
@@ -58,5 +59,6 @@ void CZepaDlg::showUploadPort(const QString& device)
 
 void CZepaDlg::showOrigin()
 {
-    resultsOrigin_->setText(QString::fromStdString(unsaved_.originText()));
+    resultsOrigin_->setForms(
+        {QString::fromStdString(unsaved_.originText()), QString::fromStdString(unsaved_.originShortText())});
 }

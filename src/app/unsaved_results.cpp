@@ -47,10 +47,20 @@ std::string UnsavedResults::discardQuestion() const
 
 std::string UnsavedResults::originText() const
 {
+    return origin(true);
+}
+
+std::string UnsavedResults::originShortText() const
+{
+    return origin(false);
+}
+
+std::string UnsavedResults::origin(bool withDevice) const
+{
     if (kept_ == Kept::FromFile)
         return openedOrigin_;
     std::string text = "Uploaded";
-    if (!device_.empty())
+    if (withDevice && !device_.empty())
         text += " from " + device_;
     const std::string time = formatLocalTime(uploadedAt_, "%H:%M");
     if (!time.empty())

@@ -28,9 +28,13 @@ public:
     // Where the shown results came from, for the status bar: "Uploaded from
     // /dev/ttyUSB0 at 10:42, not saved"; the origin given to markOpened otherwise.
     std::string originText() const;
+    // The same without the port, for a narrow status bar: "Uploaded at 20:34, not saved".
+    std::string originShortText() const;
 
 private:
     enum class Kept { FromFile, NotYet, Saved, Archived };
+
+    std::string origin(bool withDevice) const;
 
     Kept kept_ = Kept::FromFile;
     int count_ = 0;

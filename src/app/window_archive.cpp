@@ -42,10 +42,10 @@ zepa::QueuedReference queuedReference(const zepa::ReferenceChoice& choice)
 
 QString archivedText(const ArchiveReport& report)
 {
-    QString where = report.lot.isEmpty() ? QStringLiteral("without a lot") : QStringLiteral("in lot ") + report.lot;
+    QString where = report.lot.isEmpty() ? QStringLiteral(", no lot") : QStringLiteral(" in lot ") + report.lot;
     QString counts = report.checked ? QStringLiteral("%1 pass, %2 fail").arg(report.counts.pass).arg(report.counts.fail)
                                     : QStringLiteral("%1 tests").arg(report.tests);
-    return (report.alreadyArchived ? QStringLiteral("Already archived ") : QStringLiteral("Archived ")) + where
+    return (report.alreadyArchived ? QStringLiteral("Already archived") : QStringLiteral("Archived")) + where
            + QStringLiteral(": ") + counts;
 }
 

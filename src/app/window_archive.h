@@ -85,7 +85,7 @@ private:
 inline constexpr int kArchiveRetryMs = 15000;
 
 // "Archived in lot WO-4711: 98 pass, 2 fail", "Archived in lot WO-4711: 100 tests",
-// "Archived without a lot: ...", or "Already archived ..." for a repeat.
+// "Archived, no lot: ...", or "Already archived ..." for a repeat.
 QString archivedText(const ArchiveReport& report);
 
 // "Archive server unreachable: 1 upload waiting", "...: 3 uploads waiting".

@@ -1,5 +1,6 @@
 #include "app/zepa_dlg.h"
 #include "app/window_archive.h"
+#include "ui/fitted_label.h"
 #include "ui/screen_fit.h"
 
 #include "app/about_dlg.h"
@@ -89,7 +90,7 @@ CZepaDlg::CZepaDlg(const std::optional<QString>& archive, QWidget* parent) : QDi
     statusBar_ = new RuledStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("statusBar"));
     // Where the results came from, at the right: it stays in view beside a passing notice.
-    resultsOrigin_ = new QLabel(statusBar_);
+    resultsOrigin_ = new FittedLabel(statusBar_);
     resultsOrigin_->setObjectName(QStringLiteral("resultsOrigin"));
     statusBar_->addPermanentWidget(resultsOrigin_);
     connectReferenceCommands();

@@ -22,6 +22,7 @@ class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class QToolBar;
+class FittedLabel;
 class PendingFiles;
 class ResultListWidget;
 class ResultTableModel;
@@ -127,8 +128,8 @@ private:
     ResultListWidget* resultList_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     PendingFiles* pendingFiles_ = nullptr;
-    QLabel* referenceSummary_ = nullptr;
-    QLabel* resultsOrigin_ = nullptr;
+    FittedLabel* referenceSummary_ = nullptr;
+    FittedLabel* resultsOrigin_ = nullptr;
     zepa::UnsavedResults unsaved_;
     zepa::ReferenceChoice reference_;
     QPointer<WiringInspector> inspector_;

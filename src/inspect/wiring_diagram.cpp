@@ -121,30 +121,30 @@ void addLinks(WiringDiagram& diagram, int pinCount, const std::vector<MarkedLink
                         : net.extra                 ? LinkMark::Extra
                         : net.allMatching           ? LinkMark::Matching
                                                     : LinkMark::Plain;
-        double sum = 0;
-        for (int line : junction.linesA)
-            sum += rowY(line, pinCount);
-        for (int line : junction.linesB)
-            sum += rowY(line, pinCount);
-        junction.at = {(kColumnA + kColumnB) / 2, sum / double(junction.linesA.size() + junction.linesB.size())};
+        // Ground sorts last, so each end's first and last members are its highest and lowest rows.
+        junction.top = std::min(rowY(junction.linesA.front(), pinCount), rowY(junction.linesB.front(), pinCount));
+        junction.bottom = std::max(rowY(junction.linesA.back(), pinCount), rowY(junction.linesB.back(), pinCount));
+        junction.at = {(kColumnA + kColumnB) / 2, (junction.top + junction.bottom) / 2};
         diagram.junctions.push_back(std::move(junction));
     }
 }
 
-// Dots that would lie on or next to one another move sideways, alternately
-// right and left of the middle, so each junction keeps a dot of its own.
+// Bars that would overlap or nearly touch move sideways, alternately right and
+// left of the middle, so each junction keeps a bar of its own.
 void separateJunctions(WiringDiagram& diagram)
 {
     const double middle = (kColumnA + kColumnB) / 2;
     for (std::size_t i = 0; i < diagram.junctions.size(); ++i) {
-        DiagramPoint& at = diagram.junctions[i].at;
+        DiagramJunction& junction = diagram.junctions[i];
+        DiagramPoint& at = junction.at;
         for (int lane = 0;; ++lane) {
             const double shift = kJunctionLaneStep * ((lane + 1) / 2) * (lane % 2 == 1 ? 1 : -1);
             at.x = middle + shift;
             const bool clear = std::none_of(diagram.junctions.begin(), diagram.junctions.begin() + std::ptrdiff_t(i),
                                             [&](const DiagramJunction& other) {
                                                 return std::abs(other.at.x - at.x) < kJunctionLaneStep / 2
-                                                       && std::abs(other.at.y - at.y) < 2.5 * kRowPitch;
+                                                       && other.top < junction.bottom + 1.5 * kRowPitch
+                                                       && junction.top < other.bottom + 1.5 * kRowPitch;
                                             });
             if (clear || std::abs(shift) > kLinkSpan / 2 - kJunctionLaneStep)
                 break;
@@ -243,6 +243,34 @@ std::string junctionName(const DiagramJunction& junction)
     for (int line : junction.linesB)
         name += '-' + lineName('B', line);
     return name;
+}
+
+namespace {
+
+// "A01-A40, AGD": runs of two or more consecutive lines as a range.
+void appendRuns(std::string& text, char end, const std::vector<int>& lines)
+{
+    for (std::size_t i = 0; i < lines.size();) {
+        std::size_t last = i;
+        while (last + 1 < lines.size() && lines[last + 1] != kGroundLine && lines[last + 1] == lines[last] + 1)
+            ++last;
+        text += (text.empty() ? "" : ", ") + lineName(end, lines[i]);
+        if (last > i + 1)
+            text += '-' + lineName(end, lines[last]);
+        else if (last == i + 1)
+            text += ", " + lineName(end, lines[last]);
+        i = last + 1;
+    }
+}
+
+}   // namespace
+
+std::string junctionShortName(const DiagramJunction& junction)
+{
+    std::string text;
+    appendRuns(text, 'A', junction.linesA);
+    appendRuns(text, 'B', junction.linesB);
+    return text;
 }
 
 std::vector<std::string> linksInWords(const WiringDiagram& diagram)

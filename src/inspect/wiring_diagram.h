@@ -2,8 +2,8 @@
 // Where the wiring picture puts everything: end-A lines down the left column,
 // end-B lines down the right, the ground lines in a row of their own below a
 // gap, one straight segment per link, and one junction per net that joins
-// several lines at both ends (a short, a splice): a dot between the columns with
-// a spoke to each member, in place of a segment for every pair. A painter only
+// several lines at both ends (a short, a splice): a bar between the columns that
+// each member meets level with its own row, in place of a segment for every pair. A painter only
 // has to draw what this lists; it measures in layout units (one row pitch is
 // kRowPitch).
 
@@ -49,13 +49,16 @@ struct DiagramSegment {
 };
 
 // A net in which every member end-A line reaches every member end-B line, at
-// least two at each end: drawn as one dot with a spoke to each member, marked as
-// a whole (Extra when any of its links is extra, Matching when all match).
+// least two at each end: drawn as one upright bar from its highest member's row
+// to its lowest, with a level spoke from each member, marked as a whole (Extra
+// when any of its links is extra, Matching when all match).
 struct DiagramJunction {
     std::vector<int> linesA;   // ascending; kGroundLine last
     std::vector<int> linesB;
     LinkMark mark = LinkMark::Plain;
-    DiagramPoint at;   // the dot, between the columns
+    DiagramPoint at;   // the bar's middle, between the columns
+    double top = 0;    // the bar's ends: its first and last members' rows
+    double bottom = 0;
 
     // The first of its links in link order: (linesA.front(), linesB.front()).
     WiringLink firstLink() const { return {linesA.front(), linesB.front()}; }
@@ -92,6 +95,10 @@ WiringDiagram widenedDiagram(WiringDiagram diagram, double span);
 
 // A junction's members in the result list's way of writing a net: "A03-A04-B03-B04".
 std::string junctionName(const DiagramJunction& junction);
+
+// A junction's members in few words, runs of lines as ranges, for its label in
+// the picture: "A01-A40, AGD, B01-B40, BGD"; "A03, A04, B03, B04" for a pair.
+std::string junctionShortName(const DiagramJunction& junction);
 
 // The picture's links in words, one per segment and one per junction, in link
 // order: "A01-B01", "A01-B01 matches", "A05-B05 missing", "A05-B06 extra",

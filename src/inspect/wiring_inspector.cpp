@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -109,7 +110,8 @@ WiringInspector::WiringInspector(QWidget* parent) : QWidget(parent, Qt::Window)
     picture_ = new WiringDiagramView(this);
     picture_->setObjectName(QStringLiteral("wiringPicture"));
     // A tall picture keeps readable labels and scrolls; a roomy window grows it.
-    auto* pictureArea = new QScrollArea(this);
+    pictureArea_ = new QScrollArea(this);
+    auto* pictureArea = pictureArea_;
     pictureArea->setObjectName(QStringLiteral("wiringPictureArea"));
     pictureArea->setWidget(picture_);
     pictureArea->setWidgetResizable(true);
@@ -221,6 +223,9 @@ void WiringInspector::showTest(int testNumber, const zepa::ResultRecord& record,
     verdict_->setPalette(verdictColours);
 
     picture_->showDiagram(shown_.diagram, fromUtf8(shown_.noWiringText));
+    // Each test's picture opens at its top, A01 in view, however far the last was scrolled.
+    pictureArea_->verticalScrollBar()->setValue(0);
+    pictureArea_->horizontalScrollBar()->setValue(0);
     listNote_->setVisible(!zepa::rowTextShowsEveryLink(record));
     fillList(*differences_, shown_.findings);
     const bool compared = !choice.isNone() && !shown_.diagram.terminals.empty();

@@ -18,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QScrollArea;
 class WiringDiagramView;
 
 class WiringInspector final : public QWidget {
@@ -62,6 +63,7 @@ private:
     QLabel* verdict_ = nullptr;
     QLabel* listNote_ = nullptr;
     WiringDiagramView* picture_ = nullptr;
+    QScrollArea* pictureArea_ = nullptr;
     QLabel* differencesHeading_ = nullptr;
     QListWidget* differences_ = nullptr;
     QListWidget* links_ = nullptr;

@@ -30,7 +30,8 @@ constexpr double kLabelGap = 6;   // between a terminal dot and its label
 constexpr double kFontPixels = 11;
 constexpr double kTitleHeight = 26;   // the title line above the layout
 constexpr double kTitlePixels = 13;
-constexpr double kJunctionRadius = 10;   // the hub where spokes meet
+constexpr double kBarWidth = 4;         // a junction's bar, whatever its mark's stroke
+constexpr double kCaptionHeight = 13;   // a junction's label, clear of the row above its bar
 const QSizeF kEmptyPictureSize(240, 60);
 
 const QColor kDark(0x20, 0x20, 0x20);
@@ -77,14 +78,17 @@ double titleWidth(const QString& title)
     return title.isEmpty() ? 0 : std::ceil(QFontMetricsF(titleFont()).horizontalAdvance(title));
 }
 
-// One spoke per member: from its end-A or end-B dot to the junction's.
+// One level spoke per member: from its end-A or end-B dot to the junction's bar.
 void addSpokes(QList<QLineF>& lines, const WiringDiagram& diagram, const zepa::DiagramJunction& junction)
 {
-    const QPointF at = pointOf(junction.at);
-    for (int line : junction.linesA)
-        lines.append(QLineF(pointOf(diagram.terminalAt('A', line)), at));
-    for (int line : junction.linesB)
-        lines.append(QLineF(at, pointOf(diagram.terminalAt('B', line))));
+    for (int line : junction.linesA) {
+        const QPointF from = pointOf(diagram.terminalAt('A', line));
+        lines.append(QLineF(from, QPointF(junction.at.x, from.y())));
+    }
+    for (int line : junction.linesB) {
+        const QPointF to = pointOf(diagram.terminalAt('B', line));
+        lines.append(QLineF(QPointF(junction.at.x, to.y()), to));
+    }
 }
 
 void paintNoWiring(QPainter& painter)
@@ -115,30 +119,26 @@ void paintSegments(QPainter& painter, const WiringDiagram& diagram)
     }
 }
 
-// The junctions' hubs over their spokes: a white disc, ringed in the mark's
-// stroke, that covers where the spokes crowd together and holds the number of
-// lines joined, with the caption on a white ground below it.
+// The junctions' bars over their spokes, solid so a bar of many members reads
+// as one stroke rather than a column of dashes, in the mark's colour; the
+// members' names on a white ground above each bar.
 void paintJunctions(QPainter& painter, const WiringDiagram& diagram)
 {
     for (const zepa::DiagramJunction& junction : diagram.junctions) {
-        const QPointF at = pointOf(junction.at);
-        QPen ring = wiringLinkPen(junction.mark);
-        ring.setWidthF(std::min(ring.widthF(), 2.0));
-        painter.setPen(ring);
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(at, kJunctionRadius, kJunctionRadius);
+        QPen bar = wiringLinkPen(junction.mark);
+        bar.setStyle(Qt::SolidLine);
+        bar.setCapStyle(Qt::SquareCap);
+        bar.setWidthF(kBarWidth);
+        painter.setPen(bar);
+        painter.drawLine(QPointF(junction.at.x, junction.top), QPointF(junction.at.x, junction.bottom));
 
         const QString caption = junctionCaption(junction);
         painter.setPen(kDark);
-        painter.drawText(
-            QRectF(at.x() - kJunctionRadius, at.y() - kJunctionRadius, 2 * kJunctionRadius, 2 * kJunctionRadius),
-            Qt::AlignCenter, caption.section(QLatin1Char(' '), 0, 0));
         const double width = QFontMetricsF(painter.font()).horizontalAdvance(caption) + 6;
-        const QRectF below(at.x() - width / 2, at.y() + kJunctionRadius + 2, width, zepa::kRowPitch * 0.8);
-        painter.fillRect(below, Qt::white);
-        painter.drawText(below, Qt::AlignCenter, caption);
+        const QRectF above(junction.at.x - width / 2, junction.top - 3 - kCaptionHeight, width, kCaptionHeight);
+        painter.fillRect(above, Qt::white);
+        painter.drawText(above, Qt::AlignCenter, caption);
     }
-    painter.setBrush(Qt::NoBrush);
 }
 
 void paintTerminals(QPainter& painter, const WiringDiagram& diagram)
@@ -208,11 +208,7 @@ QTransform wiringPictureTransform(const WiringDiagram& diagram, const QRectF& ta
 
 QString junctionCaption(const zepa::DiagramJunction& junction)
 {
-    std::vector<int> lines = junction.linesA;
-    lines.insert(lines.end(), junction.linesB.begin(), junction.linesB.end());
-    std::sort(lines.begin(), lines.end());
-    const auto count = std::unique(lines.begin(), lines.end()) - lines.begin();
-    return QStringLiteral("%1 lines joined").arg(count);
+    return QString::fromStdString(zepa::junctionShortName(junction));
 }
 
 QPen wiringLinkPen(LinkMark mark)

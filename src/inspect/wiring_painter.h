@@ -10,9 +10,9 @@
 //     solid dark line;
 //   - a missing link: a red dashed line of middle weight;
 //   - an extra link: a thick orange dash-dot line;
-//   - a junction (a net joining several lines at both ends): a spoke from each
-//     member's dot to the junction's dot in the style of its mark, the dot hollow
-//     when the junction is missing, and "N lines joined" above it.
+//   - a junction (a net joining several lines at both ends): a level spoke from
+//     each member's dot, in the style of its mark, to one solid upright bar in
+//     the mark's colour, and the members' names above the bar.
 // Weight and dash tell the marks apart without their colours; the legend shows
 // each style with the word the list of links uses ("matches", "missing", "extra").
 // A diagram without terminals (empty or damaged record) paints "No wiring to draw".
@@ -47,5 +47,5 @@ QPen wiringLinkPen(zepa::LinkMark mark);
 void paintWiringDiagram(QPainter& painter, const zepa::WiringDiagram& diagram, const QRectF& target,
                         const QString& title = {});
 
-// The words below a junction's hub: "41 lines joined".
+// The words above a junction's bar, its members: "A01-A40, AGD, B01-B40, BGD".
 QString junctionCaption(const zepa::DiagramJunction& junction);

@@ -29,15 +29,30 @@ ReferenceTally tallyAgainst(const ResultSet& set, const ReferenceChoice& choice)
     return tally;
 }
 
+namespace {
+
+std::string counts(const ReferenceTally& tally)
+{
+    std::string text = std::to_string(tally.passes) + " pass, " + std::to_string(tally.failures) + " fail";
+    if (tally.damaged > 0)
+        text += ", " + std::to_string(tally.damaged) + " damaged";
+    return text;
+}
+
+}   // namespace
+
 std::string tallyText(const ReferenceTally& tally, const ReferenceChoice& choice)
 {
     if (choice.isNone())
         return {};
-    std::string text = "Reference: " + choice.title() + " - " + std::to_string(tally.passes) + " pass, "
-                       + std::to_string(tally.failures) + " fail";
-    if (tally.damaged > 0)
-        text += ", " + std::to_string(tally.damaged) + " damaged";
-    return text;
+    return "Reference: " + choice.title() + " - " + counts(tally);
+}
+
+std::string tallyShortText(const ReferenceTally& tally, const ReferenceChoice& choice)
+{
+    if (choice.isNone())
+        return {};
+    return "Reference: " + counts(tally);
 }
 
 std::string rowMarkWord(RowMark mark)

@@ -25,6 +25,9 @@ ReferenceTally tallyAgainst(const ResultSet& set, const ReferenceChoice& choice)
 // "Reference: test 001 - 97 pass, 3 fail" (", 1 damaged" when there are any);
 // empty without a reference, so the status bar stays as it was.
 std::string tallyText(const ReferenceTally& tally, const ReferenceChoice& choice);
+// The same counts without the reference's name, for a narrow status bar:
+// "Reference: 97 pass, 3 fail"; empty without a reference.
+std::string tallyShortText(const ReferenceTally& tally, const ReferenceChoice& choice);
 
 // The mark as a word, for readers that do not see colour or shape: "", "PASS", "FAIL".
 std::string rowMarkWord(RowMark mark);

@@ -3,6 +3,7 @@
 // beginning, the list's keys, and what the status bar and message boxes say.
 
 #include "../device/device_test_support.h"
+#include "app/window_archive.h"
 #include "app/zepa_dlg.h"
 #include "device/comm_dlg.h"
 #include "device/device_texts.h"
@@ -14,6 +15,7 @@
 #include "results/clock.h"
 #include "results/local_time.h"
 #include "scripted_prompts.h"
+#include "ui/fitted_label.h"
 #include "ui/result_list_widget.h"
 #include "ui/result_table_model.h"
 #include "ui/user_prompts.h"
@@ -504,3 +506,43 @@ TEST(MessageBoxes, TheQuestionsButtonsAnswerIt)
 }
 
 }   // namespace
+
+// At the window's first width, 720 px, each status text fits its label: a
+// shorter form where the whole one does not fit, never a cut word, and the
+// whole text in the label's tool tip.
+TEST_F(WindowResultsTest, StatusTextsFitTheStatusBarAtTheFirstWidth)
+{
+    window.resize(720, window.height());
+    window.showUploadedResults(zepa::generateResultSet(100), QStringLiteral("/dev/pts/0"));
+    window.chooseReference(zepa::ReferenceChoice::straightWithGround());
+    ArchiveReport report;
+    report.stored = true;
+    report.checked = true;
+    report.counts.fail = 100;
+    report.tests = 100;
+    window.findChild<QLabel*>(QStringLiteral("archiveSummary"))->setText(archivedText(report));
+    window.markShownResultsArchived();
+    QApplication::processEvents();
+    ASSERT_EQ(window.width(), 720);
+
+    for (const char* name : {"referenceSummary", "archiveSummary", "resultsOrigin"}) {
+        SCOPED_TRACE(name);
+        const QLabel* label = window.findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr);
+        const auto* fitted = dynamic_cast<const FittedLabel*>(label);
+        const QString shown = fitted ? fitted->shownText() : label->text();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width()) << shown.toStdString();
+        // Whole words of the whole text only.
+        const QStringList words = label->text().split(QLatin1Char(' '));
+        for (const QString& word : QString(shown).remove(QStringLiteral("\u2026")).split(QLatin1Char(' ')))
+            EXPECT_TRUE(words.contains(word)) << word.toStdString();
+        if (fitted)
+            EXPECT_EQ(label->toolTip(), label->text());
+    }
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("resultsOrigin"))->toolTip().left(24),
+              QStringLiteral("Uploaded from /dev/pts/0"));
+
+    if (const QString shot = qEnvironmentVariable("ZEPA_SCREENSHOT_DIR"); !shot.isEmpty())
+        window.grab().save(QDir(shot).filePath(QStringLiteral("status-bar-720.png")));
+}

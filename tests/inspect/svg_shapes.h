@@ -3,7 +3,7 @@
 // the picture's own coordinates (every enclosing group's transform applied),
 // with the stroke a line was drawn with; and the wiring picture's links, named
 // by the labels at their ends, whether drawn as a line between two terminals'
-// dots or as spokes meeting at a junction's (larger) dot.
+// dots or as level spokes meeting a junction's upright bar.
 
 #include <QFile>
 #include <QPointF>
@@ -12,6 +12,7 @@
 #include <QTransform>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -39,12 +40,9 @@ struct SvgShapes {
     QRectF viewBox;
     std::vector<SvgLine> lines;
     std::vector<QPointF> dots;        // the terminals' dots
-    std::vector<QPointF> junctions;   // the larger dots where a junction's spokes meet
+    std::vector<SvgLine> junctions;   // the upright bars a junction's spokes meet, not among `lines`
     std::vector<SvgText> texts;
 };
-
-// A terminal's dot has a radius of 2.5 layout units, a junction's hub 10.
-inline constexpr double kJunctionDotRadius = 3.5;
 
 namespace detail {
 
@@ -128,9 +126,7 @@ inline SvgShapes readSvgShapes(const QString& path)
         } else if (xml.name() == QLatin1String("circle")) {
             const QPointF centre = inner.transform.map(
                 QPointF(a.value(QLatin1String("cx")).toDouble(), a.value(QLatin1String("cy")).toDouble()));
-            // Radii are in the group's own units, the layout's.
-            (a.value(QLatin1String("r")).toDouble() > kJunctionDotRadius ? shapes.junctions : shapes.dots)
-                .push_back(centre);
+            shapes.dots.push_back(centre);
         } else if (xml.name() == QLatin1String("text")) {
             const QPointF at(a.value(QLatin1String("x")).toDouble(), a.value(QLatin1String("y")).toDouble());
             const double size = a.hasAttribute(QLatin1String("font-size"))
@@ -140,6 +136,20 @@ inline SvgShapes readSvgShapes(const QString& path)
             shapes.texts.push_back({xml.readElementText(), inner.transform.map(at), size * scale});
         }
     }
+    // A line standing upright between the columns, on no terminal's dot, is a junction's bar.
+    const auto onDot = [&](QPointF p) {
+        for (const QPointF& dot : shapes.dots) {
+            if (std::hypot(dot.x() - p.x(), dot.y() - p.y()) < 0.01)
+                return true;
+        }
+        return false;
+    };
+    std::vector<SvgLine> lines;
+    for (const SvgLine& line : shapes.lines) {
+        const bool bar = std::abs(line.from.x() - line.to.x()) < 0.01 && !onDot(line.from) && !onDot(line.to);
+        (bar ? shapes.junctions : lines).push_back(line);
+    }
+    shapes.lines = std::move(lines);
     shapes.read = !xml.hasError();
     return shapes;
 }
@@ -153,6 +163,18 @@ inline bool onePointOf(const std::vector<QPointF>& points, QPointF p)
             return true;
     }
     return false;
+}
+
+// The bar that `p` lies on, if any.
+inline const SvgLine* barAt(const std::vector<SvgLine>& bars, QPointF p)
+{
+    for (const SvgLine& bar : bars) {
+        const double top = std::min(bar.from.y(), bar.to.y());
+        const double bottom = std::max(bar.from.y(), bar.to.y());
+        if (std::abs(bar.from.x() - p.x()) < 0.01 && p.y() > top - 0.01 && p.y() < bottom + 0.01)
+            return &bar;
+    }
+    return nullptr;
 }
 
 // The label on a terminal dot's row whose start lies nearest across.
@@ -192,7 +214,7 @@ struct SvgLink {
 
 // Every link the picture shows: one per line between two terminals' dots, and
 // for each junction one from each end-A member to each end-B member, whose
-// spokes run from the members' dots to the junction's dot.
+// spokes run level from the members' dots to the junction's bar.
 inline std::vector<SvgLink> drawnLinks(const SvgShapes& shapes)
 {
     std::vector<SvgLink> links;
@@ -200,17 +222,18 @@ inline std::vector<SvgLink> drawnLinks(const SvgShapes& shapes)
         std::vector<QString> endA, endB;
         const SvgLine* spoke = nullptr;
     };
-    std::map<std::pair<double, double>, Members> junctions;
+    std::map<const SvgLine*, Members> junctions;
     for (const SvgLine& line : shapes.lines) {
         const QString name = linkNameOf(shapes, line);
         if (!name.isEmpty()) {
             links.push_back({name, &line});
             continue;
         }
-        for (const auto& [member, hub] : {std::pair{line.from, line.to}, std::pair{line.to, line.from}}) {
-            if (!detail::onePointOf(shapes.dots, member) || !detail::onePointOf(shapes.junctions, hub))
+        for (const auto& [member, end] : {std::pair{line.from, line.to}, std::pair{line.to, line.from}}) {
+            const SvgLine* bar = detail::barAt(shapes.junctions, end);
+            if (!detail::onePointOf(shapes.dots, member) || !bar)
                 continue;
-            Members& junction = junctions[{std::round(hub.x() * 100), std::round(hub.y() * 100)}];
+            Members& junction = junctions[bar];
             const QString label = detail::labelAt(shapes, member);
             (label.startsWith(QLatin1Char('A')) ? junction.endA : junction.endB).push_back(label);
             junction.spoke = &line;

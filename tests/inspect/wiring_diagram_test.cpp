@@ -107,8 +107,9 @@ TEST(WiringDiagram, UncomparableTestsDrawTheirOwnLinksPlain)
     }
 }
 
-// A short or splice that joins lines at both ends is one junction with a spoke
-// per member, not a segment for every pair: the 41 lines all joined are one.
+// A short or splice that joins lines at both ends is one junction, a bar from
+// its first member's row to its last, not a segment for every pair: the 41
+// lines all joined are one.
 TEST(WiringDiagram, LinesJoinedAtBothEndsMeetAtOneJunction)
 {
     const WiringDiagram all = layoutDiagram(checkWiring(allJoined40(), WiringReference::straightWithGround()));
@@ -120,6 +121,8 @@ TEST(WiringDiagram, LinesJoinedAtBothEndsMeetAtOneJunction)
     EXPECT_EQ(joined.mark, LinkMark::Extra) << "marked as a whole";
     EXPECT_GT(joined.at.x, terminal(all, "A01").at.x);
     EXPECT_LT(joined.at.x, terminal(all, "B01").at.x);
+    EXPECT_EQ(joined.top, terminal(all, "A01").at.y);
+    EXPECT_EQ(joined.bottom, terminal(all, "BGD").at.y);
     EXPECT_EQ(linksInWords(all).size(), 1u);
     EXPECT_EQ(linksInWords(all).front().substr(0, 8), "A01-A02-");
 
@@ -141,8 +144,8 @@ TEST(WiringDiagram, LinesJoinedAtBothEndsMeetAtOneJunction)
     EXPECT_EQ(partial.segments.size(), 4u);
 }
 
-// Two junctions whose dots would fall on one spot (lines 1 and 4, lines 2 and 3)
-// each keep a dot of their own.
+// Two junctions whose bars would overlap (lines 1 and 4, lines 2 and 3) each
+// keep a bar of their own.
 TEST(WiringDiagram, JunctionsNeverShareADot)
 {
     RecordBuilder builder = RecordBuilder().pins(4).link(1, 1).link(1, 4).link(4, 1).link(4, 4);
@@ -152,6 +155,41 @@ TEST(WiringDiagram, JunctionsNeverShareADot)
     EXPECT_EQ(diagram.junctions[0].at.y, diagram.junctions[1].at.y);
     EXPECT_GE(std::abs(diagram.junctions[0].at.x - diagram.junctions[1].at.x), kRowPitch);
     EXPECT_EQ(linksInWords(diagram), (Texts{"A01-A04-B01-B04 joined", "A02-A03-B02-B03 joined"}));
+
+    // Bars whose rows lie far apart share the middle.
+    RecordBuilder apart = RecordBuilder().pins(8).link(1, 1).link(1, 2).link(2, 1).link(2, 2);
+    apart.link(7, 7).link(7, 8).link(8, 7).link(8, 8);
+    const WiringDiagram two = layoutDiagram(wiringMapOf(apart));
+    ASSERT_EQ(two.junctions.size(), 2u);
+    EXPECT_EQ(two.junctions[0].at.x, two.junctions[1].at.x);
+}
+
+// A junction's label names its members in ranges; ground is never part of a range.
+TEST(WiringDiagram, AJunctionsLabelNamesItsMembersInRanges)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> a, b;
+        std::string label;
+    };
+    const Case cases[] = {
+        {"pair", {3, 4}, {3, 4}, "A03, A04, B03, B04"},
+        {"runs", {1, 2, 3, 7}, {5, 6, 7}, "A01-A03, A07, B05-B07"},
+        {"allJoined", {}, {}, "A01-A40, AGD, B01-B40, BGD"},
+        {"groundAfterRun", {39, 40, kGroundLine}, {1, kGroundLine}, "A39, A40, AGD, B01, BGD"},
+    };
+    for (const Case& c : cases) {
+        DiagramJunction junction{c.a, c.b};
+        if (c.a.empty()) {
+            for (int line = 1; line <= 40; ++line) {
+                junction.linesA.push_back(line);
+                junction.linesB.push_back(line);
+            }
+            junction.linesA.push_back(kGroundLine);
+            junction.linesB.push_back(kGroundLine);
+        }
+        EXPECT_EQ(junctionShortName(junction), c.label) << c.name;
+    }
 }
 
 }   // namespace

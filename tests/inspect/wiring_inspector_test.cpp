@@ -22,6 +22,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -274,6 +276,25 @@ TEST_F(WiringInspectorTest, AllLinesJoinedShowAsOneJunctionPaintedOnce)
         QApplication::processEvents();   // the new test's layout
         inspector.grab().save(QDir(shot).filePath(QStringLiteral("inspector-all-joined.png")));
     }
+}
+
+// A tall picture opens at its top, A01 in view, both for the first test shown and
+// for one shown after the user scrolled down the last.
+TEST_F(WiringInspectorTest, EachTestsPictureOpensAtItsTop)
+{
+    auto& area = part<QScrollArea>("wiringPictureArea");
+    inspector.showTest(9, test::allJoined40(), ReferenceChoice::straight());
+    QApplication::processEvents();
+    paintedPicture(inspector);
+    ASSERT_GT(area.verticalScrollBar()->maximum(), 0) << "the picture is taller than its area";
+    EXPECT_EQ(area.verticalScrollBar()->value(), 0);
+
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    inspector.showTest(10, test::allJoined40(), ReferenceChoice::straightWithGround());
+    QApplication::processEvents();
+    paintedPicture(inspector);
+    EXPECT_EQ(area.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(area.horizontalScrollBar()->value(), 0);
 }
 
 // A 40-pin picture at the inspector's first size: the two ends far apart across

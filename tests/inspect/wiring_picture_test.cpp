@@ -118,8 +118,10 @@ TEST(WiringPictureSvg, MarksHaveTheirOwnStrokesAndTheLegendShowsThem)
 }
 
 // Every line joined to every other: one junction whose spokes the reading
-// expands into all 41 x 41 links, each in the extra links' dashes, under the
-// caption that says how many lines it joins.
+// expands into all 41 x 41 links, each in the extra links' dashes. Its junction
+// is drawn as one solid upright bar from the first row to the ground row, each
+// spoke level with its own row, under the caption naming its members in ranges
+// (it was a hub that 82 dashed spokes crowded into).
 TEST(WiringPictureSvg, AllLinesJoinedAreOneJunctionMarkedAsAWhole)
 {
     TempFolder folder;
@@ -127,13 +129,21 @@ TEST(WiringPictureSvg, AllLinesJoinedAreOneJunctionMarkedAsAWhole)
     ASSERT_TRUE(saveWiringPicture(diagram, q(folder / "joined.svg")).saved);
     const SvgShapes shapes = test::readSvgShapes(q(folder / "joined.svg"));
     ASSERT_TRUE(shapes.read);
-    EXPECT_EQ(shapes.junctions.size(), 1u);
+    ASSERT_EQ(shapes.junctions.size(), 1u);
     EXPECT_EQ(shapes.lines.size(), 2u * 41u + 3u) << "a spoke per member and the legend's three samples";
+    const test::SvgLine& bar = shapes.junctions.front();
+    EXPECT_TRUE(bar.dashes.isEmpty()) << "a bar, not a column of dashes";
+    const double top = std::min(bar.from.y(), bar.to.y());
+    const double bottom = std::max(bar.from.y(), bar.to.y());
+    EXPECT_NEAR(top, shapes.dots[0].y(), 0.01);
+    EXPECT_NEAR(bottom, shapes.dots[40].y(), 0.01);
+    for (const test::SvgLine& spoke : shapes.lines)
+        EXPECT_NEAR(spoke.from.y(), spoke.to.y(), 0.01) << "spokes and samples run level";
     const std::map<QString, Names> links = linksByDashes(shapes);
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links.begin()->second.size(), 41u * 41u);
     EXPECT_EQ(links.begin()->second.count(QStringLiteral("AGD-B17")), 1u);
-    EXPECT_TRUE(hasText(shapes, QStringLiteral("41 lines joined")));
+    EXPECT_TRUE(hasText(shapes, QStringLiteral("A01-A40, AGD, B01-B40, BGD")));
 
     // The legend's extra sample carries the junction's dashes.
     const auto extraWord = std::find_if(shapes.texts.begin(), shapes.texts.end(),
