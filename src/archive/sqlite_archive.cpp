@@ -20,8 +20,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -237,40 +240,10 @@ bool run(QSqlQuery& query, const QString& statement, const QString& path, Archiv
     return true;
 }
 
-// What an existing file is, found without changing a byte of it.
-ArchiveError inspectExistingFile(const ArchiveFile& archive)
+// The versions and the owner's mark, read through SQLite: in write-ahead mode
+// the newest ones may still be in the log rather than in the file's header.
+ArchiveError inspectThroughSqlite(const ArchiveFile& archive)
 {
-    std::ifstream file(archive.file, std::ios::binary);
-    if (!file)
-        return {ArchiveFailure::CannotOpen, QString::fromLocal8Bit(std::strerror(errno))};
-    QByteArray header(100, '\0');
-    file.read(header.data(), header.size());
-    header.truncate(qsizetype(file.gcount()));
-    file.close();
-    if (header.isEmpty())
-        return {};                                          // an empty file is an empty database
-    static const char kSqliteMagic[] = "SQLite format 3";   // and its terminating NUL
-    if (header.size() < 100 || std::memcmp(header.constData(), kSqliteMagic, sizeof kSqliteMagic) != 0)
-        return {ArchiveFailure::NotAnArchive, {}};
-
-    const auto bigEndian = [&](int at) {
-        return qint64(quint8(header[at])) << 24 | qint64(quint8(header[at + 1])) << 16
-               | qint64(quint8(header[at + 2])) << 8 | qint64(quint8(header[at + 3]));
-    };
-    // The header's page count holds when its change counter matches the one it
-    // was written with; a file shorter than that was cut off. While a write-ahead
-    // log exists a checkpoint may be growing the file, so only a file at rest is measured.
-    const qint64 pageSize = quint8(header[16]) << 8 | quint8(header[17]);
-    const qint64 pageCount = bigEndian(28);
-    if (bigEndian(24) == bigEndian(92) && pageCount > 0 && !isThere(archive.log())) {
-        const qint64 bytesPerPage = pageSize == 1 ? 65536 : pageSize;
-        std::error_code error;
-        const auto size = std::filesystem::file_size(archive.file, error);
-        if (!error && qint64(size) < pageCount * bytesPerPage)
-            return {ArchiveFailure::Damaged, QStringLiteral("the file is shorter than its header says")};
-    }
-    // The versions are read through SQLite: in write-ahead mode the newest ones
-    // may still be in the log rather than in the file's header.
     SqlConnection connection(QStringLiteral("QSQLITE"));
     QSqlDatabase db = connection.db();
     const QString path = fromFileSystemPath(archive.file);
@@ -307,13 +280,110 @@ ArchiveError inspectExistingFile(const ArchiveFile& archive)
     return {};
 }
 
+// The archive files this process has connections on. A descriptor opened on
+// such a file and closed again drops every lock the process holds on it (the
+// system keeps record locks per process, not per descriptor): another program
+// closing the file would then think itself the last and take the log away
+// from under the connection. Such a file is only read through SQLite, which
+// keeps its own descriptors for as long as a lock needs them.
+class FilesInUse {
+public:
+    static FilesInUse& here()
+    {
+        static FilesInUse files;
+        return files;
+    }
+    void add(const std::filesystem::path& file)
+    {
+        std::lock_guard lock(mutex_);
+        ++counts_[keyOf(file)];
+    }
+    void remove(const std::filesystem::path& file)
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto it = counts_.find(keyOf(file)); it != counts_.end() && --it->second == 0)
+            counts_.erase(it);
+    }
+    // Runs `read` unless the file is in use; false when it is. No connection
+    // takes its locks meanwhile: one is counted before it opens.
+    template <class Read>
+    bool whileNotInUse(const std::filesystem::path& file, Read&& read)
+    {
+        std::lock_guard lock(mutex_);
+        if (counts_.count(keyOf(file)) != 0)
+            return false;
+        read();
+        return true;
+    }
+
+private:
+    // The file itself, whatever name or link reaches it.
+    static std::string keyOf(const std::filesystem::path& file)
+    {
+#ifdef Q_OS_UNIX
+        struct stat info {};
+        if (::stat(file.c_str(), &info) == 0)
+            return std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino);
+#endif
+        return file.string();
+    }
+
+    std::mutex mutex_;
+    std::map<std::string, int> counts_;
+};
+
+// What an existing file is, found without changing a byte of it.
+ArchiveError inspectExistingFile(const ArchiveFile& archive)
+{
+    QByteArray header(100, '\0');
+    ArchiveError openError;
+    const bool read = FilesInUse::here().whileNotInUse(archive.file, [&] {
+        std::ifstream file(archive.file, std::ios::binary);
+        if (!file) {
+            openError = {ArchiveFailure::CannotOpen, QString::fromLocal8Bit(std::strerror(errno))};
+            return;
+        }
+        file.read(header.data(), header.size());
+        header.truncate(qsizetype(file.gcount()));
+    });
+    if (!read)
+        return inspectThroughSqlite(archive);   // its first look found an archive already
+    if (openError)
+        return openError;
+    if (header.isEmpty())
+        return {};                                          // an empty file is an empty database
+    static const char kSqliteMagic[] = "SQLite format 3";   // and its terminating NUL
+    if (header.size() < 100 || std::memcmp(header.constData(), kSqliteMagic, sizeof kSqliteMagic) != 0)
+        return {ArchiveFailure::NotAnArchive, {}};
+
+    const auto bigEndian = [&](int at) {
+        return qint64(quint8(header[at])) << 24 | qint64(quint8(header[at + 1])) << 16
+               | qint64(quint8(header[at + 2])) << 8 | qint64(quint8(header[at + 3]));
+    };
+    // The header's page count holds when its change counter matches the one it
+    // was written with; a file shorter than that was cut off. While a write-ahead
+    // log exists a checkpoint may be growing the file, so only a file at rest is measured.
+    const qint64 pageSize = quint8(header[16]) << 8 | quint8(header[17]);
+    const qint64 pageCount = bigEndian(28);
+    if (bigEndian(24) == bigEndian(92) && pageCount > 0 && !isThere(archive.log())) {
+        const qint64 bytesPerPage = pageSize == 1 ? 65536 : pageSize;
+        std::error_code error;
+        const auto size = std::filesystem::file_size(archive.file, error);
+        if (!error && qint64(size) < pageCount * bytesPerPage)
+            return {ArchiveFailure::Damaged, QStringLiteral("the file is shorter than its header says")};
+    }
+    return inspectThroughSqlite(archive);
+}
+
 class SqliteArchive final : public SqlArchive {
 public:
     SqliteArchive(const QString& path, const ArchiveFile& file, Access access)
-        : SqlArchive(ArchiveEngine::Sqlite, path, QStringLiteral("QSQLITE"))
+        : SqlArchive(ArchiveEngine::Sqlite, path, QStringLiteral("QSQLITE")), file_(file.file)
     {
         configure(db(), file, access);
+        FilesInUse::here().add(file_);
     }
+    ~SqliteArchive() override { FilesInUse::here().remove(file_); }
 
     ArchiveError open(bool readOnly)
     {
@@ -406,6 +476,8 @@ private:
     }
 
     static constexpr unsigned long kRetryPauseMs = 20;
+
+    std::filesystem::path file_;
 };
 
 }   // namespace

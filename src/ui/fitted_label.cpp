@@ -54,8 +54,8 @@ QSize FittedLabel::minimumSizeHint() const
     // Room for the shortest form's first word: narrower shows nothing.
     const QString first = forms_.isEmpty() ? QString() : forms_.back().section(QLatin1Char(' '), 0, 0) + kEllipsis;
     const QSize hint = QLabel::minimumSizeHint();
-    const int width = QFontMetrics(font()).horizontalAdvance(first) + 2 * margin()
-                      + contentsMargins().left() + contentsMargins().right();
+    const int width = QFontMetrics(font()).horizontalAdvance(first) + 2 * margin() + contentsMargins().left()
+                      + contentsMargins().right();
     return {std::min(hint.width(), width), hint.height()};
 }
 

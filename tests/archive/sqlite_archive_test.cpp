@@ -121,6 +121,26 @@ TEST_F(SqliteArchiveTest, TheFileIsSetUpForDurabilityAndMarkedAsOurs)
     EXPECT_EQ(sqlite3(path, QStringLiteral("PRAGMA foreign_key_check")), "");
 }
 
+// A second archive on the same file in one process (a window's thread left
+// behind, a check) must not drop the locks the first one holds: another
+// program closing the file last would then take the log away from under it.
+TEST_F(SqliteArchiveTest, ASecondOpeningInTheProcessKeepsTheFirstOnesLocks)
+{
+    auto first = openForWriting(path);
+    ASSERT_TRUE(first);
+    ASSERT_FALSE(first->store(identityFor("L", 1797239382), contentOf(variantSet(3, 1), std::nullopt)).error);
+    ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    {
+        const OpenedArchive second = openResultsArchive(path, ArchiveAccess::Read);
+        ASSERT_TRUE(second.archive) << archiveErrorText(second.error, path).toStdString();
+    }
+    // Another program reads and closes; it is not the last to have the file open.
+    EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT count(*) FROM uploads")), "1");
+    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    ASSERT_FALSE(first->store(identityFor("L", 1797239383), contentOf(variantSet(3, 2), std::nullopt)).error);
+    EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT count(*) FROM uploads")), "2");
+}
+
 // Full durability and foreign keys are settings of each connection: asked of
 // the connections the archive itself writes and reads through.
 TEST_F(SqliteArchiveTest, TheArchivesOwnConnectionsRunWithFullDurabilityAndForeignKeys)
