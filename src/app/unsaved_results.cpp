@@ -30,19 +30,29 @@ void UnsavedResults::markSaved()
 
 void UnsavedResults::markArchived()
 {
-    if (kept_ == Kept::NotYet)
+    if (kept_ == Kept::NotYet || kept_ == Kept::Queued)
         kept_ = Kept::Archived;
+}
+
+void UnsavedResults::markQueued()
+{
+    if (kept_ == Kept::NotYet)
+        kept_ = Kept::Queued;
 }
 
 bool UnsavedResults::mustAskBeforeDiscarding() const
 {
     // An upload of no results leaves nothing to lose.
-    return kept_ == Kept::NotYet && count_ > 0;
+    return (kept_ == Kept::NotYet || kept_ == Kept::Queued) && count_ > 0;
 }
 
 std::string UnsavedResults::discardQuestion() const
 {
-    return "Discard the " + std::to_string(count_) + (count_ == 1 ? " uploaded result?" : " uploaded results?");
+    std::string question =
+        "Discard the " + std::to_string(count_) + (count_ == 1 ? " uploaded result?" : " uploaded results?");
+    if (kept_ == Kept::Queued)
+        question += " A copy waits in the local queue and goes into the archive when it can.";
+    return question;
 }
 
 std::string UnsavedResults::originText() const
@@ -68,6 +78,8 @@ std::string UnsavedResults::origin(bool withDevice) const
     switch (kept_) {
     case Kept::NotYet:
         return text + ", not saved";
+    case Kept::Queued:
+        return text + ", waiting for the archive";
     case Kept::Saved:
         return text + ", saved";
     case Kept::Archived:

@@ -20,6 +20,8 @@ public:
     void markSaved();
     // The shown results were kept in the archive.
     void markArchived();
+    // The shown upload waits in the local queue for the archive (it is on the disk).
+    void markQueued();
 
     // True while replacing the shown results would lose an upload.
     bool mustAskBeforeDiscarding() const;
@@ -32,7 +34,7 @@ public:
     std::string originShortText() const;
 
 private:
-    enum class Kept { FromFile, NotYet, Saved, Archived };
+    enum class Kept { FromFile, NotYet, Queued, Saved, Archived };
 
     std::string origin(bool withDevice) const;
 

@@ -102,6 +102,11 @@ WindowArchive::WindowArchive(QDialog& window, QStatusBar& statusBar, const std::
     connect(&archive_, &BackgroundArchive::uploadArchived, this, &WindowArchive::report);
     connect(&archive_, &BackgroundArchive::queueDrained, this, &WindowArchive::reportDrain);
     connect(&archive_, &BackgroundArchive::archiveDamaged, this, &WindowArchive::reportDamage);
+    // A waiting upload that goes in later is kept as one stored at once.
+    connect(&archive_, &BackgroundArchive::queuedUploadStored, this, [this](const zepa::Sha256Digest& content) {
+        kept_.insert(content);
+        emit uploadKept(content);
+    });
     connect(&archive_, &BackgroundArchive::serialsWaiting, this, &WindowArchive::retryLater);
     // Uploads an earlier run could not archive go in now.
     archive_.drainQueue();
@@ -198,6 +203,8 @@ void WindowArchive::report(const ArchiveReport& report)
             archiveWindow_->refresh();
         return;
     }
+    if (report.queued)
+        emit uploadQueued(report.contentHash);
     retryLater(report.waiting);
     if (report.failure == ArchiveFailure::ServerUnreachable)
         sayUnreachable(report.waiting, report.error);

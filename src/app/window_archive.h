@@ -56,6 +56,8 @@ signals:
     void openUpload(const zepa::ResultSet& set, const QString& title, const QString& reference);
     // `set`'s upload is stored in the archive now.
     void uploadKept(const zepa::Sha256Digest& contentHash);
+    // `set`'s upload is not stored yet but waits in the local queue.
+    void uploadQueued(const zepa::Sha256Digest& contentHash);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -113,6 +113,13 @@ CZepaDlg::CZepaDlg(const std::optional<QString>& archive, QWidget* parent) : QDi
         if (unsaved_.mustAskBeforeDiscarding() && zepa::contentHashOf(resultSet_) == contentHash)
             markShownResultsArchived();
     });
+    // One that waits in the local queue is on the disk: the question says so.
+    connect(windowArchive_, &WindowArchive::uploadQueued, this, [this](const zepa::Sha256Digest& contentHash) {
+        if (unsaved_.mustAskBeforeDiscarding() && zepa::contentHashOf(resultSet_) == contentHash) {
+            unsaved_.markQueued();
+            showOrigin();
+        }
+    });
 
     // Files from outside: the path box must not take a dropped file as text.
     pendingFiles_ = new PendingFiles(*this, [this](const QString& path) { openResultFile(path); });

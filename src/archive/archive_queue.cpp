@@ -126,6 +126,7 @@ DrainOutcome drainArchiveQueue(ResultsArchive& archive, const QString& folder,
         }
         removeQueuedUpload(path);
         ++outcome.stored;
+        outcome.storedContent.push_back(zepa::contentHashOf(upload->set));
     }
     return outcome;
 }

@@ -30,6 +30,7 @@ struct DrainOutcome {
     int stored = 0;       // newly stored or found already archived, and removed from the queue
     int waiting = 0;      // still in the queue
     ArchiveError error;   // why the first that failed did
+    std::vector<zepa::Sha256Digest> storedContent;   // the content hash of each stored one
 };
 // Stores every entry waiting for `archive`, oldest first, until one fails;
 // entries that `leave` names (by file name) are left for whoever holds them.

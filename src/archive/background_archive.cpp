@@ -88,6 +88,7 @@ public:
             drop(stored.error);
             report.error = archiveErrorText(stored.error, choice_.location);
             report.failure = stored.error.failure;
+            report.queued = entry.has_value();
             if (!entry)
                 report.error += QStringLiteral("\nIt could not be kept in the local queue either: ") + queueError;
             report.waiting = int(queuedUploadsFor(queueFolder_, choice_.location).size());
@@ -286,8 +287,11 @@ private:
     // The queued uploads, but those handed over and not yet taken up here.
     DrainOutcome drainUploads(ResultsArchive& archive)
     {
-        return drainArchiveQueue(archive, queueFolder_,
-                                 [link = link_.get()](const QString& name) { return link->isHeld(name); });
+        DrainOutcome drained = drainArchiveQueue(
+            archive, queueFolder_, [link = link_.get()](const QString& name) { return link->isHeld(name); });
+        for (const zepa::Sha256Digest& content : drained.storedContent)
+            answer([owner = owner_, content] { emit owner->queuedUploadStored(content); });
+        return drained;
     }
 
     // Stores `serial` and reads where else it is used.

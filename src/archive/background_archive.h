@@ -38,7 +38,8 @@ struct ArchiveReport {
     zepa::Sha256Digest contentHash{};
     QString error;   // why not, in plain words
     ArchiveFailure failure = ArchiveFailure::None;
-    int waiting = 0;   // uploads left in the local queue
+    int waiting = 0;       // uploads left in the local queue
+    bool queued = false;   // not stored, but kept in the local queue until it is
 };
 
 // One page of uploads for a view, answered to the request with the same `ticket`.
@@ -116,6 +117,8 @@ signals:
     void serialStored(const SerialStored& stored);
     // The archive was found damaged (by the check or by any use): why, in plain words.
     void archiveDamaged(const QString& error);
+    // An upload that waited in the local queue is stored now.
+    void queuedUploadStored(const zepa::Sha256Digest& contentHash);
     // `waiting` serials are left in the queue after a try to store them.
     void serialsWaiting(int waiting);
 

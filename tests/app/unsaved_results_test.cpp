@@ -72,6 +72,26 @@ TEST(UnsavedResults, OnlyAnUploadNeitherSavedNorArchivedNeedsAQuestion)
              r.markOpened("Archived upload 12");
          },
          false, "Archived upload 12"},
+        {"an upload waiting in the local queue",
+         [](UnsavedResults& r) {
+             r.markUploaded(3, "/dev/pts/2", kUploadTime);
+             r.markQueued();
+         },
+         true, "Uploaded from /dev/pts/2 at 10:42, waiting for the archive"},
+        {"a queued upload stored later",
+         [](UnsavedResults& r) {
+             r.markUploaded(3, "/dev/pts/2", kUploadTime);
+             r.markQueued();
+             r.markArchived();
+         },
+         false, "Uploaded from /dev/pts/2 at 10:42, archived"},
+        {"a queue that lags behind a Save",
+         [](UnsavedResults& r) {
+             r.markUploaded(3, "/dev/pts/2", kUploadTime);
+             r.markSaved();
+             r.markQueued();
+         },
+         false, "Uploaded from /dev/pts/2 at 10:42, saved"},
         {"a file after an archived upload",
          [](UnsavedResults& r) {
              r.markOpened("Archived upload 12");
@@ -95,6 +115,9 @@ TEST(UnsavedResults, TheQuestionCountsTheUploadedResults)
     EXPECT_EQ(results.discardQuestion(), "Discard the 100 uploaded results?");
     results.markUploaded(1, "/dev/ttyUSB0", kUploadTime);
     EXPECT_EQ(results.discardQuestion(), "Discard the 1 uploaded result?");
+    results.markQueued();
+    EXPECT_EQ(results.discardQuestion(),
+              "Discard the 1 uploaded result? A copy waits in the local queue and goes into the archive when it can.");
 }
 
 }   // namespace

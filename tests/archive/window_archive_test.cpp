@@ -193,6 +193,27 @@ TEST_F(WindowArchiveTest, AnUploadThatCannotBeArchivedWaitsAndGoesInAtTheNextSta
     EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT lot, test_count FROM uploads")), "L|5");
 }
 
+// An upload the archive could not take waits in the local queue: the status
+// bar and the question before it goes say so, and once the queue has stored
+// it the window knows it is archived and asks nothing.
+TEST_F(WindowArchiveTest, AQueuedUploadIsShownAsWaitingThenAsArchived)
+{
+    writeFile(archive, "not an archive");
+    const ResultSet set = variantSet(5, 4);
+    CZepaDlg window;
+    window.windowArchive().setRetryInterval(100);
+    window.showUploadedResults(set, QStringLiteral("/dev/pts/2"));
+    window.windowArchive().archiveUpload(set, ReferenceChoice(), QStringLiteral("/dev/pts/2"));
+    const auto origin = [&] { return window.findChild<QLabel*>(QStringLiteral("resultsOrigin"))->text(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return origin().endsWith(QStringLiteral(", waiting for the archive")); }, 20000))
+        << origin().toStdString();
+    QFile::remove(archive);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return origin().endsWith(QStringLiteral(", archived")); }, 20000))
+        << origin().toStdString();
+    EXPECT_TRUE(window.windowArchive().isArchived(set));
+    EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT test_count FROM uploads")), "5");
+}
+
 // Handed over behind another program's write lock, 300 ms apart, and the
 // window closed 100 ms after the last: the window goes at once, and all three
 // are in the queue.
