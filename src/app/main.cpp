@@ -1,6 +1,8 @@
 #include "app/zepa_app.h"
 #include "app/zepa_arguments.h"
+#include "archive/background_archive.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -28,5 +30,13 @@ int main(int argc, char* argv[])
     }
     CZepaApp app(argc, argv);
     // The arguments the toolkit left, as the bytes they are.
-    return app.run(std::vector<std::string>(argv + 1, argv + argc));
+    const int status = app.run(std::vector<std::string>(argv + 1, argv + argc));
+    // An archive thread still stuck would meet the toolkit and the SQL driver
+    // taken down under it; what it was handed is in the local queue already.
+    if (archiveThreadsLeftRunning()) {
+        std::cout.flush();
+        std::cerr.flush();
+        std::_Exit(status);
+    }
+    return status;
 }

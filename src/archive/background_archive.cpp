@@ -431,6 +431,17 @@ BackgroundArchive::BackgroundArchive(const ArchiveChoice& choice, const QString&
     }
 }
 
+namespace {
+
+std::atomic<bool> threadsLeftRunning{false};
+
+}   // namespace
+
+bool archiveThreadsLeftRunning()
+{
+    return threadsLeftRunning;
+}
+
 BackgroundArchive::~BackgroundArchive()
 {
     // No answer comes here any more, and nothing more is read.
@@ -452,6 +463,8 @@ BackgroundArchive::~BackgroundArchive()
         delete queueThread_;
     if (archiveEnded)
         delete thread_;
+    if (!queueEnded || !archiveEnded)
+        threadsLeftRunning = true;
 }
 
 void BackgroundArchive::handOver(std::function<void(ArchiveWorker&)> work)

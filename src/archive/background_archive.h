@@ -72,6 +72,11 @@ struct SerialStored {
 // How long going away waits for the archive's threads (the program ends within 2 s).
 inline constexpr int kArchiveCloseWaitMs = 1500;
 
+// Whether an archive went away leaving one of its threads still at work (on a
+// server that does not answer, a lock held elsewhere). The program then ends
+// without taking the toolkit and the SQL driver down under that thread.
+bool archiveThreadsLeftRunning();
+
 class ArchiveWorker;
 struct ArchiveLink;
 

@@ -9,8 +9,8 @@
 // (A cancel request would not do: libpq's PQcancel itself waits, without a
 // bound, for the frozen server to close the cancel connection.)
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -42,12 +42,18 @@ public:
 private:
     void stop();
     void run();
+    // Wakes the thread to look at what it watches again.
+    void nudge();
 
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-    int socket_ = -1;   // our own duplicate of the watched socket; -1 when nothing is watched
-    std::chrono::steady_clock::time_point deadline_;
-    bool fired_ = false;
+    // Each field is an atomic of its own, so the thread reads them without a
+    // lock; the lock only keeps the watched descriptor open while it is shut down.
+    std::mutex socketMutex_;
+    // The thread waits in poll() on this pipe, nudged when a watch starts or ends.
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> socket_{-1};   // our own duplicate of the watched socket; -1 when nothing is watched
+    std::atomic<std::chrono::steady_clock::rep> deadline_{0};   // steady clock ticks
+    std::atomic<bool> fired_{false};
     std::thread thread_;   // last: it starts once everything it reads is set
 };

@@ -270,6 +270,11 @@ TEST_F(WindowArchiveTest, TheWindowClosesAtOnceWhileTheServerDoesNotAnswer)
 // the upload still waits.
 TEST_F(WindowArchiveTest, TheProgramEndsWithinTwoSecondsWhileTheArchiveIsStuck)
 {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 kEndBoundMs = 5000;   // an instrumented program takes longer to go
+#else
+    constexpr qint64 kEndBoundMs = 2000;
+#endif
     ASSERT_TRUE(openForWriting(archive));
     SilentServer server;
     ASSERT_TRUE(server.listening());
@@ -306,9 +311,10 @@ TEST_F(WindowArchiveTest, TheProgramEndsWithinTwoSecondsWhileTheArchiveIsStuck)
         QElapsedTimer ending;
         ending.start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return zepa.state() == QProcess::NotRunning; }, 20000));
-        EXPECT_LT(ending.elapsed(), 2000);
-        EXPECT_EQ(zepa.exitStatus(), QProcess::NormalExit) << zepa.readAllStandardError().toStdString();
-        EXPECT_EQ(zepa.exitCode(), 0);
+        EXPECT_LT(ending.elapsed(), kEndBoundMs);
+        const std::string errors = zepa.readAllStandardError().toStdString();
+        EXPECT_EQ(zepa.exitStatus(), QProcess::NormalExit) << errors;
+        EXPECT_EQ(zepa.exitCode(), 0) << errors;
         EXPECT_EQ(queuedUploadsFor(archiveQueueFolder(), location).size(), 1);
     }
 }
