@@ -99,9 +99,8 @@ std::optional<QueuedUpload> decodeQueuedUpload(std::string_view bytes)
     const auto results = takeField(rest, "results");
     if (!results || !rest.empty())   // every field before it was read, or it was not reached
         return std::nullopt;
-    std::int64_t seconds = 0;
-    const auto [end, error] = std::from_chars(takenAt->data(), takenAt->data() + takenAt->size(), seconds);
-    if (error != std::errc() || end != takenAt->data() + takenAt->size())
+    const std::optional<std::int64_t> seconds = numberOf<std::int64_t>(*takenAt);
+    if (!seconds)
         return std::nullopt;
     const std::vector<std::uint8_t> fileBytes(results->begin(), results->end());
     if (parseResultFile(fileBytes, upload.set) != ReadOutcome::Opened)
@@ -123,7 +122,7 @@ std::optional<QueuedUpload> decodeQueuedUpload(std::string_view bytes)
     if (isTest)
         std::memcpy(&upload.reference.record, referenceRecord->data(), kRecordSize);
     upload.archive = *archive;
-    upload.identity = {*lot, *operatorName, *station, *source, seconds, *version, *reference};
+    upload.identity = {*lot, *operatorName, *station, *source, *seconds, *version, *reference};
     return upload;
 }
 

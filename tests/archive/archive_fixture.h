@@ -6,6 +6,7 @@
 #include "archive/archive_upload.h"
 #include "archive/results_archive.h"
 #include "emulator/tester_reply.h"
+#include "files/result_file.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -46,6 +47,14 @@ inline void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(bytes);
+}
+
+// A result file holding `set`, named `name` in `dir`; its path.
+inline QString writeResultFileIn(const QTemporaryDir& dir, const QString& name, const ResultSet& set)
+{
+    const QString path = dir.filePath(name);
+    writeFile(path, QByteArray::fromStdString(writeResultFile(set)));
+    return path;
 }
 
 // The sqlite3 program's answer to `sql` on `path` (trimmed), or "<failed: ...>".

@@ -52,12 +52,7 @@ protected:
                           + QStringList{QStringLiteral("--archive"), archive});
     }
     // A result file holding `set`, in the scratch folder.
-    QString resultFile(const QString& name, const ResultSet& set)
-    {
-        const QString path = dir.filePath(name);
-        writeFile(path, QByteArray::fromStdString(writeResultFile(set)));
-        return path;
-    }
+    QString resultFile(const QString& name, const ResultSet& set) { return writeResultFileIn(dir, name, set); }
 };
 
 TEST_F(CliArchive, ImportListShowAndExportKeepTheirLines)

@@ -56,12 +56,7 @@ protected:
     static const PgTestServer& server() { return *PgTestServer::instance(); }
     std::string sql(const QString& statement) const { return server().psql(database, statement); }
 
-    QString resultFile(const QString& name, const ResultSet& set)
-    {
-        const QString path = dir.filePath(name);
-        writeFile(path, QByteArray::fromStdString(writeResultFile(set)));
-        return path;
-    }
+    QString resultFile(const QString& name, const ResultSet& set) { return writeResultFileIn(dir, name, set); }
 
     // Another session holds the uploads table until the server goes, so that
     // an upload stops in the middle of its transaction.

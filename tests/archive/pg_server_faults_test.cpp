@@ -279,12 +279,7 @@ protected:
     static const PgTestServer& server() { return *PgTestServer::instance(); }
     std::string sql(const QString& statement) const { return server().psql(database, statement); }
 
-    QString resultFile(const QString& name, const ResultSet& set)
-    {
-        const QString path = dir.filePath(name);
-        writeFile(path, QByteArray::fromStdString(writeResultFile(set)));
-        return path;
-    }
+    QString resultFile(const QString& name, const ResultSet& set) { return writeResultFileIn(dir, name, set); }
 
     // psql running `statement` on this database until it is killed.
     std::unique_ptr<QProcess> psqlSession(const QString& statement) const
