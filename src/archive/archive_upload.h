@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zepa {
@@ -29,12 +30,23 @@ struct UploadIdentity {
 // tests need no reference; without one the others get no verdict.
 enum class TestVerdict { None, Pass, Fail, Empty, Error };
 
+// How many findings of one kind a failed test showed: the form the archive
+// keeps them in, gives them back in and the lot report counts them in.
+struct FindingCount {
+    std::string kind;   // the stored key: "open", "short", ...
+    int count = 0;
+
+    bool operator==(const FindingCount&) const = default;
+};
+
 struct ArchivedTest {
-    int slot = 0;                                   // 1..100
-    std::array<std::uint8_t, kRecordSize> record;   // the 249 bytes as received
+    int slot = 0;                                     // 1..100
+    std::array<std::uint8_t, kRecordSize> record{};   // the 249 bytes as received
     int pinCount = 0;
     TestVerdict verdict = TestVerdict::None;
-    std::vector<std::string> findingKinds;   // "open", "short", ...; one entry per finding
+    std::vector<FindingCount> findings;   // each kind once, in the keys' order
+
+    bool operator==(const ArchivedTest&) const = default;
 };
 
 struct VerdictCounts {
@@ -58,8 +70,13 @@ Sha256Digest contentHashOf(const ResultSet& set);
 
 // The names stored and shown for verdicts: "PASS", "FAIL", "EMPTY", "ERROR"; empty for None.
 const char* verdictName(TestVerdict verdict);
+// The verdict a stored name stands for; None for any other text.
+TestVerdict verdictNamed(std::string_view name);
 // The stored name of a finding's kind: "open", "short", "miswire", ...
 const char* findingKindName(int kind);
+
+// The test's 249 bytes as the results core reads them.
+ResultRecord resultRecordOf(const ArchivedTest& test);
 
 // The result set the archived tests make again (slots in order, count = the last slot).
 ResultSet resultSetOf(const std::vector<ArchivedTest>& tests);
