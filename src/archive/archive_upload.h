@@ -24,6 +24,8 @@ struct UploadIdentity {
     std::int64_t takenAt = 0;   // seconds since 1970, UTC
     std::string programVersion;
     std::string reference;   // the reference chosen then, as named to people; empty for none
+
+    bool operator==(const UploadIdentity&) const = default;
 };
 
 // A test's verdict against the reference of the moment. Empty and damaged

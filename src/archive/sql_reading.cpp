@@ -24,7 +24,8 @@ public:
 
     QString clause() const
     {
-        return conditions_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions_.join(QStringLiteral(" AND "));
+        return conditions_.isEmpty() ? QString()
+                                     : QStringLiteral(" WHERE ") + conditions_.join(QStringLiteral(" AND "));
     }
 
 private:

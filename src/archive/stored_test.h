@@ -18,13 +18,12 @@ struct TestSelection {
     std::optional<std::int64_t> before;   // taken before
 };
 
-// One stored test (slot, record, verdict and findings as stored) with the upload it came in.
+// One stored test (slot, record, verdict and findings) and the upload it came
+// in, as store() took them, with the serial given since.
 struct StoredTest : ArchivedTest {
     std::int64_t uploadId = 0;
-    std::int64_t takenAt = 0;   // seconds since 1970, UTC
-    std::string lot, operatorName, station;
-    std::string reference;   // as people name it; empty for none
-    std::string serial;      // empty: none given
+    UploadIdentity upload;
+    std::string serial;   // empty: none given
 };
 
 }   // namespace zepa

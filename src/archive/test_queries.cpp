@@ -62,12 +62,14 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const
         return answer;
     if (query.next())
         answer.value.reserve(std::size_t(query.value(0).toLongLong()));
-    if (!runStatement(query,
-                      QStringLiteral("SELECT u.id, u.taken_at, u.lot, u.operator, u.station, u.reference, t.serial, %1"
-                                     " FROM tests t JOIN uploads u ON u.id = t.upload_id%2"
-                                     " ORDER BY u.taken_at, u.id, t.slot")
-                          .arg(QLatin1String(kTestColumns), where),
-                      values, errorOf, answer.error))
+    if (!runStatement(
+            query,
+            QStringLiteral("SELECT u.id, u.taken_at, u.lot, u.operator, u.station, u.source, u.program_version,"
+                           " u.reference, t.serial, %1"
+                           " FROM tests t JOIN uploads u ON u.id = t.upload_id%2"
+                           " ORDER BY u.taken_at, u.id, t.slot")
+                .arg(QLatin1String(kTestColumns), where),
+            values, errorOf, answer.error))
         return answer;
     std::map<std::pair<std::int64_t, int>, std::size_t> indexOf;
     while (query.next()) {
@@ -75,21 +77,19 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const
         test.uploadId = query.value(0).toLongLong();
         // An upload's tests come together: they share its texts.
         if (!answer.value.empty() && answer.value.back().uploadId == test.uploadId) {
-            const StoredTest& previous = answer.value.back();
-            test.takenAt = previous.takenAt;
-            test.lot = previous.lot;
-            test.operatorName = previous.operatorName;
-            test.station = previous.station;
-            test.reference = previous.reference;
+            test.upload = answer.value.back().upload;
         } else {
-            test.takenAt = query.value(1).toLongLong();
-            test.lot = query.value(2).toString().toStdString();
-            test.operatorName = query.value(3).toString().toStdString();
-            test.station = query.value(4).toString().toStdString();
-            test.reference = zepa::referenceTitleOfStored(query.value(5).toString().toStdString());
+            zepa::UploadIdentity& upload = test.upload;
+            upload.takenAt = query.value(1).toLongLong();
+            upload.lot = query.value(2).toString().toStdString();
+            upload.operatorName = query.value(3).toString().toStdString();
+            upload.station = query.value(4).toString().toStdString();
+            upload.source = query.value(5).toString().toStdString();
+            upload.programVersion = query.value(6).toString().toStdString();
+            upload.reference = zepa::referenceTitleOfStored(query.value(7).toString().toStdString());
         }
-        test.serial = query.value(6).toString().toStdString();
-        if ((answer.error = readTest(query, 7, test)))
+        test.serial = query.value(8).toString().toStdString();
+        if ((answer.error = readTest(query, 9, test)))
             return answer;
         indexOf.emplace(std::pair(test.uploadId, test.slot), answer.value.size());
         answer.value.push_back(std::move(test));

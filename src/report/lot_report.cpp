@@ -148,7 +148,8 @@ LotReport makeLotReport(std::string lot, std::vector<StoredTest> tests, std::str
         const StoredTest& test = report.tests[i];
         if (test.verdict != TestVerdict::Fail && test.verdict != TestVerdict::Error)
             continue;
-        const std::optional<WiringReference> reference = storedReference(test.reference, byUpload[test.uploadId]);
+        const std::optional<WiringReference> reference =
+            storedReference(test.upload.reference, byUpload[test.uploadId]);
         report.failed.push_back({i, inspectTest(test.slot, resultRecordOf(test), reference)});
     }
     return report;

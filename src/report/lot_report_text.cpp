@@ -72,19 +72,19 @@ std::vector<std::string> lotReportHeaderLines(const LotReport& report)
     lines.push_back("Lot report: " + (report.lot.empty() ? std::string("(no lot)") : report.lot));
     lines.push_back("References: "
                     + distinctJoined(
-                        report.tests, [](const StoredTest& t) { return t.reference; }, "none"));
+                        report.tests, [](const StoredTest& t) { return t.upload.reference; }, "none"));
     if (report.tests.empty()) {
         lines.push_back("Tested: -");
     } else {
-        lines.push_back("Tested: " + formatLocalTime(report.tests.front().takenAt, kTimePattern) + " to "
-                        + formatLocalTime(report.tests.back().takenAt, kTimePattern));
+        lines.push_back("Tested: " + formatLocalTime(report.tests.front().upload.takenAt, kTimePattern) + " to "
+                        + formatLocalTime(report.tests.back().upload.takenAt, kTimePattern));
     }
     lines.push_back("Operators: "
                     + distinctJoined(
-                        report.tests, [](const StoredTest& t) { return t.operatorName; }, "-")
+                        report.tests, [](const StoredTest& t) { return t.upload.operatorName; }, "-")
                     + "    Stations: "
                     + distinctJoined(
-                        report.tests, [](const StoredTest& t) { return t.station; }, "-"));
+                        report.tests, [](const StoredTest& t) { return t.upload.station; }, "-"));
     lines.push_back("ZEPA-k Series " + report.programVersion + ", report made "
                     + formatLocalTime(report.madeAt, kTimePattern));
     return lines;
@@ -135,8 +135,8 @@ std::vector<std::string> failedTestLines(const LotReport& report, const FailedTe
     std::vector<std::string> lines;
     lines.push_back("Upload " + std::to_string(test.uploadId) + ", test " + testNumberText(test.slot)
                     + (test.serial.empty() ? std::string() : ", serial " + test.serial) + ", "
-                    + formatLocalTime(test.takenAt, kTimePattern) + ", " + test.operatorName + ", " + test.station
-                    + ": " + verdictName(test.verdict));
+                    + formatLocalTime(test.upload.takenAt, kTimePattern) + ", " + test.upload.operatorName + ", "
+                    + test.upload.station + ": " + verdictName(test.verdict));
     for (const std::string& words : findingWords(report, failed))
         lines.push_back("    " + words);
     return lines;
@@ -202,9 +202,9 @@ std::string lotReportCsv(const LotReport& report)
     std::string timeText;
     for (std::size_t i = 0; i < report.tests.size(); ++i) {
         const StoredTest& test = report.tests[i];
-        if (test.takenAt != timeShown) {
-            timeShown = test.takenAt;
-            timeText = formatLocalTime(test.takenAt, kCsvTimePattern);
+        if (test.upload.takenAt != timeShown) {
+            timeShown = test.upload.takenAt;
+            timeText = formatLocalTime(test.upload.takenAt, kCsvTimePattern);
         }
         std::string findings;
         if (nextFailed < report.failed.size() && report.failed[nextFailed].test == i) {
@@ -217,8 +217,8 @@ std::string lotReportCsv(const LotReport& report)
                                       std::to_string(test.slot),
                                       csvField(test.serial),
                                       timeText,
-                                      csvField(test.operatorName),
-                                      csvField(test.station),
+                                      csvField(test.upload.operatorName),
+                                      csvField(test.upload.station),
                                       pinsField(resultRecordOf(test)),
                                       verdictName(test.verdict),
                                       csvField(findings)};

@@ -160,10 +160,7 @@ TEST_P(ArchiveOnEachEngine, TestsComeBackAsStoredForTheTimeAskedFor)
         const StoredTest& test = tests.value[i];
         EXPECT_EQ(static_cast<const ArchivedTest&>(test), content.tests[i]);
         EXPECT_EQ(test.uploadId, stored.id);
-        EXPECT_EQ(test.takenAt, 2000);
-        EXPECT_EQ(test.lot, "WO-1");
-        EXPECT_EQ(test.operatorName, "olga");
-        EXPECT_EQ(test.station, "bench-1");
+        EXPECT_EQ(test.upload, identityFor("WO-1", 2000));
         EXPECT_EQ(test.serial, "");
     }
 }

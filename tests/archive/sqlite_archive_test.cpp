@@ -223,8 +223,8 @@ TEST_F(SqliteArchiveTest, AFirstVersionFileGainsSerialsAndKeepsItsUploads)
     EXPECT_EQ(tests.value[0].serial, "SN-1");
     EXPECT_EQ(tests.value[1].serial, "");
     EXPECT_EQ(tests.value[2].serial, "SN 'x\"");
-    EXPECT_EQ(tests.value[0].lot, "WO-1");
-    EXPECT_EQ(tests.value[0].operatorName, "olga");
+    EXPECT_EQ(tests.value[0].upload.lot, "WO-1");
+    EXPECT_EQ(tests.value[0].upload.operatorName, "olga");
 
     TestSelection upload;
     upload.uploadId = b.id;

@@ -45,10 +45,10 @@ StoredTest testOf(std::int64_t upload, int slot, std::string serial, TestVerdict
     test.uploadId = upload;
     test.slot = slot;
     test.serial = std::move(serial);
-    test.takenAt = 1797239382 + upload * 60;
-    test.operatorName = "olga";
-    test.station = "bench-1";
-    test.reference = "straight";
+    test.upload.takenAt = 1797239382 + upload * 60;
+    test.upload.operatorName = "olga";
+    test.upload.station = "bench-1";
+    test.upload.reference = "straight";
     test.verdict = verdict;
     setRecord(test, verdict == TestVerdict::Fail ? openCable() : goodCable());
     test.findings = std::move(findings);
@@ -178,7 +178,7 @@ TEST(LotReportFailedTests, FindingsInWordsAgainstTheStoredReference)
 {
     StoredTest failed = testOf(7, 3, "SN 9", F, {{"open", 1}});
     StoredTest unknown = testOf(8, 2, "", F, {{"not-connected", 1}, {"short", 2}});
-    unknown.reference = "test 001 of the earlier results";
+    unknown.upload.reference = "test 001 of the earlier results";
     const LotReport report = makeLotReport("WO-1", {failed, unknown}, "2.0", 0);
     ASSERT_EQ(report.failed.size(), 2u);
     const std::vector<std::string> lines = failedTestLines(report, report.failed[0]);
@@ -194,15 +194,15 @@ TEST(LotReportFailedTests, FindingsInWordsAgainstTheStoredReference)
 TEST(LotReportCsv, HeaderQuotingAndOneLinePerTest)
 {
     StoredTest quoted = testOf(1, 1, "SN,1 \"a\"", F, {{"open", 1}});
-    quoted.operatorName = "Olga\nNight";
+    quoted.upload.operatorName = "Olga\nNight";
     StoredTest empty = testOf(1, 2, "", E);
     setRecord(empty, ResultRecord{});
     StoredTest unjudged = testOf(2, 1, "", N);
     const std::string csv = lotReportCsv(makeLotReport("WO \"7\"", {quoted, empty, unjudged}, "2.0", 0));
     const std::string header = "lot,upload,slot,serial,time,operator,station,pins,verdict,findings\r\n";
     ASSERT_EQ(csv.substr(0, header.size()), header);
-    const std::string time1 = formatLocalTime(quoted.takenAt, "%Y-%m-%dT%H:%M:%S");
-    const std::string time2 = formatLocalTime(unjudged.takenAt, "%Y-%m-%dT%H:%M:%S");
+    const std::string time1 = formatLocalTime(quoted.upload.takenAt, "%Y-%m-%dT%H:%M:%S");
+    const std::string time2 = formatLocalTime(unjudged.upload.takenAt, "%Y-%m-%dT%H:%M:%S");
     EXPECT_EQ(csv.substr(header.size()),
               "\"WO \"\"7\"\"\",1,1,\"SN,1 \"\"a\"\"\"," + time1
                   + ",\"Olga\nNight\",bench-1,8,FAIL,Open: line 05 is not connected at either end\r\n"
@@ -223,11 +223,11 @@ TEST(LotReportCsv, AFieldWithAnyOneOfCommaQuoteOrLineBreakIsQuoted)
     for (const auto& c : cases)
         EXPECT_EQ(csvField(c.text), c.field) << c.text;
     StoredTest test = testOf(1, 1, "SN,1", P);
-    test.station = "bench,1";
-    test.operatorName = "Olga, night";
+    test.upload.station = "bench,1";
+    test.upload.operatorName = "Olga, night";
     const std::string csv = lotReportCsv(makeLotReport("WO,7", {test}, "2.0", 0));
     EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), "\"WO,7\",1,1,\"SN,1\","
-                                                    + formatLocalTime(test.takenAt, "%Y-%m-%dT%H:%M:%S")
+                                                    + formatLocalTime(test.upload.takenAt, "%Y-%m-%dT%H:%M:%S")
                                                     + ",\"Olga, night\",\"bench,1\",8,PASS,\r\n");
 }
 
