@@ -1,6 +1,6 @@
 #pragma once
 // What the archive keeps of one result set taken in: who, where, when and from
-// what, and each test with its verdict and the kinds of its findings. A stored
+// what, and each test with its verdict and its findings by kind. A stored
 // record carries none of that identity, so it is added here.
 
 #include "archive/sha256.h"

@@ -135,7 +135,7 @@ public:
     // One transaction: every serial of the upload's tests, or none (NotFound
     // when the upload or one of the slots is not stored).
     virtual ArchiveError setSerials(std::int64_t uploadId, const std::vector<SlotSerial>& serials) = 0;
-    // Oldest first (time, upload, slot), with their findings' kinds.
+    // Oldest first (time, upload, slot), each with its findings by kind.
     virtual ArchiveAnswer<std::vector<StoredTest>> tests(const TestSelection& selection) = 0;
     // The lots whose tests carry `serial`, by name, with how many tests each.
     virtual ArchiveAnswer<std::vector<SerialUse>> serialUse(const QString& serial) = 0;
