@@ -18,13 +18,13 @@ bool judged(TestVerdict verdict)
     return verdict == TestVerdict::Pass || verdict == TestVerdict::Fail || verdict == TestVerdict::Error;
 }
 
-LotCounts countsOf(const std::vector<LotReportTest>& tests)
+LotCounts countsOf(const std::vector<StoredTest>& tests)
 {
     LotCounts counts;
     // A cable's tests in time order: the first decides the first pass, the last the final one.
     std::map<std::string, std::pair<TestVerdict, TestVerdict>> bySerial;
     int unnamedCables = 0, unnamedPasses = 0;
-    for (const LotReportTest& test : tests) {
+    for (const StoredTest& test : tests) {
         ++counts.tests;
         switch (test.verdict) {
         case TestVerdict::Pass:
@@ -67,31 +67,31 @@ LotCounts countsOf(const std::vector<LotReportTest>& tests)
 }
 
 // A failed test's cable: its serial, or the test alone when it has none.
-std::string cableOf(const LotReportTest& test, std::size_t index)
+std::string cableOf(const StoredTest& test, std::size_t index)
 {
     return test.serial.empty() ? '#' + std::to_string(index) : 's' + test.serial;
 }
 
-std::vector<FaultKindCount> paretoOf(const std::vector<LotReportTest>& tests, int& failedCables)
+std::vector<FaultKindCount> paretoOf(const std::vector<StoredTest>& tests, int& failedCables)
 {
     std::map<std::string, std::set<std::string>> cablesByKind;
     std::map<std::string, int> findingsByKind;
     std::set<std::string> failed;
     for (std::size_t i = 0; i < tests.size(); ++i) {
-        const LotReportTest& test = tests[i];
-        std::vector<std::string> titles;
+        const StoredTest& test = tests[i];
+        std::vector<std::pair<std::string, int>> titles;   // as people read the kind, and its findings
         if (test.verdict == TestVerdict::Fail)
-            for (const std::string& key : test.findingKinds)
-                titles.push_back(storedFindingKindTitle(key));
+            for (const FindingCount& finding : test.findings)
+                titles.emplace_back(storedFindingKindTitle(finding.kind), finding.count);
         else if (test.verdict == TestVerdict::Error)
-            titles.push_back(findingKindTitle(FindingKind::Damaged));
+            titles.emplace_back(findingKindTitle(FindingKind::Damaged), 1);
         else
             continue;
         const std::string cable = cableOf(test, i);
         failed.insert(cable);
-        for (const std::string& title : titles) {
+        for (const auto& [title, findings] : titles) {
             cablesByKind[title].insert(cable);
-            ++findingsByKind[title];
+            findingsByKind[title] += findings;
         }
     }
     failedCables = int(failed.size());
@@ -112,7 +112,7 @@ bool allDigits(const std::string& text)
 }   // namespace
 
 std::optional<WiringReference> storedReference(const std::string& name,
-                                               const std::vector<const LotReportTest*>& uploadTests)
+                                               const std::vector<const StoredTest*>& uploadTests)
 {
     const std::string title = referenceTitleOfStored(name);
     if (title == ReferenceChoice::straight().title())
@@ -125,14 +125,13 @@ std::optional<WiringReference> storedReference(const std::string& name,
     if (number.empty())
         return std::nullopt;
     const int slot = std::stoi(number);
-    for (const LotReportTest* test : uploadTests)
+    for (const StoredTest* test : uploadTests)
         if (test->slot == slot)
-            return WiringReference::ofTest(test->record, "test " + testNumberText(slot));
+            return WiringReference::ofTest(resultRecordOf(*test), "test " + testNumberText(slot));
     return std::nullopt;
 }
 
-LotReport makeLotReport(std::string lot, std::vector<LotReportTest> tests, std::string programVersion,
-                        std::int64_t madeAt)
+LotReport makeLotReport(std::string lot, std::vector<StoredTest> tests, std::string programVersion, std::int64_t madeAt)
 {
     LotReport report;
     report.lot = std::move(lot);
@@ -142,15 +141,16 @@ LotReport makeLotReport(std::string lot, std::vector<LotReportTest> tests, std::
     report.counts = countsOf(report.tests);
     report.pareto = paretoOf(report.tests, report.failedCables);
 
-    std::map<std::int64_t, std::vector<const LotReportTest*>> byUpload;
-    for (const LotReportTest& test : report.tests)
+    std::map<std::int64_t, std::vector<const StoredTest*>> byUpload;
+    for (const StoredTest& test : report.tests)
         byUpload[test.uploadId].push_back(&test);
     for (std::size_t i = 0; i < report.tests.size(); ++i) {
-        const LotReportTest& test = report.tests[i];
+        const StoredTest& test = report.tests[i];
         if (test.verdict != TestVerdict::Fail && test.verdict != TestVerdict::Error)
             continue;
-        const std::optional<WiringReference> reference = storedReference(test.reference, byUpload[test.uploadId]);
-        report.failed.push_back({i, inspectTest(test.slot, test.record, reference)});
+        const std::optional<WiringReference> reference =
+            storedReference(test.upload.reference, byUpload[test.uploadId]);
+        report.failed.push_back({i, inspectTest(test.slot, resultRecordOf(test), reference)});
     }
     return report;
 }

@@ -67,7 +67,7 @@ TEST(UploadContent, VerdictsAgainstAReferenceAndWithoutOne)
     EXPECT_EQ(checked.tests[0].verdict, TestVerdict::Pass);
     EXPECT_EQ(checked.tests[1].verdict, TestVerdict::Empty);
     EXPECT_EQ(checked.tests[2].verdict, TestVerdict::Fail);
-    EXPECT_EQ(checked.tests[2].findingKinds, std::vector<std::string>{"short"});
+    EXPECT_EQ(checked.tests[2].findings, (std::vector<FindingCount>{{"short", 1}}));
     EXPECT_EQ(checked.tests[3].verdict, TestVerdict::Error);
     EXPECT_EQ(checked.tests[2].slot, 3);
     EXPECT_EQ(checked.tests[2].pinCount, 8);
@@ -77,11 +77,26 @@ TEST(UploadContent, VerdictsAgainstAReferenceAndWithoutOne)
     const UploadContent unchecked = contentOf(set, std::nullopt);
     EXPECT_EQ(unchecked.tests[0].verdict, TestVerdict::None);
     EXPECT_EQ(unchecked.tests[2].verdict, TestVerdict::None);
-    EXPECT_TRUE(unchecked.tests[2].findingKinds.empty());
+    EXPECT_TRUE(unchecked.tests[2].findings.empty());
     EXPECT_EQ(unchecked.counts.empty, 1);
     EXPECT_EQ(unchecked.counts.error, 1);
     EXPECT_EQ(unchecked.counts.pass + unchecked.counts.fail, 0);
     EXPECT_EQ(unchecked.contentHash, checked.contentHash);
+}
+
+// A failed test keeps each kind of finding once, with how many there were:
+// the form the archive stores, reads back and the lot report counts.
+TEST(UploadContent, AFailedTestKeepsEachKindOfFindingOnceWithItsCount)
+{
+    RecordBuilder builder = RecordBuilder().pins(8);
+    for (int pin = 1; pin <= 8; ++pin)
+        if (pin != 5)
+            builder.link(pin, pin);
+    const ResultSet set = setOf({builder.link(1, 2).link(3, 4).build()});
+    const UploadContent content = contentOf(set, WiringReference::straight());
+    ASSERT_EQ(content.tests.size(), 1u);
+    EXPECT_EQ(content.tests[0].verdict, TestVerdict::Fail);
+    EXPECT_EQ(content.tests[0].findings, (std::vector<FindingCount>{{"not-connected", 1}, {"short", 2}}));
 }
 
 TEST(UploadContent, TheStoredTestsMakeTheSetAgain)

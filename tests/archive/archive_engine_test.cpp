@@ -9,6 +9,7 @@
 #include "archive_fixture.h"
 #include "files/file_name_bytes.h"
 #include "pg_test_server.h"
+#include "record_builder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,6 +26,7 @@ namespace {
 
 using namespace zepa;
 using namespace zepa::test;
+using zepa::test::RecordBuilder;
 
 enum class Engine { Sqlite, Postgres };
 
@@ -129,6 +131,40 @@ TEST_P(ArchiveOnEachEngine, StoresAnUploadWithItsTestsAndReadsItBack)
     EXPECT_EQ(sql(QStringLiteral("SELECT length(record) FROM tests GROUP BY length(record)")), "249");
 }
 
+// A lot's tests come back as store() took them (record, verdict, each kind of
+// finding once with its count) with their upload, for the time asked for.
+TEST_P(ArchiveOnEachEngine, TestsComeBackAsStoredForTheTimeAskedFor)
+{
+    auto archive = openForWriting(location);
+    ASSERT_TRUE(archive);
+    RecordBuilder openAndShorts = RecordBuilder().pins(8);
+    for (int pin = 1; pin <= 8; ++pin)
+        if (pin != 5)
+            openAndShorts.link(pin, pin);
+    ResultSet set = variantSet(4, 1);
+    set.records[1] = openAndShorts.link(1, 2).link(3, 4).sealed();
+    set.records[2].pinCount = kDamagedPinCount;
+    const UploadContent content = contentOf(set, WiringReference::straight());
+    ASSERT_EQ(content.tests[1].findings, (std::vector<FindingCount>{{"not-connected", 1}, {"short", 2}}));
+    ASSERT_FALSE(archive->store(identityFor("WO-1", 1000), contentOf(variantSet(3, 2), std::nullopt)).error);
+    const StoreOutcome stored = archive->store(identityFor("WO-1", 2000), content);
+    ASSERT_FALSE(stored.error) << archiveErrorText(stored.error, location).toStdString();
+    ASSERT_FALSE(archive->store(identityFor("WO-1", 3000), contentOf(variantSet(3, 3), std::nullopt)).error);
+
+    const TestSelection window{.lot = "WO-1", .since = 2000, .before = 3000};
+    const ArchiveAnswer<std::vector<StoredTest>> tests = archive->tests(window);
+    ASSERT_FALSE(tests.error) << archiveErrorText(tests.error, location).toStdString();
+    ASSERT_EQ(tests.value.size(), content.tests.size());
+    for (std::size_t i = 0; i < content.tests.size(); ++i) {
+        SCOPED_TRACE(i);
+        const StoredTest& test = tests.value[i];
+        EXPECT_EQ(static_cast<const ArchivedTest&>(test), content.tests[i]);
+        EXPECT_EQ(test.uploadId, stored.id);
+        EXPECT_EQ(test.upload, identityFor("WO-1", 2000));
+        EXPECT_EQ(test.serial, "");
+    }
+}
+
 TEST_P(ArchiveOnEachEngine, TheSameSetInTheSameLotIsStoredOnceAndInAnotherLotAgain)
 {
     auto archive = openForWriting(location);
@@ -162,13 +198,13 @@ TEST_P(ArchiveOnEachEngine, SerialsGoInAndComeBackWithTheirTests)
               ArchiveFailure::NotFound);
 
     TestSelection lot;
-    lot.lot = QStringLiteral("WO-1");
+    lot.lot = "WO-1";
     const ArchiveAnswer<std::vector<StoredTest>> tests = archive->tests(lot);
     ASSERT_FALSE(tests.error) << archiveErrorText(tests.error, location).toStdString();
     ASSERT_EQ(tests.value.size(), 3u);
-    EXPECT_EQ(tests.value[0].serial, QStringLiteral("SN-1"));
-    EXPECT_EQ(tests.value[1].serial, QString());
-    EXPECT_EQ(tests.value[2].serial, QStringLiteral("SN 'x\""));
+    EXPECT_EQ(tests.value[0].serial, "SN-1");
+    EXPECT_EQ(tests.value[1].serial, "");
+    EXPECT_EQ(tests.value[2].serial, "SN 'x\"");
     TestSelection upload;
     upload.uploadId = b.id;
     EXPECT_EQ(archive->tests(upload).value.size(), 2u);
