@@ -13,8 +13,10 @@
 #include "archive/upload_table_model.h"
 #include "files/remembered_folder.h"
 #include "lot_fixture.h"
+#include "model_testers.h"
 #include "report/lot_report_text.h"
 #include "scripted_prompts.h"
+#include "ui/result_table_model.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,6 +72,7 @@ protected:
     static ArchiveWindow* openArchiveWindow(CZepaDlg& window)
     {
         window.windowArchive().showArchiveWindow();
+        testTableModels<ResultTableModel, UploadTableModel, TestTableModel>(window);
         auto* archiveWindow = window.findChild<ArchiveWindow*>();
         if (!archiveWindow || !QTest::qWaitFor([&] { return archiveWindow->testModel().rowCount() > 0; }, 20000))
             return nullptr;
