@@ -16,7 +16,7 @@ enum class RowMark { None, Pass, Fail };
 
 struct ReferenceTally {
     std::vector<RowMark> marks;   // one per slot 0..count-1; all None without a reference
-    VerdictCounts counts;         // none without a reference; ERROR (damaged) is left unmarked
+    VerdictCounts counts;         // all 0 without a reference; a damaged record (ERROR) is counted, not marked
 };
 
 ReferenceTally tallyAgainst(const ResultSet& set, const ReferenceChoice& choice);
