@@ -17,26 +17,6 @@ Sha256Digest contentHashOf(const ResultSet& set)
     return sha256(bytes.first(1 + std::size_t(count) * kRecordSize));
 }
 
-namespace {
-
-TestVerdict verdictOf(const WiringCheck& check, bool referenced)
-{
-    switch (check.verdict) {
-    case CheckVerdict::Empty:
-        return TestVerdict::Empty;
-    case CheckVerdict::Damaged:
-        return TestVerdict::Error;
-    case CheckVerdict::Pass:
-        return referenced ? TestVerdict::Pass : TestVerdict::None;
-    case CheckVerdict::PinsDiffer:
-    case CheckVerdict::LinksDiffer:
-        return referenced ? TestVerdict::Fail : TestVerdict::None;
-    }
-    return TestVerdict::None;
-}
-
-}   // namespace
-
 UploadContent contentOf(const ResultSet& set, const std::optional<WiringReference>& reference)
 {
     UploadContent content;
@@ -51,7 +31,7 @@ UploadContent contentOf(const ResultSet& set, const std::optional<WiringReferenc
         std::memcpy(test.record.data(), &record, kRecordSize);
         test.pinCount = record.pinCount;
         const WiringCheck check = checkWiring(record, checkedAgainst);
-        test.verdict = verdictOf(check, reference.has_value());
+        test.verdict = testVerdictOf(check, reference.has_value());
         if (test.verdict == TestVerdict::Fail) {
             std::map<std::string, int> byKind;
             for (const WiringFinding& finding : findingsOf(check))
@@ -59,50 +39,10 @@ UploadContent contentOf(const ResultSet& set, const std::optional<WiringReferenc
             for (const auto& [kind, findings] : byKind)
                 test.findings.push_back({kind, findings});
         }
-        switch (test.verdict) {
-        case TestVerdict::Pass:
-            ++content.counts.pass;
-            break;
-        case TestVerdict::Fail:
-            ++content.counts.fail;
-            break;
-        case TestVerdict::Empty:
-            ++content.counts.empty;
-            break;
-        case TestVerdict::Error:
-            ++content.counts.error;
-            break;
-        case TestVerdict::None:
-            break;
-        }
+        content.counts.add(test.verdict);
         content.tests.push_back(std::move(test));
     }
     return content;
-}
-
-const char* verdictName(TestVerdict verdict)
-{
-    switch (verdict) {
-    case TestVerdict::Pass:
-        return "PASS";
-    case TestVerdict::Fail:
-        return "FAIL";
-    case TestVerdict::Empty:
-        return "EMPTY";
-    case TestVerdict::Error:
-        return "ERROR";
-    case TestVerdict::None:
-        break;
-    }
-    return "";
-}
-
-TestVerdict verdictNamed(std::string_view name)
-{
-    for (TestVerdict verdict : {TestVerdict::Pass, TestVerdict::Fail, TestVerdict::Empty, TestVerdict::Error})
-        if (name == verdictName(verdict))
-            return verdict;
-    return TestVerdict::None;
 }
 
 const char* findingKindName(int kind)

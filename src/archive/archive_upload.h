@@ -5,13 +5,13 @@
 
 #include "archive/sha256.h"
 #include "results/result_record.h"
+#include "results/test_verdict.h"
 #include "results/wiring_reference.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace zepa {
@@ -28,10 +28,6 @@ struct UploadIdentity {
     bool operator==(const UploadIdentity&) const = default;
 };
 
-// A test's verdict against the reference of the moment. Empty and damaged
-// tests need no reference; without one the others get no verdict.
-enum class TestVerdict { None, Pass, Fail, Empty, Error };
-
 // How many findings of one kind a failed test showed: the form the archive
 // keeps them in, gives them back in and the lot report counts them in.
 struct FindingCount {
@@ -45,17 +41,10 @@ struct ArchivedTest {
     int slot = 0;                                     // 1..100
     std::array<std::uint8_t, kRecordSize> record{};   // the 249 bytes as received
     int pinCount = 0;
-    TestVerdict verdict = TestVerdict::None;
-    std::vector<FindingCount> findings;   // each kind once, in the keys' order
+    TestVerdict verdict = TestVerdict::None;   // against the reference of the moment
+    std::vector<FindingCount> findings;        // each kind once, in the keys' order
 
     bool operator==(const ArchivedTest&) const = default;
-};
-
-struct VerdictCounts {
-    int pass = 0;
-    int fail = 0;
-    int empty = 0;
-    int error = 0;
 };
 
 struct UploadContent {
@@ -70,10 +59,6 @@ UploadContent contentOf(const ResultSet& set, const std::optional<WiringReferenc
 // The content hash alone: two sets with the same count and records in use are one.
 Sha256Digest contentHashOf(const ResultSet& set);
 
-// The names stored and shown for verdicts: "PASS", "FAIL", "EMPTY", "ERROR"; empty for None.
-const char* verdictName(TestVerdict verdict);
-// The verdict a stored name stands for; None for any other text.
-TestVerdict verdictNamed(std::string_view name);
 // The stored name of a finding's kind: "open", "short", "miswire", ...
 const char* findingKindName(int kind);
 

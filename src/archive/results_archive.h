@@ -106,6 +106,7 @@ using StoredTest = zepa::StoredTest;
 struct SerialUse {
     QString lot;
     int tests = 0;
+    int judgingTests = 0;   // of those, the tests that judge the cable (results/cable_tally.h)
 };
 
 enum class ArchiveCheck {
@@ -137,7 +138,8 @@ public:
     virtual ArchiveError setSerials(std::int64_t uploadId, const std::vector<SlotSerial>& serials) = 0;
     // Oldest first (time, upload, slot), each with its findings by kind.
     virtual ArchiveAnswer<std::vector<StoredTest>> tests(const TestSelection& selection) = 0;
-    // The lots whose tests carry `serial`, by name, with how many tests each.
+    // The lots whose tests carry `serial`, by name, with how many tests each
+    // and how many of those judge the cable.
     virtual ArchiveAnswer<std::vector<SerialUse>> serialUse(const QString& serial) = 0;
 
     // Reads the whole archive and checks its structure: Damaged, with the

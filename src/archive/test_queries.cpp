@@ -2,6 +2,7 @@
 
 #include "archive/sql_reading.h"
 #include "archive/sql_statement.h"
+#include "results/cable_tally.h"
 #include "results/reference_choice.h"
 
 #include <QSqlError>
@@ -122,13 +123,22 @@ ArchiveAnswer<std::vector<SerialUse>> selectSerialUse(const QSqlDatabase& db, co
     ArchiveAnswer<std::vector<SerialUse>> answer;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!runStatement(query,
-                      QStringLiteral("SELECT u.lot, count(*) FROM tests t JOIN uploads u ON u.id = t.upload_id"
-                                     " WHERE t.serial = ? GROUP BY u.lot ORDER BY u.lot"),
-                      {serial}, errorOf, answer.error))
+    if (!runStatement(
+            query,
+            QStringLiteral("SELECT u.lot, t.verdict, count(*) FROM tests t JOIN uploads u ON u.id = t.upload_id"
+                           " WHERE t.serial = ? GROUP BY u.lot, t.verdict ORDER BY u.lot"),
+            {serial}, errorOf, answer.error))
         return answer;
-    while (query.next())
-        answer.value.push_back({query.value(0).toString(), query.value(1).toInt()});
+    // A lot's rows come one after another, a row for each verdict.
+    while (query.next()) {
+        const QString lot = query.value(0).toString();
+        if (answer.value.empty() || answer.value.back().lot != lot)
+            answer.value.push_back({lot, 0, 0});
+        const int tests = query.value(2).toInt();
+        answer.value.back().tests += tests;
+        if (zepa::judgesCable(zepa::verdictNamed(query.value(1).toString().toStdString())))
+            answer.value.back().judgingTests += tests;
+    }
     if (query.lastError().isValid())
         answer.error = errorOf(query.lastError());
     return answer;

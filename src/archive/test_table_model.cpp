@@ -1,6 +1,7 @@
 #include "archive/test_table_model.h"
 
 #include "archive/archive_arguments.h"
+#include "results/cable_tally.h"
 
 #include <QApplication>
 #include <QFont>
@@ -181,15 +182,17 @@ void TestTableModel::takeSerial(const SerialStored& stored)
             emit serialNote(QStringLiteral("The serial of %1 was not stored: %2").arg(test, stored.error), true);
         } else {
             QStringList otherLots;
-            int inThisLot = 0;
+            int judgingInThisLot = 0;
             for (const SerialUse& use : stored.use) {
                 if (use.lot == lot_)
-                    inThisLot = use.tests;
+                    judgingInThisLot = use.judgingTests;
                 else
                     otherLots << (use.lot.isEmpty() ? QStringLiteral("(no lot)") : use.lot);
             }
+            // A retest as the lot report counts it.
+            const bool retest = zepa::isRetest(row.test.verdict, judgingInThisLot);
             QStringList notes;
-            if (inThisLot > 1)
+            if (retest)
                 notes << QStringLiteral("retest");
             if (!otherLots.isEmpty())
                 notes << QStringLiteral("also in lot %1").arg(otherLots.join(QStringLiteral(", ")));
@@ -202,10 +205,9 @@ void TestTableModel::takeSerial(const SerialStored& stored)
             else if (stored.serial.isEmpty())
                 emit serialNote(QStringLiteral("The serial of %1 is taken away.").arg(test), false);
             else
-                emit serialNote(
-                    QStringLiteral("Serial %1 stored for %2%3.")
-                        .arg(stored.serial, test, inThisLot > 1 ? QStringLiteral(" (a retest)") : QString()),
-                    false);
+                emit serialNote(QStringLiteral("Serial %1 stored for %2%3.")
+                                    .arg(stored.serial, test, retest ? QStringLiteral(" (a retest)") : QString()),
+                                false);
         }
         stored_.erase(stored.slot);
         emit dataChanged(index(int(i), Serial), index(int(i), Note));

@@ -111,14 +111,17 @@ void UploadTableModel::takePage(const ArchivePage& page)
     }
     if (page.ticket != ticket_ || page.offset != int(rows_.size()))
         return;
-    waiting_ = false;
-    if (page.total >= 0)
-        total_ = page.total;
+    // Still waiting while the rows go in: a view (or Qt's model tester) that
+    // asks for more on hearing of them must not ask for this page once more,
+    // whose answer would then be dropped and leave the list waiting for ever.
     if (!page.uploads.empty()) {
         beginInsertRows({}, int(rows_.size()), int(rows_.size() + page.uploads.size()) - 1);
         rows_.insert(rows_.end(), page.uploads.begin(), page.uploads.end());
         endInsertRows();
     }
+    waiting_ = false;
+    if (page.total >= 0)
+        total_ = page.total;
     if (page.uploads.empty() && page.error.isEmpty())
         total_ = int(rows_.size());   // the archive holds fewer than it said
     emit pageArrived(page.error);

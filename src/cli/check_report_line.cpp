@@ -1,6 +1,7 @@
 #include "cli/check_report_line.h"
 
 #include "results/result_row.h"
+#include "results/test_verdict.h"
 
 namespace zepa {
 namespace {
@@ -24,21 +25,10 @@ void appendLinks(std::string& line, const char* word, const LinkList& links)
 
 std::string checkReportLine(int testNumber, const WiringCheck& check)
 {
-    std::string line = testNumberText(testNumber);
-    switch (check.verdict) {
-    case CheckVerdict::Empty:
-        return line + " EMPTY";
-    case CheckVerdict::Damaged:
-        return line + " ERROR";
-    case CheckVerdict::Pass:
-        return line + " PASS";
-    case CheckVerdict::PinsDiffer:
-        return line + " FAIL pins " + twoDigits(check.tested.pinCount) + ", reference "
-               + twoDigits(check.expected.pinCount);
-    case CheckVerdict::LinksDiffer:
-        break;
-    }
-    line += " FAIL";
+    std::string line = testNumberText(testNumber) + ' ' + verdictName(testVerdictOf(check));
+    // A failure says why: the pin counts, or the links that differ.
+    if (check.verdict == CheckVerdict::PinsDiffer)
+        return line + " pins " + twoDigits(check.tested.pinCount) + ", reference " + twoDigits(check.expected.pinCount);
     appendLinks(line, "missing", check.missing);
     appendLinks(line, "extra", check.extra);
     return line;

@@ -13,56 +13,17 @@ namespace zepa {
 
 namespace {
 
-bool judged(TestVerdict verdict)
-{
-    return verdict == TestVerdict::Pass || verdict == TestVerdict::Fail || verdict == TestVerdict::Error;
-}
-
 LotCounts countsOf(const std::vector<StoredTest>& tests)
 {
     LotCounts counts;
-    // A cable's tests in time order: the first decides the first pass, the last the final one.
-    std::map<std::string, std::pair<TestVerdict, TestVerdict>> bySerial;
-    int unnamedCables = 0, unnamedPasses = 0;
+    CableTally cables;
     for (const StoredTest& test : tests) {
         ++counts.tests;
-        switch (test.verdict) {
-        case TestVerdict::Pass:
-            ++counts.pass;
-            break;
-        case TestVerdict::Fail:
-            ++counts.fail;
-            break;
-        case TestVerdict::Empty:
-            ++counts.empty;
-            break;
-        case TestVerdict::Error:
-            ++counts.error;
-            break;
-        case TestVerdict::None:
-            break;
-        }
-        if (!test.serial.empty())
-            counts.serialsGiven = true;
-        if (!judged(test.verdict))
-            continue;
-        if (test.serial.empty()) {
-            ++unnamedCables;
-            unnamedPasses += test.verdict == TestVerdict::Pass;
-            continue;
-        }
-        const auto [entry, first] = bySerial.try_emplace(test.serial, test.verdict, test.verdict);
-        if (!first) {
-            entry->second.second = test.verdict;
-            ++counts.retests;
-        }
+        counts.add(test.verdict);
+        counts.serialsGiven = counts.serialsGiven || !test.serial.empty();
+        cables.add(test.serial, test.verdict);
     }
-    counts.cables = unnamedCables + int(bySerial.size());
-    counts.firstPassCables = counts.finalPassCables = unnamedPasses;
-    for (const auto& [serial, verdicts] : bySerial) {
-        counts.firstPassCables += verdicts.first == TestVerdict::Pass;
-        counts.finalPassCables += verdicts.second == TestVerdict::Pass;
-    }
+    static_cast<CableCounts&>(counts) = cables.counts();
     return counts;
 }
 

@@ -7,6 +7,7 @@
 
 #include "archive/stored_test.h"
 #include "inspect/test_inspection.h"
+#include "results/cable_tally.h"
 #include "results/result_record.h"
 
 #include <cstdint>
@@ -16,13 +17,9 @@
 
 namespace zepa {
 
-struct LotCounts {
-    int tests = 0, pass = 0, fail = 0, empty = 0, error = 0;
-    // Judged tests (PASS, FAIL, ERROR) grouped by serial; a test without one is a cable of its own.
-    int cables = 0;
-    int retests = 0;           // judged tests beyond each cable's first
-    int firstPassCables = 0;   // cables whose first test passed
-    int finalPassCables = 0;   // cables whose last test passed
+// The verdicts of the lot's tests, and the cables they make (results/cable_tally.h).
+struct LotCounts : VerdictCounts, CableCounts {
+    int tests = 0;
     bool serialsGiven = false;
 };
 

@@ -15,27 +15,25 @@ ReferenceTally tallyAgainst(const ResultSet& set, const ReferenceChoice& choice)
     if (!reference)
         return tally;
     for (int slot = 0; slot < count; ++slot) {
-        const WiringCheck check = checkWiring(set.records[slot], *reference);
-        if (check.verdict == CheckVerdict::Damaged) {
-            ++tally.damaged;
-        } else if (check.passed()) {
+        const TestVerdict verdict = testVerdictOf(checkWiring(set.records[slot], *reference));
+        tally.counts.add(verdict);
+        if (verdict == TestVerdict::Pass)
             tally.marks[std::size_t(slot)] = RowMark::Pass;
-            ++tally.passes;
-        } else if (check.failed()) {
+        else if (verdict == TestVerdict::Fail)
             tally.marks[std::size_t(slot)] = RowMark::Fail;
-            ++tally.failures;
-        }
     }
     return tally;
 }
 
 namespace {
 
+// Damaged records are said apart from failed cables; empty slots not at all.
 std::string counts(const ReferenceTally& tally)
 {
-    std::string text = std::to_string(tally.passes) + " pass, " + std::to_string(tally.failures) + " fail";
-    if (tally.damaged > 0)
-        text += ", " + std::to_string(tally.damaged) + " damaged";
+    const VerdictCounts& c = tally.counts;
+    std::string text = std::to_string(c.pass) + " pass, " + std::to_string(c.fail) + " fail";
+    if (c.error > 0)
+        text += ", " + std::to_string(c.error) + " damaged";
     return text;
 }
 

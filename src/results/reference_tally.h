@@ -4,6 +4,7 @@
 
 #include "results/reference_choice.h"
 #include "results/result_record.h"
+#include "results/test_verdict.h"
 
 #include <string>
 #include <vector>
@@ -15,9 +16,7 @@ enum class RowMark { None, Pass, Fail };
 
 struct ReferenceTally {
     std::vector<RowMark> marks;   // one per slot 0..count-1; all None without a reference
-    int passes = 0;
-    int failures = 0;
-    int damaged = 0;   // damaged records, left unmarked
+    VerdictCounts counts;         // all 0 without a reference; a damaged record (ERROR) is counted, not marked
 };
 
 ReferenceTally tallyAgainst(const ResultSet& set, const ReferenceChoice& choice);

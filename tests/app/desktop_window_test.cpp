@@ -11,11 +11,13 @@
 #include "files/file_messages.h"
 #include "files/file_name_bytes.h"
 #include "modal_dialog.h"
+#include "model_testers.h"
 #include "print/printed_report.h"
 #include "record_builder.h"
 #include "scripted_prompts.h"
 #include "ui/frozen_columns.h"
 #include "ui/result_list_widget.h"
+#include "ui/result_table_model.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,6 +66,7 @@ protected:
     void SetUp() override
     {
         QSettings().clear();   // the scratch settings of this test run
+        zepa::test::testTableModels<ResultTableModel>(window);
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

@@ -6,11 +6,13 @@
 #include "app/zepa_app.h"
 #include "app/zepa_dlg.h"
 #include "modal_dialog.h"
+#include "model_testers.h"
 #include "record_builder.h"
 #include "results/result_record.h"
 #include "results/result_row.h"
 #include "ui/dialog_units.h"
 #include "ui/result_list_widget.h"
+#include "ui/result_table_model.h"
 #include "ui/user_prompts.h"
 
 #include <QApplication>
@@ -110,6 +112,7 @@ protected:
     void SetUp() override
     {
         UserPrompts::install(&prompts);
+        zepa::test::testTableModels<ResultTableModel>(window);
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

@@ -5,10 +5,12 @@
 
 #include "app/zepa_dlg.h"
 #include "inspect/wiring_inspector.h"
+#include "model_testers.h"
 #include "record_builder.h"
 #include "results/reference_tally.h"
 #include "scripted_prompts.h"
 #include "ui/result_list_widget.h"
+#include "ui/result_table_model.h"
 #include "ui/row_mark_delegate.h"
 
 #include <QApplication>
@@ -63,6 +65,7 @@ class ReferenceWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        zepa::test::testTableModels<ResultTableModel>(window);
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

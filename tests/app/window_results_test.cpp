@@ -12,6 +12,7 @@
 #include "files/file_messages.h"
 #include "files/result_file.h"
 #include "modal_dialog.h"
+#include "model_testers.h"
 #include "results/clock.h"
 #include "results/local_time.h"
 #include "scripted_prompts.h"
@@ -54,6 +55,7 @@ protected:
     void SetUp() override
     {
         QSettings().clear();
+        zepa::test::testTableModels<ResultTableModel>(window);
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

@@ -216,6 +216,18 @@ TEST_P(ArchiveOnEachEngine, SerialsGoInAndComeBackWithTheirTests)
     EXPECT_EQ(use.value[1].lot, QStringLiteral("WO-2"));
     ASSERT_FALSE(archive->setSerials(a.id, {{1, QString()}}));
     EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM tests WHERE serial IS NULL")), "3");
+
+    // A lot's tests of one serial are told together whatever their verdicts; a
+    // test archived without a reference has none, and judges no cable.
+    ASSERT_FALSE(archive->setSerials(a.id, {{1, QStringLiteral("SN-1")}, {2, QStringLiteral("SN-1")}}));
+    const ArchiveAnswer<std::vector<SerialUse>> judged = archive->serialUse(QStringLiteral("SN-1"));
+    ASSERT_FALSE(judged.error);
+    ASSERT_EQ(judged.value.size(), 2u);
+    EXPECT_EQ(judged.value[0].lot, QStringLiteral("WO-1"));
+    EXPECT_EQ(judged.value[0].tests, 2);   // a PASS and a FAIL
+    EXPECT_EQ(judged.value[0].judgingTests, 2);
+    EXPECT_EQ(judged.value[1].tests, 1);
+    EXPECT_EQ(judged.value[1].judgingTests, 0);
 }
 
 TEST_P(ArchiveOnEachEngine, ListsNewestFirstThroughEveryFilter)

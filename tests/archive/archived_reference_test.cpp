@@ -3,8 +3,11 @@
 
 #include "app/zepa_dlg.h"
 #include "archive/archive_window.h"
+#include "archive/test_table_model.h"
 #include "archive/upload_table_model.h"
 #include "archive_fixture.h"
+#include "model_testers.h"
+#include "ui/result_table_model.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -52,6 +55,7 @@ TEST(ArchivedReference, AnOpenedUploadBringsTheReferenceItWasArchivedAgainst)
     QTest::keyClick(focus ? focus : &window, Qt::Key_H, Qt::ControlModifier);
     auto* archiveWindow = window.findChild<ArchiveWindow*>();
     ASSERT_TRUE(archiveWindow);
+    testTableModels<ResultTableModel, UploadTableModel, TestTableModel>(window);
     const UploadTableModel& model = archiveWindow->model();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.total() == int(std::size(cases)); }, 20000));
     auto* view = archiveWindow->findChild<QTableView*>(QStringLiteral("uploads"));

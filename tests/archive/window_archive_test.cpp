@@ -15,6 +15,8 @@
 #include "archive/upload_table_model.h"
 #include "archive_fixture.h"
 #include "files/result_file.h"
+#include "model_testers.h"
+#include "ui/result_table_model.h"
 #include <QDialogButtonBox>
 #include <QPushButton>
 
@@ -125,6 +127,14 @@ protected:
     {
         qunsetenv("ZEPA_ARCHIVE");
         qputenv("XDG_DATA_HOME", dataHome);
+    }
+
+    // The archive window of `window`, once open, with Qt's model tester over
+    // its uploads and tests and over the main window's list from then on.
+    static ArchiveWindow* archiveWindowOf(CZepaDlg& window)
+    {
+        testTableModels<ResultTableModel, UploadTableModel, TestTableModel>(window);
+        return window.findChild<ArchiveWindow*>();
     }
 
     static QString summaryText(const CZepaDlg& window)
@@ -394,7 +404,7 @@ TEST_F(WindowArchiveTest, TheFormAndTheArchiveWindowNameTheArchiveInUse)
 
     CZepaDlg window;
     window.windowArchive().showArchiveWindow();
-    auto* archiveWindow = window.findChild<ArchiveWindow*>();
+    auto* archiveWindow = archiveWindowOf(window);
     ASSERT_TRUE(archiveWindow);
     EXPECT_EQ(archiveWindow->windowTitle(), QStringLiteral("Results archive - ") + archive);
     archiveWindow->close();
@@ -453,7 +463,7 @@ TEST_F(WindowArchiveTest, CtrlHOpensTheArchiveWindowWhoseRowsFilterAndOpenInTheW
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : &window, Qt::Key_H, Qt::ControlModifier);
-    auto* archiveWindow = window.findChild<ArchiveWindow*>();
+    auto* archiveWindow = archiveWindowOf(window);
     ASSERT_TRUE(archiveWindow);
     ASSERT_TRUE(archiveWindow->isVisible());
     const UploadTableModel& model = archiveWindow->model();
@@ -574,7 +584,7 @@ TEST_F(WindowArchiveTest, TheArchiveWindowFiltersByDayPersonStationAndFailuresAn
     CZepaDlg window;
     window.show();
     window.windowArchive().showArchiveWindow();
-    auto* archiveWindow = window.findChild<ArchiveWindow*>();
+    auto* archiveWindow = archiveWindowOf(window);
     ASSERT_TRUE(archiveWindow);
     const UploadTableModel& model = archiveWindow->model();
     const auto child = [&](const char* name) { return archiveWindow->findChild<QWidget*>(QString::fromLatin1(name)); };
@@ -692,7 +702,7 @@ TEST_F(WindowArchiveTest, TheLotFilterFindsAPartOfTheNameAndDayBoxesTakeBothForm
     CZepaDlg window;
     window.show();
     window.windowArchive().showArchiveWindow();
-    auto* archiveWindow = window.findChild<ArchiveWindow*>();
+    auto* archiveWindow = archiveWindowOf(window);
     ASSERT_TRUE(archiveWindow);
     const UploadTableModel& model = archiveWindow->model();
     const auto status = [&] { return archiveWindow->findChild<QLabel*>(QStringLiteral("archiveStatus"))->text(); };
@@ -805,7 +815,7 @@ TEST_F(WindowArchiveTest, AFifoAsTheArchiveIsRefusedAndTheWindowStillEnds)
         << summaryText(window).toStdString();
 
     window.windowArchive().showArchiveWindow();
-    auto* archiveWindow = window.findChild<ArchiveWindow*>();
+    auto* archiveWindow = archiveWindowOf(window);
     ASSERT_TRUE(archiveWindow);
     const auto* status = archiveWindow->findChild<QLabel*>(QStringLiteral("archiveStatus"));
     ASSERT_TRUE(status);

@@ -10,11 +10,14 @@
 #include "archive/archive_window.h"
 #include "archive/results_archive.h"
 #include "archive/test_table_model.h"
+#include "archive/upload_table_model.h"
 #include "files/remembered_folder.h"
 #include "lot_fixture.h"
+#include "model_testers.h"
 #include "report/lot_report_printing.h"
 #include "report/lot_report_reading.h"
 #include "scripted_prompts.h"
+#include "ui/result_table_model.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -78,6 +81,7 @@ protected:
     {
         window.windowArchive().setLot(QStringLiteral("WO-BIG"));
         window.windowArchive().showArchiveWindow();
+        testTableModels<ResultTableModel, UploadTableModel, TestTableModel>(window);
         archiveWindow = window.findChild<ArchiveWindow*>();
         if (!archiveWindow || !QTest::qWaitFor([&] { return archiveWindow->testModel().rowCount() > 0; }, 20000))
             return false;

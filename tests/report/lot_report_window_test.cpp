@@ -13,8 +13,11 @@
 #include "archive/upload_table_model.h"
 #include "files/remembered_folder.h"
 #include "lot_fixture.h"
+#include "model_testers.h"
+#include "report/lot_report_reading.h"
 #include "report/lot_report_text.h"
 #include "scripted_prompts.h"
+#include "ui/result_table_model.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +25,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -70,6 +74,7 @@ protected:
     static ArchiveWindow* openArchiveWindow(CZepaDlg& window)
     {
         window.windowArchive().showArchiveWindow();
+        testTableModels<ResultTableModel, UploadTableModel, TestTableModel>(window);
         auto* archiveWindow = window.findChild<ArchiveWindow*>();
         if (!archiveWindow || !QTest::qWaitFor([&] { return archiveWindow->testModel().rowCount() > 0; }, 20000))
             return nullptr;
@@ -126,6 +131,55 @@ TEST_F(LotReportWindow, AScannerFillsTheSerialsInOrderAndAnotherLotsSerialIsWarn
     EXPECT_TRUE(tests.isPersistentEditorOpen(tests.currentIndex()) || QApplication::focusWidget() != &tests);
     if (const char* folder = std::getenv("ZEPA_SCREENSHOT_DIR"))
         archiveWindow->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/archive-serials.png"));
+}
+
+// The window notes "retest" where the lot report counts one: only tests that
+// judge their cable count, so a serial also given to an empty slot, or to a
+// test archived without a reference, makes no retest.
+TEST_F(LotReportWindow, TheRetestNoteFollowsTheLotReportsCount)
+{
+    CZepaDlg window;
+    ArchiveWindow* archiveWindow = openArchiveWindow(window);
+    ASSERT_TRUE(archiveWindow);
+    const TestTableModel& tests = archiveWindow->testModel();
+    QAbstractItemModel& editable = *archiveWindow->testView().model();
+    const auto showUpload = [&](int row) {
+        const UploadSummary& upload = archiveWindow->model().upload(row);
+        archiveWindow->view().selectionModel()->setCurrentIndex(archiveWindow->model().index(row, 0),
+                                                                QItemSelectionModel::ClearAndSelect);
+        return QTest::qWaitFor([&] { return tests.uploadId() == upload.id && tests.rowCount() == upload.tests; },
+                               10000);
+    };
+    const auto retestsInLot = [&](const char* lot) {
+        auto reader = openForWriting(archive);
+        TestSelection selection;
+        selection.lot = lot;
+        return reader ? readLotReport(*reader, selection, 0).report.counts.retests : -1;
+    };
+    // WO-7 (checked against its test 1): tests 1 and 2 pass, test 7 is empty.
+    // WO-8 (archived without a reference): test 1 already carries SN2.
+    const struct {
+        int uploadRow, test;
+        const char* serial;
+        const char* lot;
+        const char* note;
+        int retests;   // the lot report's
+    } steps[] = {
+        {0, 7, "SN7", "WO-7", "", 0},
+        {0, 1, "SN7", "WO-7", "", 0},   // with the empty slot's serial: no retest
+        {0, 2, "SN7", "WO-7", "retest", 1},
+        {1, 2, "SN2", "WO-8", "", 0},   // neither test has a verdict
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.lot) + " test " + std::to_string(step.test));
+        ASSERT_TRUE(showUpload(step.uploadRow));
+        const QModelIndex note = tests.index(step.test - 1, TestTableModel::Note);
+        ASSERT_TRUE(
+            editable.setData(tests.index(step.test - 1, TestTableModel::Serial), QString::fromLatin1(step.serial)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return note.data().toString() != QStringLiteral("storing..."); }, 10000));
+        EXPECT_EQ(note.data().toString().toStdString(), step.note);
+        EXPECT_EQ(retestsInLot(step.lot), step.retests);
+    }
 }
 
 // The preview's pages, drawn from its scene at `width` pixels across, in order.
