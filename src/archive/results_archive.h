@@ -72,7 +72,8 @@ struct StoreOutcome {
 struct UploadSummary {
     std::int64_t id = 0;
     std::int64_t takenAt = 0;   // seconds since 1970, UTC
-    QString lot, operatorName, station, source, reference, programVersion;
+    QString lot, operatorName, station, source, programVersion;
+    zepa::ArchivedReference reference;   // a test of its own upload known by name only is completed by upload()
     int tests = 0;
     zepa::VerdictCounts counts;
 };
@@ -111,7 +112,8 @@ struct TestSelection {
 struct StoredTest {
     std::int64_t uploadId = 0;
     std::int64_t takenAt = 0;
-    QString lot, operatorName, station, reference;
+    QString lot, operatorName, station;
+    zepa::ArchivedReference reference;   // its upload's
     int slot = 0;
     QString serial;   // empty: none given
     std::array<std::uint8_t, zepa::kRecordSize> record{};

@@ -1,7 +1,7 @@
 #include "archive/test_queries.h"
 
+#include "archive/reference_columns.h"
 #include "archive/sql_statement.h"
-#include "results/reference_choice.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -100,13 +100,16 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const
         answer.value.reserve(std::size_t(query.value(0).toLongLong()));
     if (!runStatement(query,
                       QStringLiteral("SELECT u.id, u.taken_at, u.lot, u.operator, u.station, u.reference,"
-                                     " t.slot, t.serial, t.record, t.pin_count, t.verdict"
+                                     " t.slot, t.serial, t.record, t.pin_count, t.verdict,"
+                                     " u.reference_kind, u.reference_record"
                                      " FROM tests t JOIN uploads u ON u.id = t.upload_id%1"
                                      " ORDER BY u.taken_at, u.id, t.slot")
                           .arg(where),
                       values, errorOf, answer.error))
         return answer;
     std::map<std::pair<std::int64_t, int>, std::size_t> indexOf;
+    // Each upload's reference as stored, and where its tests begin.
+    std::vector<std::pair<std::size_t, zepa::StoredReferenceName>> references;
     while (query.next()) {
         StoredTest test;
         test.uploadId = query.value(0).toLongLong();
@@ -117,14 +120,18 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const
             test.lot = previous.lot;
             test.operatorName = previous.operatorName;
             test.station = previous.station;
-            test.reference = previous.reference;
         } else {
             test.takenAt = query.value(1).toLongLong();
             test.lot = query.value(2).toString();
             test.operatorName = query.value(3).toString();
             test.station = query.value(4).toString();
-            test.reference =
-                QString::fromStdString(zepa::referenceTitleOfStored(query.value(5).toString().toStdString()));
+            std::optional<zepa::StoredReferenceName> reference =
+                referenceOfColumns(query.value(5), query.value(11), query.value(12));
+            if (!reference) {
+                answer.error = {ArchiveFailure::Damaged, QStringLiteral("a stored test reference has no record")};
+                return answer;
+            }
+            references.emplace_back(answer.value.size(), std::move(*reference));
         }
         test.slot = query.value(6).toInt();
         test.serial = query.value(7).toString();
@@ -142,6 +149,22 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const
     if (query.lastError().isValid()) {
         answer.error = errorOf(query.lastError());
         return answer;
+    }
+    // A test of its own upload known by name only is found among that upload's tests.
+    for (std::size_t upload = 0; upload < references.size(); ++upload) {
+        const std::size_t first = references[upload].first;
+        const std::size_t end = upload + 1 < references.size() ? references[upload + 1].first : answer.value.size();
+        zepa::ArchivedReference reference = references[upload].second.reference;
+        if (const int slot = references[upload].second.uploadTest) {
+            for (std::size_t i = first; i < end; ++i)
+                if (answer.value[i].slot == slot) {
+                    zepa::ResultRecord record;
+                    std::memcpy(&record, answer.value[i].record.data(), zepa::kRecordSize);
+                    reference = references[upload].second.completedWith(record);
+                }
+        }
+        for (std::size_t i = first; i < end; ++i)
+            answer.value[i].reference = reference;
     }
     if (!runStatement(query,
                       QStringLiteral("SELECT f.upload_id, f.slot, f.kind, f.count"

@@ -1,11 +1,8 @@
 #include "report/lot_report.h"
 
 #include "results/finding_kind_names.h"
-#include "results/reference_choice.h"
-#include "results/result_row.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <set>
 
@@ -103,33 +100,7 @@ std::vector<FaultKindCount> paretoOf(const std::vector<LotReportTest>& tests, in
     return pareto;
 }
 
-bool allDigits(const std::string& text)
-{
-    return !text.empty() && text.size() <= 3
-           && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
-
 }   // namespace
-
-std::optional<WiringReference> storedReference(const std::string& name,
-                                               const std::vector<const LotReportTest*>& uploadTests)
-{
-    const std::string title = referenceTitleOfStored(name);
-    if (title == ReferenceChoice::straight().title())
-        return WiringReference::straight();
-    if (title == ReferenceChoice::straightWithGround().title())
-        return WiringReference::straightWithGround();
-    std::string number;
-    if (title.size() == 8 && title.rfind("test ", 0) == 0 && allDigits(title.substr(5)))
-        number = title.substr(5);   // "test 001", not "test 001 of the earlier results"
-    if (number.empty())
-        return std::nullopt;
-    const int slot = std::stoi(number);
-    for (const LotReportTest* test : uploadTests)
-        if (test->slot == slot)
-            return WiringReference::ofTest(test->record, "test " + testNumberText(slot));
-    return std::nullopt;
-}
 
 LotReport makeLotReport(std::string lot, std::vector<LotReportTest> tests, std::string programVersion,
                         std::int64_t madeAt)
@@ -142,15 +113,11 @@ LotReport makeLotReport(std::string lot, std::vector<LotReportTest> tests, std::
     report.counts = countsOf(report.tests);
     report.pareto = paretoOf(report.tests, report.failedCables);
 
-    std::map<std::int64_t, std::vector<const LotReportTest*>> byUpload;
-    for (const LotReportTest& test : report.tests)
-        byUpload[test.uploadId].push_back(&test);
     for (std::size_t i = 0; i < report.tests.size(); ++i) {
         const LotReportTest& test = report.tests[i];
         if (test.verdict != TestVerdict::Fail && test.verdict != TestVerdict::Error)
             continue;
-        const std::optional<WiringReference> reference = storedReference(test.reference, byUpload[test.uploadId]);
-        report.failed.push_back({i, inspectTest(test.slot, test.record, reference)});
+        report.failed.push_back({i, inspectTest(test.slot, test.record, wiringReferenceOf(test.reference))});
     }
     return report;
 }

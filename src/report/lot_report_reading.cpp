@@ -14,7 +14,7 @@ zepa::LotReport lotReportOf(const QString& lot, std::vector<StoredTest> stored, 
         entry.takenAt = test.takenAt;
         entry.operatorName = test.operatorName.toStdString();
         entry.station = test.station.toStdString();
-        entry.reference = test.reference.toStdString();
+        entry.reference = std::move(test.reference);
         std::memcpy(&entry.record, test.record.data(), zepa::kRecordSize);
         entry.verdict = test.verdict;
         entry.findingKinds = std::move(test.findingKinds);
