@@ -65,7 +65,8 @@ ArchiveError keepReferencesAsData(const QSqlDatabase& db, const SqlErrorReader& 
     if (!namesWithoutKind(db, errorOf, names, error))
         return error;
     QSqlQuery update(db);
-    const QString set = QStringLiteral("UPDATE uploads SET reference = ?, reference_kind = ?, reference_record = ? WHERE ");
+    const QString set =
+        QStringLiteral("UPDATE uploads SET reference = ?, reference_kind = ?, reference_record = ? WHERE ");
     for (const QString& name : names) {
         const zepa::StoredReferenceName read = zepa::readReferenceName(name.toStdString());
         if (read.uploadTest == 0) {
