@@ -19,23 +19,19 @@ QVariantList referenceColumnValues(const zepa::ArchivedReference& reference)
     return {QString::fromStdString(reference.name), kind, record};
 }
 
-std::optional<zepa::StoredReferenceName> referenceOfColumns(const QVariant& name, const QVariant& kind,
-                                                            const QVariant& record)
+zepa::StoredReferenceName referenceOfColumns(const QVariant& name, const QVariant& kind, const QVariant& record)
 {
     using Kind = zepa::ArchivedReference::Kind;
     const std::string text = name.toString().toStdString();
     if (kind.isNull())
         return zepa::readReferenceName(text);
     const std::optional<Kind> known = zepa::referenceKindOfWord(kind.toString().toStdString());
-    // A kind a newer program keeps: its name tells people what it was.
-    if (!known || *known == Kind::NameOnly)
-        return zepa::StoredReferenceName{zepa::ArchivedReference::nameOnly(text)};
+    const QByteArray bytes = record.toByteArray();
+    const bool recordKept = !record.isNull() && bytes.size() == qsizetype(zepa::kRecordSize);
+    if (!known || *known == Kind::NameOnly || (*known == Kind::Test && !recordKept))
+        return {zepa::ArchivedReference::nameOnly(text)};
     zepa::StoredReferenceName stored{{*known, {}, text}};
-    if (*known == Kind::Test) {
-        const QByteArray bytes = record.toByteArray();
-        if (record.isNull() || bytes.size() != qsizetype(zepa::kRecordSize))
-            return std::nullopt;
+    if (*known == Kind::Test)
         std::memcpy(&stored.reference.record, bytes.constData(), zepa::kRecordSize);
-    }
     return stored;
 }

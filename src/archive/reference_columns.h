@@ -10,8 +10,6 @@
 #include <QVariant>
 #include <QVariantList>
 
-#include <optional>
-
 // The columns, in the order the values below take.
 inline constexpr const char* kReferenceColumns = "reference, reference_kind, reference_record";
 
@@ -19,7 +17,7 @@ inline constexpr const char* kReferenceColumns = "reference, reference_kind, ref
 QVariantList referenceColumnValues(const zepa::ArchivedReference& reference);
 
 // What the three columns read back hold: a name without a kind is read as an
-// older program wrote it, to be completed with its upload's tests. Nothing when
-// the row does not hold together (a test reference without its 249 bytes).
-std::optional<zepa::StoredReferenceName> referenceOfColumns(const QVariant& name, const QVariant& kind,
-                                                            const QVariant& record);
+// older program wrote it, to be completed with its upload's tests. A kind this
+// program does not know, or a test without its 249 bytes, is its name alone:
+// the name still says what it was.
+zepa::StoredReferenceName referenceOfColumns(const QVariant& name, const QVariant& kind, const QVariant& record);

@@ -34,9 +34,8 @@ constexpr const char* kSummaryColumns =
     " test_count, pass_count, fail_count, empty_count, error_count, reference_kind, reference_record";
 
 // The summary of the row at `query`, with its reference as stored (a test of
-// its own upload by name only is still to be completed); nothing when that
-// does not hold together.
-std::optional<zepa::StoredReferenceName> summaryOf(const QSqlQuery& query, UploadSummary& summary)
+// its own upload by name only is still to be completed).
+zepa::StoredReferenceName summaryOf(const QSqlQuery& query, UploadSummary& summary)
 {
     summary.id = query.value(0).toLongLong();
     summary.takenAt = query.value(1).toLongLong();
@@ -48,14 +47,10 @@ std::optional<zepa::StoredReferenceName> summaryOf(const QSqlQuery& query, Uploa
     summary.tests = query.value(8).toInt();
     summary.counts = {query.value(9).toInt(), query.value(10).toInt(), query.value(11).toInt(),
                       query.value(12).toInt()};
-    std::optional<zepa::StoredReferenceName> reference =
-        referenceOfColumns(query.value(6), query.value(13), query.value(14));
-    if (reference)
-        summary.reference = reference->reference;
+    zepa::StoredReferenceName reference = referenceOfColumns(query.value(6), query.value(13), query.value(14));
+    summary.reference = reference.reference;
     return reference;
 }
-
-const ArchiveError kDamagedReference{ArchiveFailure::Damaged, QStringLiteral("a stored test reference has no record")};
 
 // Only fixed texts go into the statement; every value is bound.
 QString whereClause(ArchiveEngine engine, const UploadFilter& filter, QVariantList& values)
@@ -288,10 +283,7 @@ ArchiveAnswer<std::vector<UploadSummary>> SqlArchive::uploads(const UploadFilter
         return answer;
     while (query.next()) {
         UploadSummary summary;
-        if (!summaryOf(query, summary)) {
-            answer.error = kDamagedReference;
-            return answer;
-        }
+        summaryOf(query, summary);
         answer.value.push_back(std::move(summary));
     }
     if (query.lastError().isValid())
@@ -327,11 +319,7 @@ ArchiveAnswer<ArchivedUpload> SqlArchive::upload(std::int64_t id)
             query.lastError().isValid() ? errorOf(query.lastError()) : ArchiveError{ArchiveFailure::NotFound, {}};
         return answer;
     }
-    const std::optional<zepa::StoredReferenceName> reference = summaryOf(query, answer.value.summary);
-    if (!reference) {
-        answer.error = kDamagedReference;
-        return answer;
-    }
+    const zepa::StoredReferenceName reference = summaryOf(query, answer.value.summary);
     if (!run(query, QStringLiteral("SELECT slot, record FROM tests WHERE upload_id = ? ORDER BY slot"), {qint64(id)},
              answer.error))
         return answer;
@@ -354,7 +342,7 @@ ArchiveAnswer<ArchivedUpload> SqlArchive::upload(std::int64_t id)
     answer.value.set = zepa::resultSetOf(tests);
     // An upload's trailing empty slots count too: the set had test_count slots.
     answer.value.set.count = std::uint8_t(std::min(answer.value.summary.tests, zepa::kRecordSlots));
-    answer.value.summary.reference = reference->completedWith(answer.value.set);
+    answer.value.summary.reference = reference.completedWith(answer.value.set);
     return answer;
 }
 

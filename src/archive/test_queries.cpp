@@ -125,13 +125,8 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const
             test.lot = query.value(2).toString();
             test.operatorName = query.value(3).toString();
             test.station = query.value(4).toString();
-            std::optional<zepa::StoredReferenceName> reference =
-                referenceOfColumns(query.value(5), query.value(11), query.value(12));
-            if (!reference) {
-                answer.error = {ArchiveFailure::Damaged, QStringLiteral("a stored test reference has no record")};
-                return answer;
-            }
-            references.emplace_back(answer.value.size(), std::move(*reference));
+            references.emplace_back(answer.value.size(),
+                                    referenceOfColumns(query.value(5), query.value(11), query.value(12)));
         }
         test.slot = query.value(6).toInt();
         test.serial = query.value(7).toString();

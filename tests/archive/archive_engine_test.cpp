@@ -566,6 +566,34 @@ TEST_P(ArchiveOnEachEngine, AReferenceNamedAloneByAVersion3ProgramIsReadAsItMean
     EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM uploads WHERE reference_kind IS NULL")), "2");
 }
 
+// A kind a newer program keeps, or a test whose record is not there, is read
+// by its name alone: the upload stays readable and says what it was.
+TEST_P(ArchiveOnEachEngine, AReferenceKindThisProgramDoesNotKnowIsReadByItsName)
+{
+    auto archive = openForWriting(location);
+    ASSERT_TRUE(archive);
+    UploadIdentity identity = identityFor("NEW");
+    identity.reference = *ArchivedReference::ofTest(variantSet(2, 1).records[0], "test 001");
+    const StoreOutcome test = archive->store(identity, contentOf(variantSet(2, 1), std::nullopt));
+    identity.reference = ArchivedReference::straight();
+    const StoreOutcome crossed = archive->store(identity, contentOf(variantSet(2, 2), std::nullopt));
+    ASSERT_FALSE(test.error || crossed.error);
+    ASSERT_EQ(sql(QStringLiteral("UPDATE uploads SET reference_record = NULL WHERE id = %1;"
+                                 " UPDATE uploads SET reference_kind = 'crossed', reference = 'crossed pairs'"
+                                 " WHERE id = %2")
+                      .arg(test.id)
+                      .arg(crossed.id)),
+              "");
+    EXPECT_EQ(archive->upload(test.id).value.summary.reference, ArchivedReference::nameOnly("test 001"));
+    EXPECT_EQ(archive->upload(crossed.id).value.summary.reference, ArchivedReference::nameOnly("crossed pairs"));
+    TestSelection lot;
+    lot.lot = QStringLiteral("NEW");
+    const ArchiveAnswer<std::vector<StoredTest>> tests = archive->tests(lot);
+    ASSERT_FALSE(tests.error);
+    ASSERT_EQ(tests.value.size(), 4u);
+    EXPECT_EQ(tests.value[3].reference, ArchivedReference::nameOnly("crossed pairs"));
+}
+
 // Every reference this program archives comes back as it went in: its kind,
 // for a test the record itself, wherever that test came from, and its name.
 TEST_P(ArchiveOnEachEngine, EachKindOfReferenceIsStoredAndReadBack)
