@@ -24,7 +24,7 @@ void LotReportCommand::request(QWidget* dialogParent, const QString& lot, bool p
     preview_ = preview;
     ticket_ = archive_.newTicket();
     TestSelection selection;
-    selection.lot = lot;
+    selection.lot = lot.toStdString();
     archive_.requestTests(ticket_, selection);
 }
 
@@ -39,8 +39,8 @@ void LotReportCommand::takeTests(const ArchiveTests& tests)
     }
     // A lot of ten thousand tests takes longer than a frame to inspect again.
     auto report = std::make_shared<zepa::LotReport>();
-    QThread* worker = QThread::create([report, lot = lot_, stored = tests.tests]() mutable {
-        *report = lotReportOf(lot, std::move(stored), QDateTime::currentSecsSinceEpoch());
+    QThread* worker = QThread::create([report, lot = lot_.toStdString(), stored = tests.tests]() mutable {
+        *report = lotReportOf(std::move(lot), std::move(stored), QDateTime::currentSecsSinceEpoch());
     });
     connect(worker, &QThread::finished, this, [this, report, worker] {
         worker->deleteLater();

@@ -84,9 +84,7 @@ WindowArchive::WindowArchive(QDialog& window, QStatusBar& statusBar, const std::
         emit uploadKept(content);
     });
     connect(&archive_, &BackgroundArchive::serialsWaiting, this, &WindowArchive::retryLater);
-    // Uploads an earlier run could not archive go in now.
-    archive_.drainQueue();
-    // The archive's check reads the whole file: it waits for the window to be on the screen.
+    // Nothing of the archive is needed to show the window: it starts once the window is on the screen.
     window.installEventFilter(this);
 }
 
@@ -94,10 +92,18 @@ bool WindowArchive::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &window_ && event->type() == QEvent::Paint) {
         window_.removeEventFilter(this);
-        // Queued: asked for once this paint is done.
-        QMetaObject::invokeMethod(&archive_, &BackgroundArchive::checkArchive, Qt::QueuedConnection);
+        // Queued: started once this paint is done.
+        QMetaObject::invokeMethod(this, &WindowArchive::startArchive, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void WindowArchive::startArchive()
+{
+    // Uploads an earlier run could not archive go in first; then the check,
+    // which reads the whole file.
+    archive_.drainQueue();
+    archive_.checkArchive();
 }
 
 WindowArchive::~WindowArchive() = default;

@@ -3,7 +3,8 @@
 // under the current lot (off the window's thread), the "Lot: ..." item in the
 // status bar with its form and its menu, the archive window (Ctrl+H), and what
 // the status bar says about it. Once the window is first painted, the archive
-// is checked on its own thread; a damaged one is said at once.
+// starts on its own thread: the queue's uploads go in, and the archive is
+// checked; a damaged one is said at once.
 
 #include "archive/background_archive.h"
 #include "archive/station_identity.h"
@@ -63,6 +64,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The queue's uploads, then the check: once the window is first painted.
+    void startArchive();
     void report(const ArchiveReport& report);
     void reportDamage(const QString& error);
     void reportDrain(int stored, int waiting, const QString& error, ArchiveFailure failure);

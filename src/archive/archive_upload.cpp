@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace zepa {
 
@@ -51,9 +52,13 @@ UploadContent contentOf(const ResultSet& set, const std::optional<WiringReferenc
         test.pinCount = record.pinCount;
         const WiringCheck check = checkWiring(record, checkedAgainst);
         test.verdict = verdictOf(check, reference.has_value());
-        if (test.verdict == TestVerdict::Fail)
+        if (test.verdict == TestVerdict::Fail) {
+            std::map<std::string, int> byKind;
             for (const WiringFinding& finding : findingsOf(check))
-                test.findingKinds.emplace_back(findingKindName(int(finding.kind)));
+                ++byKind[findingKindName(int(finding.kind))];
+            for (const auto& [kind, findings] : byKind)
+                test.findings.push_back({kind, findings});
+        }
         switch (test.verdict) {
         case TestVerdict::Pass:
             ++content.counts.pass;
@@ -92,9 +97,24 @@ const char* verdictName(TestVerdict verdict)
     return "";
 }
 
+TestVerdict verdictNamed(std::string_view name)
+{
+    for (TestVerdict verdict : {TestVerdict::Pass, TestVerdict::Fail, TestVerdict::Empty, TestVerdict::Error})
+        if (name == verdictName(verdict))
+            return verdict;
+    return TestVerdict::None;
+}
+
 const char* findingKindName(int kind)
 {
     return findingKindKey(FindingKind(kind));
+}
+
+ResultRecord resultRecordOf(const ArchivedTest& test)
+{
+    ResultRecord record;
+    std::memcpy(&record, test.record.data(), kRecordSize);
+    return record;
 }
 
 ResultSet resultSetOf(const std::vector<ArchivedTest>& tests)

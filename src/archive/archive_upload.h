@@ -1,6 +1,6 @@
 #pragma once
 // What the archive keeps of one result set taken in: who, where, when and from
-// what, and each test with its verdict and the kinds of its findings. A stored
+// what, and each test with its verdict and its findings by kind. A stored
 // record carries none of that identity, so it is added here.
 
 #include "archive/archived_reference.h"
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zepa {
@@ -24,18 +25,31 @@ struct UploadIdentity {
     std::int64_t takenAt = 0;   // seconds since 1970, UTC
     std::string programVersion;
     ArchivedReference reference;   // the reference chosen then
+
+    bool operator==(const UploadIdentity&) const = default;
 };
 
 // A test's verdict against the reference of the moment. Empty and damaged
 // tests need no reference; without one the others get no verdict.
 enum class TestVerdict { None, Pass, Fail, Empty, Error };
 
+// How many findings of one kind a failed test showed: the form the archive
+// keeps them in, gives them back in and the lot report counts them in.
+struct FindingCount {
+    std::string kind;   // the stored key: "open", "short", ...
+    int count = 0;
+
+    bool operator==(const FindingCount&) const = default;
+};
+
 struct ArchivedTest {
-    int slot = 0;                                   // 1..100
-    std::array<std::uint8_t, kRecordSize> record;   // the 249 bytes as received
+    int slot = 0;                                     // 1..100
+    std::array<std::uint8_t, kRecordSize> record{};   // the 249 bytes as received
     int pinCount = 0;
     TestVerdict verdict = TestVerdict::None;
-    std::vector<std::string> findingKinds;   // "open", "short", ...; one entry per finding
+    std::vector<FindingCount> findings;   // each kind once, in the keys' order
+
+    bool operator==(const ArchivedTest&) const = default;
 };
 
 struct VerdictCounts {
@@ -59,8 +73,13 @@ Sha256Digest contentHashOf(const ResultSet& set);
 
 // The names stored and shown for verdicts: "PASS", "FAIL", "EMPTY", "ERROR"; empty for None.
 const char* verdictName(TestVerdict verdict);
+// The verdict a stored name stands for; None for any other text.
+TestVerdict verdictNamed(std::string_view name);
 // The stored name of a finding's kind: "open", "short", "miswire", ...
 const char* findingKindName(int kind);
+
+// The test's 249 bytes as the results core reads them.
+ResultRecord resultRecordOf(const ArchivedTest& test);
 
 // The result set the archived tests make again (slots in order, count = the last slot).
 ResultSet resultSetOf(const std::vector<ArchivedTest>& tests);

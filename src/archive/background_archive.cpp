@@ -426,8 +426,18 @@ BackgroundArchive::BackgroundArchive(const ArchiveChoice& choice, const QString&
     for (auto [thread, object] : {std::pair<QThread*, QObject*>{thread_, worker_}, {queueThread_, queueWriter_}}) {
         connect(thread, &QThread::finished, object, &QObject::deleteLater);
         connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-        thread->start();
     }
+}
+
+void BackgroundArchive::start()
+{
+    // The threads start with the first work: nothing of the archive runs while
+    // the window is still coming up.
+    if (started_)
+        return;
+    started_ = true;
+    thread_->start();
+    queueThread_->start();
 }
 
 namespace {
@@ -449,6 +459,14 @@ BackgroundArchive::~BackgroundArchive()
         link_->answers = nullptr;
     }
     link_->closing = true;
+    if (!started_) {
+        // Never asked anything: no thread ran, nothing was handed over.
+        delete worker_;
+        delete queueWriter_;
+        delete thread_;
+        delete queueThread_;
+        return;
+    }
     // Each thread ends behind the work handed to it: the queue's first, so that
     // all it hands on is there before the archive's thread is told to end.
     const QDeadlineTimer deadline(kArchiveCloseWaitMs);
@@ -468,12 +486,14 @@ BackgroundArchive::~BackgroundArchive()
 
 void BackgroundArchive::handOver(std::function<void(ArchiveWorker&)> work)
 {
+    start();
     queueWriter_->post([link = link_, work = std::move(work)]() mutable { link->toWorker(std::move(work)); });
 }
 
 void BackgroundArchive::archive(zepa::QueuedUpload upload)
 {
     upload.archive = choice_.location.toStdString();
+    start();
     // Written into the queue before the archive's thread has it.
     queueWriter_->post([link = link_, folder = queueFolder_, upload = std::move(upload)] {
         const QString name = QString::fromStdString(zepa::queueEntryName(upload));
@@ -516,6 +536,7 @@ void BackgroundArchive::requestTests(int ticket, const TestSelection& selection)
 void BackgroundArchive::setSerial(std::int64_t uploadId, int slot, const QString& serial)
 {
     const zepa::QueuedSerial queued{choice_.location.toStdString(), uploadId, slot, serial.toStdString()};
+    start();
     // Written into the queue before the archive's thread has it.
     queueWriter_->post([link = link_, folder = queueFolder_, queued] {
         QString queueError;

@@ -87,6 +87,10 @@ public:
     ~BackgroundArchive() override;
 
     const ArchiveChoice& choice() const { return choice_; }
+    // Starts the archive's threads, unless started already; any work asked
+    // for starts them too.
+    void start();
+    bool started() const { return started_; }
 
     // Archives `upload` (its `archive` field is set here).
     void archive(zepa::QueuedUpload upload);
@@ -140,6 +144,7 @@ private:
     ThreadHandOver* queueWriter_ = nullptr;
     QThread* thread_ = nullptr;
     ArchiveWorker* worker_ = nullptr;
+    bool started_ = false;
     int lastTicket_ = 0;
 };
 

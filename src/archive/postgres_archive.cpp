@@ -1,13 +1,12 @@
 #include "archive/postgres_archive.h"
 
+#include "archive/libpq_library.h"
 #include "archive/server_connection.h"
 #include "archive/server_watchdog.h"
 #include "archive/sql_archive.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
-
-#include <libpq-fe.h>
 
 namespace {
 
@@ -97,7 +96,7 @@ public:
             return {connectionFailureOf(words), words};
         }
         if (PGconn* server = handle())
-            PQsetNoticeProcessor(server, &dropNotice, nullptr);
+            libpq()->setNoticeProcessor(server, &dropNotice, nullptr);
         return watched(access == ArchiveAccess::Write, [&]() -> ArchiveError {
             if (const ArchiveError error = boundSession())
                 return error;
@@ -225,6 +224,8 @@ private:
     // its type by the struct: "pg_conn*", in older versions "PGconn*".)
     PGconn* handle() const
     {
+        if (!libpq())
+            return nullptr;
         const QVariant value = db().driver()->handle();
         const char* type = value.typeName();
         return type && (qstrcmp(type, "pg_conn*") == 0 || qstrcmp(type, "PGconn*") == 0)
@@ -237,13 +238,13 @@ private:
     bool lost() const
     {
         PGconn* server = handle();
-        return !server || PQstatus(server) == CONNECTION_BAD;
+        return !server || libpq()->status(server) == CONNECTION_BAD;
     }
 
     QString lostConnectionWords() const
     {
         PGconn* server = handle();
-        const QString words = server ? QString::fromUtf8(PQerrorMessage(server)).trimmed() : QString();
+        const QString words = server ? QString::fromUtf8(libpq()->errorMessage(server)).trimmed() : QString();
         return words.isEmpty() ? QStringLiteral("the connection to the server was lost") : words;
     }
 
@@ -258,7 +259,8 @@ private:
         }
         writing_ = writes;
         {
-            const ServerWatchdog::Watch watch = watchdog_.watch(PQsocket(handle()), answerLimit_);
+            const ServerWatchdog::Watch watch =
+                watchdog_.watch(handle() ? libpq()->socket(handle()) : -1, answerLimit_);
             result = call();
         }
         // Whatever the driver made of the ended connection: it did not answer.

@@ -5,15 +5,14 @@
 // between threads); open another one on each thread that needs it.
 
 #include "archive/archive_upload.h"
+#include "archive/stored_test.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 enum class ArchiveFailure {
@@ -100,27 +99,9 @@ struct SlotSerial {
     QString serial;
 };
 
-// The tests read for a lot report or an upload's serials; an empty condition is not applied.
-struct TestSelection {
-    std::optional<QString> lot;   // the whole lot name
-    std::optional<std::int64_t> uploadId;
-    std::optional<std::int64_t> since;    // taken at or after, seconds since 1970
-    std::optional<std::int64_t> before;   // taken before
-};
-
-// One stored test with the upload it came in.
-struct StoredTest {
-    std::int64_t uploadId = 0;
-    std::int64_t takenAt = 0;
-    QString lot, operatorName, station;
-    zepa::ArchivedReference reference;   // its upload's
-    int slot = 0;
-    QString serial;   // empty: none given
-    std::array<std::uint8_t, zepa::kRecordSize> record{};
-    int pinCount = 0;
-    zepa::TestVerdict verdict = zepa::TestVerdict::None;
-    std::vector<std::string> findingKinds;   // one entry per finding
-};
+// The archive's reads of single tests give the core's own types.
+using TestSelection = zepa::TestSelection;
+using StoredTest = zepa::StoredTest;
 
 // Where a serial was given: twice in one lot is a retest, in another lot a mix-up or a returned cable.
 struct SerialUse {
@@ -155,7 +136,7 @@ public:
     // One transaction: every serial of the upload's tests, or none (NotFound
     // when the upload or one of the slots is not stored).
     virtual ArchiveError setSerials(std::int64_t uploadId, const std::vector<SlotSerial>& serials) = 0;
-    // Oldest first (time, upload, slot), with their findings' kinds.
+    // Oldest first (time, upload, slot), each with its findings by kind.
     virtual ArchiveAnswer<std::vector<StoredTest>> tests(const TestSelection& selection) = 0;
     // The lots whose tests carry `serial`, by name, with how many tests each.
     virtual ArchiveAnswer<std::vector<SerialUse>> serialUse(const QString& serial) = 0;

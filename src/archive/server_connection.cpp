@@ -1,9 +1,8 @@
 #include "archive/server_connection.h"
+#include "archive/libpq_library.h"
 
 #include <QRegularExpression>
 #include <QStringList>
-
-#include <libpq-fe.h>
 
 #include <algorithm>
 #include <memory>
@@ -12,17 +11,20 @@
 
 namespace {
 
-using LibpqOptions = std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)>;
+using LibpqOptions = std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption*)>;
 
 // libpq's reading of `text`; null with its words in `message` when it cannot read it.
 LibpqOptions libpqOptions(const QString& text, QString& message)
 {
+    const LibpqFunctions* pq = libpq(&message);
+    if (!pq)
+        return {nullptr, [](PQconninfoOption*) {}};
     char* words = nullptr;
     const QByteArray utf8 = text.toUtf8();
-    LibpqOptions options(PQconninfoParse(utf8.constData(), &words), &PQconninfoFree);
+    LibpqOptions options(pq->conninfoParse(utf8.constData(), &words), pq->conninfoFree);
     if (!options)
         message = words ? QString::fromUtf8(words).trimmed() : QStringLiteral("the connection cannot be read");
-    PQfreemem(words);
+    pq->freemem(words);
     return options;
 }
 

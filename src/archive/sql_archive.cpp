@@ -2,14 +2,13 @@
 
 #include "archive/archive_arguments.h"
 #include "archive/reference_columns.h"
+#include "archive/sql_reading.h"
 #include "archive/sql_statement.h"
 #include "archive/test_queries.h"
 
 #include <QAtomicInteger>
 
 #include <algorithm>
-#include <cstring>
-#include <map>
 
 namespace {
 
@@ -50,42 +49,6 @@ zepa::StoredReferenceName summaryOf(const QSqlQuery& query, UploadSummary& summa
     zepa::StoredReferenceName reference = referenceOfColumns(query.value(6), query.value(13), query.value(14));
     summary.reference = reference.reference;
     return reference;
-}
-
-// Only fixed texts go into the statement; every value is bound.
-QString whereClause(ArchiveEngine engine, const UploadFilter& filter, QVariantList& values)
-{
-    QStringList conditions;
-    if (filter.lot) {
-        conditions << QStringLiteral("lot = ?");
-        values << *filter.lot;
-    }
-    if (filter.lotContaining) {
-        // A plain search for the text: LIKE would read % and _ in it as wildcards,
-        // and folds case on one engine only.
-        conditions << (engine == ArchiveEngine::Postgres ? QStringLiteral("strpos(lot, ?) > 0")
-                                                         : QStringLiteral("instr(lot, ?) > 0"));
-        values << *filter.lotContaining;
-    }
-    if (filter.operatorName) {
-        conditions << QStringLiteral("operator = ?");
-        values << *filter.operatorName;
-    }
-    if (filter.station) {
-        conditions << QStringLiteral("station = ?");
-        values << *filter.station;
-    }
-    if (filter.since) {
-        conditions << QStringLiteral("taken_at >= ?");
-        values << qint64(*filter.since);
-    }
-    if (filter.before) {
-        conditions << QStringLiteral("taken_at < ?");
-        values << qint64(*filter.before);
-    }
-    if (filter.failedOnly)
-        conditions << QStringLiteral("(fail_count > 0 OR error_count > 0)");
-    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 }
 
 // The names of an upload the archive does not keep (archive_arguments.h), whoever gives them.
@@ -243,11 +206,8 @@ StoreOutcome SqlArchive::store(const zepa::UploadIdentity& identity, const zepa:
               << QByteArray(reinterpret_cast<const char*>(test.record.data()), qsizetype(test.record.size()))
               << test.pinCount
               << (*verdict ? QVariant(QString::fromLatin1(verdict)) : QVariant(QMetaType(QMetaType::QString)));
-        std::map<std::string, int> kinds;
-        for (const std::string& kind : test.findingKinds)
-            ++kinds[kind];
-        for (const auto& [kind, count] : kinds)
-            findings << qint64(outcome.id) << test.slot << text(kind) << count;
+        for (const zepa::FindingCount& finding : test.findings)
+            findings << qint64(outcome.id) << test.slot << text(finding.kind) << finding.count;
     }
     const auto insertRows = [&](const char* head, int width, const QVariantList& values) {
         const int rows = int(values.size()) / width;
@@ -277,7 +237,7 @@ ArchiveAnswer<std::vector<UploadSummary>> SqlArchive::uploads(const UploadFilter
     QSqlQuery query(db());
     query.setForwardOnly(true);
     if (!run(query,
-             QStringLiteral("SELECT %1 FROM uploads%2 ORDER BY taken_at DESC, id DESC LIMIT ? OFFSET ?")
+             QStringLiteral("SELECT %1 FROM uploads u%2 ORDER BY u.taken_at DESC, u.id DESC LIMIT ? OFFSET ?")
                  .arg(QLatin1String(kSummaryColumns), where),
              values, answer.error))
         return answer;
@@ -297,7 +257,7 @@ ArchiveAnswer<int> SqlArchive::uploadCount(const UploadFilter& filter)
     QVariantList values;
     const QString where = whereClause(engine_, filter, values);
     QSqlQuery query(db());
-    if (!run(query, QStringLiteral("SELECT count(*) FROM uploads%1").arg(where), values, answer.error))
+    if (!run(query, QStringLiteral("SELECT count(*) FROM uploads u%1").arg(where), values, answer.error))
         return answer;
     if (query.next())
         answer.value = query.value(0).toInt();
@@ -320,20 +280,17 @@ ArchiveAnswer<ArchivedUpload> SqlArchive::upload(std::int64_t id)
         return answer;
     }
     const zepa::StoredReferenceName reference = summaryOf(query, answer.value.summary);
-    if (!run(query, QStringLiteral("SELECT slot, record FROM tests WHERE upload_id = ? ORDER BY slot"), {qint64(id)},
-             answer.error))
+    if (!run(query,
+             QStringLiteral("SELECT %1 FROM tests t WHERE t.upload_id = ? ORDER BY t.slot")
+                 .arg(QLatin1String(kTestColumns)),
+             {qint64(id)}, answer.error))
         return answer;
     std::vector<zepa::ArchivedTest> tests;
     while (query.next()) {
-        const QByteArray record = query.value(1).toByteArray();
-        if (record.size() != qsizetype(zepa::kRecordSize)) {
-            answer.error = {ArchiveFailure::Damaged, QStringLiteral("a stored test is not 249 bytes long")};
-            return answer;
-        }
         zepa::ArchivedTest test;
-        test.slot = query.value(0).toInt();
-        std::memcpy(test.record.data(), record.constData(), zepa::kRecordSize);
-        tests.push_back(test);
+        if ((answer.error = readTest(query, 0, test)))
+            return answer;
+        tests.push_back(std::move(test));
     }
     if (query.lastError().isValid()) {
         answer.error = errorOf(query.lastError());

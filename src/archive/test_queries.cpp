@@ -1,6 +1,7 @@
 #include "archive/test_queries.h"
 
 #include "archive/reference_columns.h"
+#include "archive/sql_reading.h"
 #include "archive/sql_statement.h"
 
 #include <QSqlError>
@@ -10,42 +11,6 @@
 #include <cstring>
 #include <map>
 #include <utility>
-
-namespace {
-
-// Only fixed texts go into the statement; every value is bound.
-QString whereClause(const TestSelection& selection, QVariantList& values)
-{
-    QStringList conditions;
-    if (selection.lot) {
-        conditions << QStringLiteral("u.lot = ?");
-        values << *selection.lot;
-    }
-    if (selection.uploadId) {
-        conditions << QStringLiteral("u.id = ?");
-        values << qint64(*selection.uploadId);
-    }
-    if (selection.since) {
-        conditions << QStringLiteral("u.taken_at >= ?");
-        values << qint64(*selection.since);
-    }
-    if (selection.before) {
-        conditions << QStringLiteral("u.taken_at < ?");
-        values << qint64(*selection.before);
-    }
-    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-}
-
-zepa::TestVerdict verdictOf(const QString& name)
-{
-    using zepa::TestVerdict;
-    for (TestVerdict verdict : {TestVerdict::Pass, TestVerdict::Fail, TestVerdict::Empty, TestVerdict::Error})
-        if (name == QLatin1String(zepa::verdictName(verdict)))
-            return verdict;
-    return TestVerdict::None;
-}
-
-}   // namespace
 
 ArchiveError storeSerials(const QSqlDatabase& db, const SqlErrorReader& errorOf, std::int64_t uploadId,
                           const std::vector<SlotSerial>& serials)
@@ -98,14 +63,14 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const
         return answer;
     if (query.next())
         answer.value.reserve(std::size_t(query.value(0).toLongLong()));
-    if (!runStatement(query,
-                      QStringLiteral("SELECT u.id, u.taken_at, u.lot, u.operator, u.station, u.reference,"
-                                     " t.slot, t.serial, t.record, t.pin_count, t.verdict,"
-                                     " u.reference_kind, u.reference_record"
-                                     " FROM tests t JOIN uploads u ON u.id = t.upload_id%1"
-                                     " ORDER BY u.taken_at, u.id, t.slot")
-                          .arg(where),
-                      values, errorOf, answer.error))
+    if (!runStatement(
+            query,
+            QStringLiteral("SELECT u.id, u.taken_at, u.lot, u.operator, u.station, u.source, u.program_version,"
+                           " u.reference, u.reference_kind, u.reference_record, t.serial, %1"
+                           " FROM tests t JOIN uploads u ON u.id = t.upload_id%2"
+                           " ORDER BY u.taken_at, u.id, t.slot")
+                .arg(QLatin1String(kTestColumns), where),
+            values, errorOf, answer.error))
         return answer;
     std::map<std::pair<std::int64_t, int>, std::size_t> indexOf;
     // Each upload's reference as stored, and where its tests begin.
@@ -115,29 +80,21 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const
         test.uploadId = query.value(0).toLongLong();
         // An upload's tests come together: they share its texts.
         if (!answer.value.empty() && answer.value.back().uploadId == test.uploadId) {
-            const StoredTest& previous = answer.value.back();
-            test.takenAt = previous.takenAt;
-            test.lot = previous.lot;
-            test.operatorName = previous.operatorName;
-            test.station = previous.station;
+            test.upload = answer.value.back().upload;
         } else {
-            test.takenAt = query.value(1).toLongLong();
-            test.lot = query.value(2).toString();
-            test.operatorName = query.value(3).toString();
-            test.station = query.value(4).toString();
+            zepa::UploadIdentity& upload = test.upload;
+            upload.takenAt = query.value(1).toLongLong();
+            upload.lot = query.value(2).toString().toStdString();
+            upload.operatorName = query.value(3).toString().toStdString();
+            upload.station = query.value(4).toString().toStdString();
+            upload.source = query.value(5).toString().toStdString();
+            upload.programVersion = query.value(6).toString().toStdString();
             references.emplace_back(answer.value.size(),
-                                    referenceOfColumns(query.value(5), query.value(11), query.value(12)));
+                                    referenceOfColumns(query.value(7), query.value(8), query.value(9)));
         }
-        test.slot = query.value(6).toInt();
-        test.serial = query.value(7).toString();
-        const QByteArray record = query.value(8).toByteArray();
-        if (record.size() != qsizetype(zepa::kRecordSize)) {
-            answer.error = {ArchiveFailure::Damaged, QStringLiteral("a stored test is not 249 bytes long")};
+        test.serial = query.value(10).toString().toStdString();
+        if ((answer.error = readTest(query, 11, test)))
             return answer;
-        }
-        std::memcpy(test.record.data(), record.constData(), zepa::kRecordSize);
-        test.pinCount = query.value(9).toInt();
-        test.verdict = verdictOf(query.value(10).toString());
         indexOf.emplace(std::pair(test.uploadId, test.slot), answer.value.size());
         answer.value.push_back(std::move(test));
     }
@@ -159,7 +116,7 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const
                 }
         }
         for (std::size_t i = first; i < end; ++i)
-            answer.value[i].reference = reference;
+            answer.value[i].upload.reference = reference;
     }
     if (!runStatement(query,
                       QStringLiteral("SELECT f.upload_id, f.slot, f.kind, f.count"
@@ -170,12 +127,9 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const
         return answer;
     while (query.next()) {
         const auto found = indexOf.find({query.value(0).toLongLong(), query.value(1).toInt()});
-        if (found == indexOf.end())
-            continue;
-        const std::string kind = query.value(2).toString().toStdString();
-        const int count = query.value(3).toInt();
-        for (int i = 0; i < count; ++i)
-            answer.value[found->second].findingKinds.push_back(kind);
+        if (found != indexOf.end())
+            answer.value[found->second].findings.push_back(
+                {query.value(2).toString().toStdString(), query.value(3).toInt()});
     }
     if (query.lastError().isValid())
         answer.error = errorOf(query.lastError());

@@ -51,9 +51,9 @@ void TestTableModel::takeTests(const ArchiveTests& tests)
     beginResetModel();
     rows_.clear();
     for (const StoredTest& test : tests.tests) {
-        Row row{test, {}, false, false};
+        Row row{test, QString::fromStdString(test.serial), {}, false, false};
         if (const auto waiting = tests.waitingSerials.find(test.slot); waiting != tests.waitingSerials.end()) {
-            row.test.serial = waiting->second;
+            row.serial = waiting->second;
             row.note = kWaitingNote;
             row.waiting = true;
         }
@@ -91,9 +91,9 @@ QVariant TestTableModel::data(const QModelIndex& index, int role) const
             return QString::fromLatin1(zepa::verdictName(test.verdict));
         case Serial:
             if (role == Qt::DisplayRole && row.waiting)
-                return test.serial.isEmpty() ? QStringLiteral("(none, waiting)")
-                                             : test.serial + QStringLiteral(" (waiting)");
-            return test.serial;
+                return row.serial.isEmpty() ? QStringLiteral("(none, waiting)")
+                                            : row.serial + QStringLiteral(" (waiting)");
+            return row.serial;
         case Note:
             return row.note;
         }
@@ -136,14 +136,14 @@ bool TestTableModel::setData(const QModelIndex& index, const QVariant& value, in
         return false;
     Row& row = rows_[std::size_t(index.row())];
     const QString serial = value.toString().trimmed();
-    if (serial == row.test.serial)
+    if (serial == row.serial)
         return true;
     if (const std::optional<std::string> problem = zepa::nameProblem("serial", serial.toStdString())) {
         emit serialNote(QString::fromStdString(*problem), true);
         return false;
     }
-    stored_.try_emplace(row.test.slot, row.test.serial);
-    row.test.serial = serial;
+    stored_.try_emplace(row.test.slot, row.serial);
+    row.serial = serial;
     row.note = QStringLiteral("storing...");
     row.warning = false;
     row.waiting = false;
@@ -160,7 +160,7 @@ void TestTableModel::takeSerial(const SerialStored& stored)
         Row& row = rows_[i];
         if (row.test.slot != stored.slot)
             continue;
-        if (row.test.serial != stored.serial)
+        if (row.serial != stored.serial)
             return;   // typed over again meanwhile: the later answer counts
         const QString test = testName(stored.slot);
         row.waiting = stored.waiting;
@@ -175,7 +175,7 @@ void TestTableModel::takeSerial(const SerialStored& stored)
         } else if (!stored.error.isEmpty()) {
             const auto before = stored_.find(stored.slot);
             if (before != stored_.end())
-                row.test.serial = before->second;
+                row.serial = before->second;
             row.note.clear();
             row.warning = false;
             emit serialNote(QStringLiteral("The serial of %1 was not stored: %2").arg(test, stored.error), true);

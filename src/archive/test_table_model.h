@@ -39,6 +39,7 @@ signals:
 private:
     struct Row {
         StoredTest test;
+        QString serial;   // as shown: the stored one, or one typed since
         QString note;
         bool warning = false;
         bool waiting = false;   // the serial is in the local queue, not yet in the archive

@@ -106,8 +106,9 @@ int runArchiveReport(const QStringList& args, const ArchiveChoice& choice, CliSt
         return reportCliFailure(
             streams, "Cannot write a report as " + output.toStdString() + ": use a name ending in .pdf or .csv",
             kCliUsage);
-    LotReportRequest request{*lot, {}, {}};
-    if (const std::optional<int> failed = readDateRange(*parsed, request.since, request.before, streams))
+    TestSelection selection;
+    selection.lot = lot->toStdString();
+    if (const std::optional<int> failed = readDateRange(*parsed, selection.since, selection.before, streams))
         return *failed;
 
     const OpenedArchive opened = openResultsArchive(choice.location, ArchiveAccess::Read);
@@ -115,12 +116,12 @@ int runArchiveReport(const QStringList& args, const ArchiveChoice& choice, CliSt
         return reportArchiveFailure(streams, opened.error, choice.location);
     LotReportReading reading;
     if (opened.archive)
-        reading = readLotReport(*opened.archive, request, parsed->time.value_or(zepa::nowSeconds()));
+        reading = readLotReport(*opened.archive, selection, parsed->time.value_or(zepa::nowSeconds()));
     if (reading.error)
         return reportArchiveFailure(streams, reading.error, choice.location);
     if (reading.report.tests.empty())
         return reportCliFailure(streams, "No tests archived in lot \"" + lot->toStdString() + "\""
-                                             + (request.since || request.before ? " in that time" : ""));
+                                             + (selection.since || selection.before ? " in that time" : ""));
 
     if (*format == ReportFormat::Csv) {
         if (const auto failure = replaceFileContents(output, zepa::lotReportCsv(reading.report)))

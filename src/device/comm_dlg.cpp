@@ -5,6 +5,7 @@
 #include "ui/dialog_units.h"
 #include "ui/user_prompts.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -84,6 +85,16 @@ void CCommDlg::showEvent(QShowEvent* event)
     initialised_ = true;
     // Once the window is up, so that the first message has it as its owner.
     QMetaObject::invokeMethod(this, &CCommDlg::refreshDevice, Qt::QueuedConnection);
+}
+
+bool CCommDlg::event(QEvent* event)
+{
+    // Its focus is drawn whenever it is the active window (the style draws it
+    // only once keys moved it, and the messages it shows take it away): a
+    // dialog of buttons is worked from the keyboard.
+    if (event->type() == QEvent::WindowActivate)
+        setAttribute(Qt::WA_KeyboardFocusChange);
+    return QDialog::event(event);
 }
 
 int CCommDlg::barPosition() const

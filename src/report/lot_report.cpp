@@ -15,13 +15,13 @@ bool judged(TestVerdict verdict)
     return verdict == TestVerdict::Pass || verdict == TestVerdict::Fail || verdict == TestVerdict::Error;
 }
 
-LotCounts countsOf(const std::vector<LotReportTest>& tests)
+LotCounts countsOf(const std::vector<StoredTest>& tests)
 {
     LotCounts counts;
     // A cable's tests in time order: the first decides the first pass, the last the final one.
     std::map<std::string, std::pair<TestVerdict, TestVerdict>> bySerial;
     int unnamedCables = 0, unnamedPasses = 0;
-    for (const LotReportTest& test : tests) {
+    for (const StoredTest& test : tests) {
         ++counts.tests;
         switch (test.verdict) {
         case TestVerdict::Pass:
@@ -64,31 +64,31 @@ LotCounts countsOf(const std::vector<LotReportTest>& tests)
 }
 
 // A failed test's cable: its serial, or the test alone when it has none.
-std::string cableOf(const LotReportTest& test, std::size_t index)
+std::string cableOf(const StoredTest& test, std::size_t index)
 {
     return test.serial.empty() ? '#' + std::to_string(index) : 's' + test.serial;
 }
 
-std::vector<FaultKindCount> paretoOf(const std::vector<LotReportTest>& tests, int& failedCables)
+std::vector<FaultKindCount> paretoOf(const std::vector<StoredTest>& tests, int& failedCables)
 {
     std::map<std::string, std::set<std::string>> cablesByKind;
     std::map<std::string, int> findingsByKind;
     std::set<std::string> failed;
     for (std::size_t i = 0; i < tests.size(); ++i) {
-        const LotReportTest& test = tests[i];
-        std::vector<std::string> titles;
+        const StoredTest& test = tests[i];
+        std::vector<std::pair<std::string, int>> titles;   // as people read the kind, and its findings
         if (test.verdict == TestVerdict::Fail)
-            for (const std::string& key : test.findingKinds)
-                titles.push_back(storedFindingKindTitle(key));
+            for (const FindingCount& finding : test.findings)
+                titles.emplace_back(storedFindingKindTitle(finding.kind), finding.count);
         else if (test.verdict == TestVerdict::Error)
-            titles.push_back(findingKindTitle(FindingKind::Damaged));
+            titles.emplace_back(findingKindTitle(FindingKind::Damaged), 1);
         else
             continue;
         const std::string cable = cableOf(test, i);
         failed.insert(cable);
-        for (const std::string& title : titles) {
+        for (const auto& [title, findings] : titles) {
             cablesByKind[title].insert(cable);
-            ++findingsByKind[title];
+            findingsByKind[title] += findings;
         }
     }
     failedCables = int(failed.size());
@@ -102,8 +102,7 @@ std::vector<FaultKindCount> paretoOf(const std::vector<LotReportTest>& tests, in
 
 }   // namespace
 
-LotReport makeLotReport(std::string lot, std::vector<LotReportTest> tests, std::string programVersion,
-                        std::int64_t madeAt)
+LotReport makeLotReport(std::string lot, std::vector<StoredTest> tests, std::string programVersion, std::int64_t madeAt)
 {
     LotReport report;
     report.lot = std::move(lot);
@@ -112,12 +111,12 @@ LotReport makeLotReport(std::string lot, std::vector<LotReportTest> tests, std::
     report.tests = std::move(tests);
     report.counts = countsOf(report.tests);
     report.pareto = paretoOf(report.tests, report.failedCables);
-
     for (std::size_t i = 0; i < report.tests.size(); ++i) {
-        const LotReportTest& test = report.tests[i];
+        const StoredTest& test = report.tests[i];
         if (test.verdict != TestVerdict::Fail && test.verdict != TestVerdict::Error)
             continue;
-        report.failed.push_back({i, inspectTest(test.slot, test.record, wiringReferenceOf(test.reference))});
+        report.failed.push_back(
+            {i, inspectTest(test.slot, resultRecordOf(test), wiringReferenceOf(test.upload.reference))});
     }
     return report;
 }

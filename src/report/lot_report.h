@@ -5,7 +5,7 @@
 // first-pass and the final yield, the faults by kind, largest first, and each
 // failed test with its findings in words and its wiring picture.
 
-#include "archive/archive_upload.h"
+#include "archive/stored_test.h"
 #include "inspect/test_inspection.h"
 #include "results/result_record.h"
 
@@ -15,19 +15,6 @@
 #include <vector>
 
 namespace zepa {
-
-// One archived test with the upload it came in, as the report reads it.
-struct LotReportTest {
-    std::int64_t uploadId = 0;
-    int slot = 0;               // 1..100
-    std::string serial;         // empty: none given
-    std::int64_t takenAt = 0;   // seconds since 1970, UTC
-    std::string operatorName, station;
-    ArchivedReference reference;   // its upload's
-    ResultRecord record{};
-    TestVerdict verdict = TestVerdict::None;
-    std::vector<std::string> findingKinds;   // stored kinds, one entry per finding
-};
 
 struct LotCounts {
     int tests = 0, pass = 0, fail = 0, empty = 0, error = 0;
@@ -56,7 +43,7 @@ struct LotReport {
     std::string lot;
     std::string programVersion;
     std::int64_t madeAt = 0;
-    std::vector<LotReportTest> tests;   // oldest first: time, upload, slot
+    std::vector<StoredTest> tests;   // oldest first: time, upload, slot, as the archive gave them
     LotCounts counts;
     int failedCables = 0;                 // cables with a FAIL or ERROR test
     std::vector<FaultKindCount> pareto;   // most cables first, then by name
@@ -66,7 +53,7 @@ struct LotReport {
 // The report of `tests` (oldest first). Each failed test is inspected again
 // against its upload's reference wherever the archive knows it (a built-in
 // wiring, or a test with its record), named as it was named then.
-LotReport makeLotReport(std::string lot, std::vector<LotReportTest> tests, std::string programVersion,
+LotReport makeLotReport(std::string lot, std::vector<StoredTest> tests, std::string programVersion,
                         std::int64_t madeAt);
 
 // "94.8 %" for 948 of 1000; "-" when there is nothing to divide by. Locale-free.

@@ -18,10 +18,10 @@ constexpr const char* kCsvTimePattern = "%Y-%m-%dT%H:%M:%S";
 
 // The distinct values `field` takes, in order of first appearance, joined by ", ".
 template <typename Field>
-std::string distinctJoined(const std::vector<LotReportTest>& tests, Field field, const std::string& none)
+std::string distinctJoined(const std::vector<StoredTest>& tests, Field field, const std::string& none)
 {
     std::vector<std::string> seen;
-    for (const LotReportTest& test : tests) {
+    for (const StoredTest& test : tests) {
         const std::string value = field(test).empty() ? none : field(test);
         if (std::find(seen.begin(), seen.end(), value) == seen.end())
             seen.push_back(value);
@@ -44,14 +44,14 @@ std::vector<std::string> findingWords(const LotReport& report, const FailedTest&
     if (!failed.inspection.findings.empty())
         return failed.inspection.findings;
     std::vector<std::string> words;
-    const LotReportTest& test = report.tests[failed.test];
+    const StoredTest& test = report.tests[failed.test];
     if (test.verdict == TestVerdict::Error) {
         words.push_back(failed.inspection.verdictText);
         return words;
     }
     std::map<std::string, int> kinds;
-    for (const std::string& kind : test.findingKinds)
-        ++kinds[storedFindingKindTitle(kind)];
+    for (const FindingCount& finding : test.findings)
+        kinds[storedFindingKindTitle(finding.kind)] += finding.count;
     for (const auto& [kind, count] : kinds)
         words.push_back(kind + (count > 1 ? " (" + std::to_string(count) + ")" : ""));
     return words;
@@ -72,19 +72,19 @@ std::vector<std::string> lotReportHeaderLines(const LotReport& report)
     lines.push_back("Lot report: " + (report.lot.empty() ? std::string("(no lot)") : report.lot));
     lines.push_back("References: "
                     + distinctJoined(
-                        report.tests, [](const LotReportTest& t) { return t.reference.name; }, "none"));
+                        report.tests, [](const StoredTest& t) { return t.upload.reference.name; }, "none"));
     if (report.tests.empty()) {
         lines.push_back("Tested: -");
     } else {
-        lines.push_back("Tested: " + formatLocalTime(report.tests.front().takenAt, kTimePattern) + " to "
-                        + formatLocalTime(report.tests.back().takenAt, kTimePattern));
+        lines.push_back("Tested: " + formatLocalTime(report.tests.front().upload.takenAt, kTimePattern) + " to "
+                        + formatLocalTime(report.tests.back().upload.takenAt, kTimePattern));
     }
     lines.push_back("Operators: "
                     + distinctJoined(
-                        report.tests, [](const LotReportTest& t) { return t.operatorName; }, "-")
+                        report.tests, [](const StoredTest& t) { return t.upload.operatorName; }, "-")
                     + "    Stations: "
                     + distinctJoined(
-                        report.tests, [](const LotReportTest& t) { return t.station; }, "-"));
+                        report.tests, [](const StoredTest& t) { return t.upload.station; }, "-"));
     lines.push_back("ZEPA-k Series " + report.programVersion + ", report made "
                     + formatLocalTime(report.madeAt, kTimePattern));
     return lines;
@@ -131,12 +131,12 @@ std::vector<ParetoRowText> paretoRows(const LotReport& report)
 
 std::vector<std::string> failedTestLines(const LotReport& report, const FailedTest& failed)
 {
-    const LotReportTest& test = report.tests[failed.test];
+    const StoredTest& test = report.tests[failed.test];
     std::vector<std::string> lines;
     lines.push_back("Upload " + std::to_string(test.uploadId) + ", test " + testNumberText(test.slot)
                     + (test.serial.empty() ? std::string() : ", serial " + test.serial) + ", "
-                    + formatLocalTime(test.takenAt, kTimePattern) + ", " + test.operatorName + ", " + test.station
-                    + ": " + verdictName(test.verdict));
+                    + formatLocalTime(test.upload.takenAt, kTimePattern) + ", " + test.upload.operatorName + ", "
+                    + test.upload.station + ": " + verdictName(test.verdict));
     for (const std::string& words : findingWords(report, failed))
         lines.push_back("    " + words);
     return lines;
@@ -201,10 +201,10 @@ std::string lotReportCsv(const LotReport& report)
     std::int64_t timeShown = -1;
     std::string timeText;
     for (std::size_t i = 0; i < report.tests.size(); ++i) {
-        const LotReportTest& test = report.tests[i];
-        if (test.takenAt != timeShown) {
-            timeShown = test.takenAt;
-            timeText = formatLocalTime(test.takenAt, kCsvTimePattern);
+        const StoredTest& test = report.tests[i];
+        if (test.upload.takenAt != timeShown) {
+            timeShown = test.upload.takenAt;
+            timeText = formatLocalTime(test.upload.takenAt, kCsvTimePattern);
         }
         std::string findings;
         if (nextFailed < report.failed.size() && report.failed[nextFailed].test == i) {
@@ -217,9 +217,9 @@ std::string lotReportCsv(const LotReport& report)
                                       std::to_string(test.slot),
                                       csvField(test.serial),
                                       timeText,
-                                      csvField(test.operatorName),
-                                      csvField(test.station),
-                                      pinsField(test.record),
+                                      csvField(test.upload.operatorName),
+                                      csvField(test.upload.station),
+                                      pinsField(resultRecordOf(test)),
                                       verdictName(test.verdict),
                                       csvField(findings)};
         for (std::size_t f = 0; f < std::size(fields); ++f)

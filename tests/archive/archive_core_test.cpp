@@ -68,7 +68,7 @@ TEST(UploadContent, VerdictsAgainstAReferenceAndWithoutOne)
     EXPECT_EQ(checked.tests[0].verdict, TestVerdict::Pass);
     EXPECT_EQ(checked.tests[1].verdict, TestVerdict::Empty);
     EXPECT_EQ(checked.tests[2].verdict, TestVerdict::Fail);
-    EXPECT_EQ(checked.tests[2].findingKinds, std::vector<std::string>{"short"});
+    EXPECT_EQ(checked.tests[2].findings, (std::vector<FindingCount>{{"short", 1}}));
     EXPECT_EQ(checked.tests[3].verdict, TestVerdict::Error);
     EXPECT_EQ(checked.tests[2].slot, 3);
     EXPECT_EQ(checked.tests[2].pinCount, 8);
@@ -78,11 +78,26 @@ TEST(UploadContent, VerdictsAgainstAReferenceAndWithoutOne)
     const UploadContent unchecked = contentOf(set, std::nullopt);
     EXPECT_EQ(unchecked.tests[0].verdict, TestVerdict::None);
     EXPECT_EQ(unchecked.tests[2].verdict, TestVerdict::None);
-    EXPECT_TRUE(unchecked.tests[2].findingKinds.empty());
+    EXPECT_TRUE(unchecked.tests[2].findings.empty());
     EXPECT_EQ(unchecked.counts.empty, 1);
     EXPECT_EQ(unchecked.counts.error, 1);
     EXPECT_EQ(unchecked.counts.pass + unchecked.counts.fail, 0);
     EXPECT_EQ(unchecked.contentHash, checked.contentHash);
+}
+
+// A failed test keeps each kind of finding once, with how many there were:
+// the form the archive stores, reads back and the lot report counts.
+TEST(UploadContent, AFailedTestKeepsEachKindOfFindingOnceWithItsCount)
+{
+    RecordBuilder builder = RecordBuilder().pins(8);
+    for (int pin = 1; pin <= 8; ++pin)
+        if (pin != 5)
+            builder.link(pin, pin);
+    const ResultSet set = setOf({builder.link(1, 2).link(3, 4).build()});
+    const UploadContent content = contentOf(set, WiringReference::straight());
+    ASSERT_EQ(content.tests.size(), 1u);
+    EXPECT_EQ(content.tests[0].verdict, TestVerdict::Fail);
+    EXPECT_EQ(content.tests[0].findings, (std::vector<FindingCount>{{"not-connected", 1}, {"short", 2}}));
 }
 
 TEST(UploadContent, TheStoredTestsMakeTheSetAgain)
@@ -221,6 +236,32 @@ TEST(ReferenceName, ATestOfTheSameUploadIsCompletedByItsRecordWhenTested)
     EXPECT_EQ(readReferenceName("test 004").completedWith(upload), ArchivedReference::nameOnly("test 004"));
     EXPECT_EQ(readReferenceName("straight").completedWith(upload), ArchivedReference::straight());
     EXPECT_FALSE(wiringReferenceOf(ArchivedReference::nameOnly("test 003")));
+}
+
+// Which stored names the lot report can check against again, for an upload
+// holding one tested cable.
+TEST(ReferenceName, StoredNamesThatCanBeCheckedAgain)
+{
+    const ResultSet upload = setOf({RecordBuilder().pins(8).straight().build()});
+    const struct {
+        const char* name;
+        bool found;
+    } cases[] = {{"straight", true},
+                 {"straight-through", true},
+                 {"straight-gd", true},
+                 {"straight-through with ground", true},
+                 {"1", true},
+                 {"test 001", true},
+                 {"test 002", false},
+                 {"2", false},
+                 {"test 001 of the earlier results", false},
+                 {"lot.tsi:1", false},
+                 {"", false},
+                 {"1000", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wiringReferenceOf(readReferenceName(c.name).completedWith(upload)).has_value(), c.found);
+    }
 }
 
 // An opened upload brings the window's choice only where the window would

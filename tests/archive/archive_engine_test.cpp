@@ -9,6 +9,7 @@
 #include "archive_fixture.h"
 #include "files/file_name_bytes.h"
 #include "pg_test_server.h"
+#include "record_builder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,6 +26,7 @@ namespace {
 
 using namespace zepa;
 using namespace zepa::test;
+using zepa::test::RecordBuilder;
 
 enum class Engine { Sqlite, Postgres };
 
@@ -185,6 +187,40 @@ TEST_P(ArchiveOnEachEngine, StoresAnUploadWithItsTestsAndReadsItBack)
     EXPECT_EQ(sql(QStringLiteral("SELECT length(record) FROM tests GROUP BY length(record)")), "249");
 }
 
+// A lot's tests come back as store() took them (record, verdict, each kind of
+// finding once with its count) with their upload, for the time asked for.
+TEST_P(ArchiveOnEachEngine, TestsComeBackAsStoredForTheTimeAskedFor)
+{
+    auto archive = openForWriting(location);
+    ASSERT_TRUE(archive);
+    RecordBuilder openAndShorts = RecordBuilder().pins(8);
+    for (int pin = 1; pin <= 8; ++pin)
+        if (pin != 5)
+            openAndShorts.link(pin, pin);
+    ResultSet set = variantSet(4, 1);
+    set.records[1] = openAndShorts.link(1, 2).link(3, 4).sealed();
+    set.records[2].pinCount = kDamagedPinCount;
+    const UploadContent content = contentOf(set, WiringReference::straight());
+    ASSERT_EQ(content.tests[1].findings, (std::vector<FindingCount>{{"not-connected", 1}, {"short", 2}}));
+    ASSERT_FALSE(archive->store(identityFor("WO-1", 1000), contentOf(variantSet(3, 2), std::nullopt)).error);
+    const StoreOutcome stored = archive->store(identityFor("WO-1", 2000), content);
+    ASSERT_FALSE(stored.error) << archiveErrorText(stored.error, location).toStdString();
+    ASSERT_FALSE(archive->store(identityFor("WO-1", 3000), contentOf(variantSet(3, 3), std::nullopt)).error);
+
+    const TestSelection window{.lot = "WO-1", .since = 2000, .before = 3000};
+    const ArchiveAnswer<std::vector<StoredTest>> tests = archive->tests(window);
+    ASSERT_FALSE(tests.error) << archiveErrorText(tests.error, location).toStdString();
+    ASSERT_EQ(tests.value.size(), content.tests.size());
+    for (std::size_t i = 0; i < content.tests.size(); ++i) {
+        SCOPED_TRACE(i);
+        const StoredTest& test = tests.value[i];
+        EXPECT_EQ(static_cast<const ArchivedTest&>(test), content.tests[i]);
+        EXPECT_EQ(test.uploadId, stored.id);
+        EXPECT_EQ(test.upload, identityFor("WO-1", 2000));
+        EXPECT_EQ(test.serial, "");
+    }
+}
+
 TEST_P(ArchiveOnEachEngine, TheSameSetInTheSameLotIsStoredOnceAndInAnotherLotAgain)
 {
     auto archive = openForWriting(location);
@@ -218,13 +254,13 @@ TEST_P(ArchiveOnEachEngine, SerialsGoInAndComeBackWithTheirTests)
               ArchiveFailure::NotFound);
 
     TestSelection lot;
-    lot.lot = QStringLiteral("WO-1");
+    lot.lot = "WO-1";
     const ArchiveAnswer<std::vector<StoredTest>> tests = archive->tests(lot);
     ASSERT_FALSE(tests.error) << archiveErrorText(tests.error, location).toStdString();
     ASSERT_EQ(tests.value.size(), 3u);
-    EXPECT_EQ(tests.value[0].serial, QStringLiteral("SN-1"));
-    EXPECT_EQ(tests.value[1].serial, QString());
-    EXPECT_EQ(tests.value[2].serial, QStringLiteral("SN 'x\""));
+    EXPECT_EQ(tests.value[0].serial, "SN-1");
+    EXPECT_EQ(tests.value[1].serial, "");
+    EXPECT_EQ(tests.value[2].serial, "SN 'x\"");
     TestSelection upload;
     upload.uploadId = b.id;
     EXPECT_EQ(archive->tests(upload).value.size(), 2u);
@@ -557,11 +593,11 @@ TEST_P(ArchiveOnEachEngine, AReferenceNamedAloneByAVersion3ProgramIsReadAsItMean
     const ArchivedReference expected = *ArchivedReference::ofTest(set.records[1], "test 002");
     EXPECT_EQ(archive->upload(first).value.summary.reference, expected);
     TestSelection lot;
-    lot.lot = QStringLiteral("V3");
+    lot.lot = "V3";
     const std::vector<StoredTest> tests = archive->tests(lot).value;
     ASSERT_EQ(tests.size(), 8u);
     for (const StoredTest& test : tests)
-        EXPECT_EQ(test.reference, test.uploadId == first ? expected : ArchivedReference::straightWithGround());
+        EXPECT_EQ(test.upload.reference, test.uploadId == first ? expected : ArchivedReference::straightWithGround());
     // Nothing was written back: the row stays as that program left it.
     EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM uploads WHERE reference_kind IS NULL")), "2");
 }
@@ -587,11 +623,11 @@ TEST_P(ArchiveOnEachEngine, AReferenceKindThisProgramDoesNotKnowIsReadByItsName)
     EXPECT_EQ(archive->upload(test.id).value.summary.reference, ArchivedReference::nameOnly("test 001"));
     EXPECT_EQ(archive->upload(crossed.id).value.summary.reference, ArchivedReference::nameOnly("crossed pairs"));
     TestSelection lot;
-    lot.lot = QStringLiteral("NEW");
+    lot.lot = "NEW";
     const ArchiveAnswer<std::vector<StoredTest>> tests = archive->tests(lot);
     ASSERT_FALSE(tests.error);
     ASSERT_EQ(tests.value.size(), 4u);
-    EXPECT_EQ(tests.value[3].reference, ArchivedReference::nameOnly("crossed pairs"));
+    EXPECT_EQ(tests.value[3].upload.reference, ArchivedReference::nameOnly("crossed pairs"));
 }
 
 // Every reference this program archives comes back as it went in: its kind,
@@ -629,7 +665,7 @@ TEST_P(ArchiveOnEachEngine, EachKindOfReferenceIsStoredAndReadBack)
         TestSelection upload;
         upload.uploadId = outcome.id;
         for (const StoredTest& test : archive->tests(upload).value)
-            EXPECT_EQ(test.reference, c.reference);
+            EXPECT_EQ(test.upload.reference, c.reference);
         EXPECT_EQ(sql(QStringLiteral("SELECT reference_kind FROM uploads WHERE id = %1").arg(outcome.id)), c.kind);
     }
 }

@@ -169,7 +169,7 @@ TEST_F(SqliteArchiveTest, AnUploadWhoseLastStatementFailsLeavesNothingOfItself)
     const std::string before = "1|100|" + sqlite3(path, QStringLiteral("SELECT count(*) FROM test_findings"));
     const UploadContent content = contentOf(variantSet(100, 2), WiringReference::straight());
     ASSERT_TRUE(std::any_of(content.tests.begin(), content.tests.end(), [](const ArchivedTest& test) {
-        return !test.findingKinds.empty();
+        return !test.findings.empty();
     })) << "the findings are the upload's last statement";
     const QString counts = QStringLiteral(
         "SELECT (SELECT count(*) FROM uploads), (SELECT count(*) FROM tests), (SELECT count(*) FROM test_findings)");
@@ -216,15 +216,15 @@ TEST_F(SqliteArchiveTest, AFirstVersionFileGainsSerialsAndKeepsItsUploads)
               ArchiveFailure::NotFound);
 
     TestSelection lot;
-    lot.lot = QStringLiteral("WO-1");
+    lot.lot = "WO-1";
     const ArchiveAnswer<std::vector<StoredTest>> tests = archive->tests(lot);
     ASSERT_FALSE(tests.error);
     ASSERT_EQ(tests.value.size(), 3u);
-    EXPECT_EQ(tests.value[0].serial, QStringLiteral("SN-1"));
-    EXPECT_EQ(tests.value[1].serial, QString());
-    EXPECT_EQ(tests.value[2].serial, QStringLiteral("SN 'x\""));
-    EXPECT_EQ(tests.value[0].lot, QStringLiteral("WO-1"));
-    EXPECT_EQ(tests.value[0].operatorName, QStringLiteral("olga"));
+    EXPECT_EQ(tests.value[0].serial, "SN-1");
+    EXPECT_EQ(tests.value[1].serial, "");
+    EXPECT_EQ(tests.value[2].serial, "SN 'x\"");
+    EXPECT_EQ(tests.value[0].upload.lot, "WO-1");
+    EXPECT_EQ(tests.value[0].upload.operatorName, "olga");
 
     TestSelection upload;
     upload.uploadId = b.id;

@@ -131,6 +131,13 @@ protected:
     {
         return window.findChild<QLabel*>(QStringLiteral("archiveSummary"))->text();
     }
+    // Shows the window and waits for its archive to start (after the first paint).
+    static void showAndStart(CZepaDlg& window)
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.windowArchive().background().started(); }, 20000));
+    }
     // Waits until the status bar's archive text starts with `start`.
     static bool waitForSummary(const CZepaDlg& window, const QString& start)
     {
@@ -172,6 +179,19 @@ TEST_F(WindowArchiveTest, AnUploadIsArchivedUnderTheLotAndTheStatusBarSaysSo)
     EXPECT_EQ(next.windowArchive().stationIdentity().lot, QStringLiteral("WO-4711"));
 }
 
+// A station that keeps its archive in a file never loads the server's client
+// library (nor the TLS, Kerberos and LDAP libraries it brings along).
+TEST_F(WindowArchiveTest, AnArchiveFileNeedsNoServerClientLibrary)
+{
+    CZepaDlg window;
+    showAndStart(window);
+    window.windowArchive().archiveUpload(variantSet(3, 1), ReferenceChoice(), QStringLiteral("/dev/ttyUSB0"));
+    ASSERT_TRUE(waitForSummary(window, QStringLiteral("Archived")));
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("/libpq.so"));
+}
+
 TEST_F(WindowArchiveTest, AnUploadThatCannotBeArchivedWaitsAndGoesInAtTheNextStart)
 {
     writeFile(archive, "not an archive");
@@ -189,6 +209,11 @@ TEST_F(WindowArchiveTest, AnUploadThatCannotBeArchivedWaitsAndGoesInAtTheNextSta
     EXPECT_EQ(fileBytes(archive), QByteArray("not an archive"));
     QFile::remove(archive);
     CZepaDlg window;
+    // Nothing of the archive runs until the window is on the screen.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.windowArchive().background().started());
+    EXPECT_FALSE(QFile::exists(archive));
+    showAndStart(window);
     ASSERT_TRUE(waitForSummary(window, QStringLiteral("Archived 1 waiting upload")));
     EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT lot, test_count FROM uploads")), "L|5");
 }
@@ -773,8 +798,7 @@ TEST_F(WindowArchiveTest, AFifoAsTheArchiveIsRefusedAndTheWindowStillEnds)
                 ::close(fd);
         }
     } release{archive};
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    showAndStart(window);
     window.windowArchive().archiveUpload(variantSet(3, 1), ReferenceChoice(), QStringLiteral("/dev/ttyUSB0"));
     ASSERT_TRUE(waitForSummary(window, QStringLiteral("Not archived"))) << summaryText(window).toStdString();
     EXPECT_NE(summaryText(window).indexOf(QStringLiteral("is a FIFO (named pipe), not a regular file")), -1)

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -243,6 +244,27 @@ TEST_F(UploadDialogTest, ProgressValuesBelowTwoLeaveTheBar)
     emit link.failed(UploadError::ReceiveError);
     EXPECT_EQ(prompts.messages.back(), "\n     Device receive error!     \n");
     EXPECT_EQ(dialog->barPosition(), 0);
+}
+
+// It opens with the focus on a button, drawn as such, whatever the connection
+// came to: Space presses it, and Tab goes on from there.
+TEST_F(UploadDialogTest, ItOpensWithAVisibleFocus)
+{
+    for (const bool tester : {false, true}) {
+        SCOPED_TRACE(tester ? "a tester" : "no tester");
+        if (tester)
+            openDialog(EmulatorConfig{generateResultSet(3), {}, 0});
+        else
+            openDialogOn("");
+        auto* focused = qobject_cast<QPushButton*>(dialog->focusWidget());
+        ASSERT_TRUE(focused);
+        EXPECT_TRUE(focused->isEnabled());
+        const QImage withFocus = focused->grab().toImage();
+        focused->clearFocus();
+        EXPECT_NE(focused->grab().toImage(), withFocus) << "the focus is not drawn";
+        dialog.reset();
+        prompts.messages.clear();
+    }
 }
 
 TEST_F(UploadDialogTest, EnterDoesNothingAndEscapeCloses)

@@ -12,9 +12,14 @@
 #include "ui/print_dialog_setup.h"
 #include "ui/result_list_widget.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
+#include <QFile>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -252,6 +257,48 @@ TEST(PrintDialogChoices, PdfFileAndCopiesButNoPageRange)
     EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintPageRange));
     EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintCurrentPage));
     EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintSelection));
+}
+
+// Typing a file's name beside one whose name begins the same leaves the
+// completion list open: one Return prints all the same.
+TEST(PrintDialogChoices, OneReturnInTheOutputFileFieldPrints)
+{
+    QTemporaryDir dir;
+    QFile earlier(dir.filePath(QStringLiteral("report.pdf.old")));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.close();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("print.pdf")));
+    QPrintDialog dialog(&printer);
+    setUpPrintDialog(dialog);
+    dialog.open();
+    QLineEdit* field = nullptr;
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+        if (edit->completer() && edit->isVisible())
+            field = edit;
+    ASSERT_TRUE(field) << "no output file field";
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    field->setFocus();
+    field->clear();
+    // As a person types, key by key: the names of each folder are read on
+    // another thread meanwhile, and the list opens once they are there.
+    QAbstractItemView* list = field->completer()->popup();
+    for (const QChar c : dir.filePath(QStringLiteral("report.pdf"))) {
+        QTest::keyClick(field, c.toLatin1());
+        QTest::qWait(20);
+    }
+    for (int tries = 0; tries < 50 && !list->isVisible(); ++tries) {
+        QTest::qWait(100);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, 'f');
+    }
+    ASSERT_TRUE(list->isVisible()) << "the completion list did not open";
+    // An open list has the keys, as it has on a desktop.
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(printer.outputFileName(), dir.filePath(QStringLiteral("report.pdf")));
 }
 
 }   // namespace

@@ -147,7 +147,7 @@ TEST_F(LotReportProgress, APrintLeftToRunGivesTheSamePdfAsOnePaintedInOneGo)
     const auto opened = openForWriting(archive);
     ASSERT_TRUE(opened);
     const LotReportReading reading =
-        readLotReport(*opened, LotReportRequest{QStringLiteral("WO-BIG"), {}, {}}, QDateTime::currentSecsSinceEpoch());
+        readLotReport(*opened, TestSelection{.lot = "WO-BIG"}, QDateTime::currentSecsSinceEpoch());
     const std::string inOneGo = outputPath("lot-report-in-one-go.pdf");
     // The printer as the print dialog hands it over, painted in one go as before.
     QPrinter printer(QPrinter::HighResolution);

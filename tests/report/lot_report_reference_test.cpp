@@ -59,7 +59,9 @@ TEST(LotReportReference, EachFailedTestIsCheckedAgainstItsUploadsReferenceUnderT
         queued.set = upload;
         ASSERT_FALSE(storeQueuedUpload(*opened, queued).error);
 
-        const LotReportReading reading = readLotReport(*opened, {QStringLiteral("WO-7"), {}, {}}, 1797250000);
+        TestSelection lot;
+        lot.lot = "WO-7";
+        const LotReportReading reading = readLotReport(*opened, lot, 1797250000);
         ASSERT_FALSE(reading.error);
         const LotReport& report = reading.report;
         EXPECT_EQ(lotReportHeaderLines(report)[1], "References: " + c.reference.name);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,20 +33,25 @@ ResultRecord openCable()
     return builder.sealed();
 }
 
-LotReportTest testOf(std::int64_t upload, int slot, std::string serial, TestVerdict verdict,
-                     std::vector<std::string> kinds = {})
+void setRecord(StoredTest& test, const ResultRecord& record)
 {
-    LotReportTest test;
+    std::memcpy(test.record.data(), &record, kRecordSize);
+}
+
+StoredTest testOf(std::int64_t upload, int slot, std::string serial, TestVerdict verdict,
+                  std::vector<FindingCount> findings = {})
+{
+    StoredTest test;
     test.uploadId = upload;
     test.slot = slot;
     test.serial = std::move(serial);
-    test.takenAt = 1797239382 + upload * 60;
-    test.operatorName = "olga";
-    test.station = "bench-1";
-    test.reference = ArchivedReference::straight();
+    test.upload.takenAt = 1797239382 + upload * 60;
+    test.upload.operatorName = "olga";
+    test.upload.station = "bench-1";
+    test.upload.reference = ArchivedReference::straight();
     test.verdict = verdict;
-    test.record = verdict == TestVerdict::Fail ? openCable() : goodCable();
-    test.findingKinds = std::move(kinds);
+    setRecord(test, verdict == TestVerdict::Fail ? openCable() : goodCable());
+    test.findings = std::move(findings);
     return test;
 }
 
@@ -72,10 +78,11 @@ TEST(LotReportCounts, CablesAndYieldsFollowTheSerials)
     };
     for (const YieldCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<LotReportTest> tests;
+        std::vector<StoredTest> tests;
         for (const auto& [serial, verdict] : c.tests)
-            tests.push_back(testOf(int(tests.size()) + 1, 1, serial, verdict,
-                                   verdict == F ? std::vector<std::string>{"open"} : std::vector<std::string>{}));
+            tests.push_back(
+                testOf(int(tests.size()) + 1, 1, serial, verdict,
+                       verdict == F ? std::vector<FindingCount>{{"open", 1}} : std::vector<FindingCount>{}));
         const LotReport report = makeLotReport("WO-1", tests, "2.0", 0);
         EXPECT_EQ(report.counts.cables, c.cables);
         EXPECT_EQ(report.counts.retests, c.retests);
@@ -89,7 +96,7 @@ TEST(LotReportCounts, CablesAndYieldsFollowTheSerials)
 TEST(LotReportCounts, SummaryNamesBothYieldsAndTheMissingSerials)
 {
     const LotReport retested = makeLotReport(
-        "WO-1", {testOf(1, 1, "S1", F, {"open"}), testOf(2, 1, "S1", P), testOf(2, 2, "S2", P)}, "2.0", 0);
+        "WO-1", {testOf(1, 1, "S1", F, {{"open", 1}}), testOf(2, 1, "S1", P), testOf(2, 2, "S2", P)}, "2.0", 0);
     EXPECT_EQ(lotReportSummaryLines(retested),
               (std::vector<std::string>{
                   "Tests: 3    PASS: 2    FAIL: 1    EMPTY: 0    ERROR: 0", "Cables: 2 by serial number (1 retest)",
@@ -104,7 +111,7 @@ TEST(LotReportCounts, SummaryNamesBothYieldsAndTheMissingSerials)
 
 struct ParetoCase {
     const char* name;
-    std::vector<LotReportTest> tests;
+    std::vector<StoredTest> tests;
     std::string title;
     std::vector<std::vector<std::string>> rows;   // kind, cables, share, findings
 };
@@ -113,19 +120,20 @@ TEST(LotReportPareto, FaultsCountedPerFailedCableWithTheFindingsBeside)
 {
     const ParetoCase cases[] = {
         {"one crossed cable with two swapped pairs counts once",
-         {testOf(1, 1, "", F, {"crossed", "crossed"}), testOf(1, 2, "", F, {"open"}), testOf(1, 3, "", F, {"short"})},
+         {testOf(1, 1, "", F, {{"crossed", 2}}), testOf(1, 2, "", F, {{"open", 1}}),
+          testOf(1, 3, "", F, {{"short", 1}})},
          "Faults by kind, counted per cable, over 3 failed cables",
          {{"Crossed", "1", "33.3 %", "2 findings"}, {"Open", "1", "33.3 %", ""}, {"Short", "1", "33.3 %", ""}}},
         {"kinds largest first; a damaged record is not checked",
-         {testOf(1, 1, "", F, {"open", "open", "short"}), testOf(1, 2, "", F, {"short", "miswire"}),
-          testOf(1, 3, "", X), testOf(1, 4, "", F, {"short"}), testOf(1, 5, "", P)},
+         {testOf(1, 1, "", F, {{"open", 2}, {"short", 1}}), testOf(1, 2, "", F, {{"miswire", 1}, {"short", 1}}),
+          testOf(1, 3, "", X), testOf(1, 4, "", F, {{"short", 1}}), testOf(1, 5, "", P)},
          "Faults by kind, counted per cable, over 4 failed cables",
          {{"Short", "3", "75.0 %", ""},
           {"Miswire", "1", "25.0 %", ""},
           {"Not checked", "1", "25.0 %", ""},
           {"Open", "1", "25.0 %", "2 findings"}}},
         {"a cable failing its retest is one cable; a line open at both ends is an open",
-         {testOf(1, 1, "S1", F, {"not-connected"}), testOf(2, 1, "S1", F, {"open"}), testOf(2, 2, "S2", P)},
+         {testOf(1, 1, "S1", F, {{"not-connected", 1}}), testOf(2, 1, "S1", F, {{"open", 1}}), testOf(2, 2, "S2", P)},
          "Faults by kind, counted per cable, over 1 failed cable",
          {{"Open", "1", "100.0 %", "2 findings"}}},
         {"no failed test", {testOf(1, 1, "", P)}, "Faults by kind: none", {}},
@@ -143,9 +151,9 @@ TEST(LotReportPareto, FaultsCountedPerFailedCableWithTheFindingsBeside)
 
 TEST(LotReportFailedTests, FindingsInWordsAgainstTheStoredReference)
 {
-    LotReportTest failed = testOf(7, 3, "SN 9", F, {"open"});
-    LotReportTest unknown = testOf(8, 2, "", F, {"not-connected", "short", "short"});
-    unknown.reference = ArchivedReference::nameOnly("test 001 of the earlier results");
+    StoredTest failed = testOf(7, 3, "SN 9", F, {{"open", 1}});
+    StoredTest unknown = testOf(8, 2, "", F, {{"not-connected", 1}, {"short", 2}});
+    unknown.upload.reference = ArchivedReference::nameOnly("test 001 of the earlier results");
     const LotReport report = makeLotReport("WO-1", {failed, unknown}, "2.0", 0);
     ASSERT_EQ(report.failed.size(), 2u);
     const std::vector<std::string> lines = failedTestLines(report, report.failed[0]);
@@ -165,8 +173,8 @@ TEST(LotReportFailedTests, ATestReferenceFromElsewhereIsCheckedByItsRecordUnderI
 {
     for (const char* name : {"test 001", "test 001 of the earlier results", "/lots/good.tsi:1"}) {
         SCOPED_TRACE(name);
-        LotReportTest failed = testOf(8, 2, "", F, {"not-connected"});
-        failed.reference = *ArchivedReference::ofTest(goodCable(), name);
+        StoredTest failed = testOf(8, 2, "", F, {{"not-connected", 1}});
+        failed.upload.reference = *ArchivedReference::ofTest(goodCable(), name);
         const LotReport report = makeLotReport("WO-1", {failed}, "2.0", 0);
         ASSERT_EQ(report.failed.size(), 1u);
         EXPECT_EQ(failedTestLines(report, report.failed[0])[1], "    Open: line 05 is not connected at either end");
@@ -177,16 +185,16 @@ TEST(LotReportFailedTests, ATestReferenceFromElsewhereIsCheckedByItsRecordUnderI
 
 TEST(LotReportCsv, HeaderQuotingAndOneLinePerTest)
 {
-    LotReportTest quoted = testOf(1, 1, "SN,1 \"a\"", F, {"open"});
-    quoted.operatorName = "Olga\nNight";
-    LotReportTest empty = testOf(1, 2, "", E);
-    empty.record = ResultRecord{};
-    LotReportTest unjudged = testOf(2, 1, "", N);
+    StoredTest quoted = testOf(1, 1, "SN,1 \"a\"", F, {{"open", 1}});
+    quoted.upload.operatorName = "Olga\nNight";
+    StoredTest empty = testOf(1, 2, "", E);
+    setRecord(empty, ResultRecord{});
+    StoredTest unjudged = testOf(2, 1, "", N);
     const std::string csv = lotReportCsv(makeLotReport("WO \"7\"", {quoted, empty, unjudged}, "2.0", 0));
     const std::string header = "lot,upload,slot,serial,time,operator,station,pins,verdict,findings\r\n";
     ASSERT_EQ(csv.substr(0, header.size()), header);
-    const std::string time1 = formatLocalTime(quoted.takenAt, "%Y-%m-%dT%H:%M:%S");
-    const std::string time2 = formatLocalTime(unjudged.takenAt, "%Y-%m-%dT%H:%M:%S");
+    const std::string time1 = formatLocalTime(quoted.upload.takenAt, "%Y-%m-%dT%H:%M:%S");
+    const std::string time2 = formatLocalTime(unjudged.upload.takenAt, "%Y-%m-%dT%H:%M:%S");
     EXPECT_EQ(csv.substr(header.size()),
               "\"WO \"\"7\"\"\",1,1,\"SN,1 \"\"a\"\"\"," + time1
                   + ",\"Olga\nNight\",bench-1,8,FAIL,Open: line 05 is not connected at either end\r\n"
@@ -206,20 +214,20 @@ TEST(LotReportCsv, AFieldWithAnyOneOfCommaQuoteOrLineBreakIsQuoted)
     };
     for (const auto& c : cases)
         EXPECT_EQ(csvField(c.text), c.field) << c.text;
-    LotReportTest test = testOf(1, 1, "SN,1", P);
-    test.station = "bench,1";
-    test.operatorName = "Olga, night";
+    StoredTest test = testOf(1, 1, "SN,1", P);
+    test.upload.station = "bench,1";
+    test.upload.operatorName = "Olga, night";
     const std::string csv = lotReportCsv(makeLotReport("WO,7", {test}, "2.0", 0));
     EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), "\"WO,7\",1,1,\"SN,1\","
-                                                    + formatLocalTime(test.takenAt, "%Y-%m-%dT%H:%M:%S")
+                                                    + formatLocalTime(test.upload.takenAt, "%Y-%m-%dT%H:%M:%S")
                                                     + ",\"Olga, night\",\"bench,1\",8,PASS,\r\n");
 }
 
 TEST(LotReportLayout, BlocksFillPagesAndNeverSplit)
 {
-    std::vector<LotReportTest> tests;
+    std::vector<StoredTest> tests;
     for (int i = 1; i <= 7; ++i)
-        tests.push_back(testOf(i, 1, "", F, {"open"}));
+        tests.push_back(testOf(i, 1, "", F, {{"open", 1}}));
     const LotReport report = makeLotReport("WO-1", tests, "2.0", 0);
     const LotPageMetrics metrics{1000, 10, 5, 100, 250};
     const std::vector<LotPage> pages = layOutLotReport(report, metrics);
