@@ -30,7 +30,7 @@ void BM_ArchiveUpload100(benchmark::State& state)
         return;
     }
     zepa::ResultSet set = zepa::generateResultSet(100);
-    const zepa::UploadIdentity identity{"BENCH", "olga", "bench-1", "/dev/ttyUSB0", 1797239382, "2.0", ""};
+    const zepa::UploadIdentity identity{"BENCH", "olga", "bench-1", "/dev/ttyUSB0", 1797239382, "2.0", {}};
     // Distinct from any earlier run's sets on the same server.
     std::uint32_t variant = server.isEmpty() ? 0 : std::uint32_t(QDateTime::currentSecsSinceEpoch()) << 8;
     for (auto _ : state) {

@@ -38,7 +38,7 @@ int main(int argc, char** argv)
         set.records[1].spare = std::uint8_t(i >> 8);
         set.records[2].spare = std::uint8_t(i >> 16);
         set.records[3].spare = std::uint8_t(station);
-        const zepa::UploadIdentity identity{"LOOP", "olga", name, "/dev/ttyUSB0", 1797239382 + i, "2.0", ""};
+        const zepa::UploadIdentity identity{"LOOP", "olga", name, "/dev/ttyUSB0", 1797239382 + i, "2.0", {}};
         const StoreOutcome outcome = opened.archive->store(identity, zepa::contentOf(set, std::nullopt));
         if (outcome.error) {
             std::fprintf(stderr, "%s\n", qPrintable(archiveErrorText(outcome.error, location)));

@@ -66,7 +66,7 @@ int main(int argc, char** argv)
                                 "/dev/ttyUSB0",
                                 1797239382 + upload * 600,
                                 "2.0",
-                                "1"};
+                                *ArchivedReference::ofTest(set.records[0], "test 001")};
         const StoreOutcome stored = opened.archive->store(identity, contentOf(set, reference));
         if (stored.error) {
             std::fprintf(stderr, "%s\n", qPrintable(archiveErrorText(stored.error, path)));

@@ -16,30 +16,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
-
-zepa::QueuedReference queuedReference(const zepa::ReferenceChoice& choice)
-{
-    zepa::QueuedReference queued;
-    switch (choice.kind()) {
-    case zepa::ReferenceChoice::Kind::None:
-        break;
-    case zepa::ReferenceChoice::Kind::Straight:
-        queued.kind = zepa::QueuedReference::Kind::Straight;
-        break;
-    case zepa::ReferenceChoice::Kind::StraightWithGround:
-        queued.kind = zepa::QueuedReference::Kind::StraightWithGround;
-        break;
-    case zepa::ReferenceChoice::Kind::Test:
-        queued.kind = zepa::QueuedReference::Kind::Test;
-        queued.record = choice.record();
-        break;
-    }
-    return queued;
-}
-
-}   // namespace
-
 QString archivedText(const ArchiveReport& report)
 {
     QString where = report.lot.isEmpty() ? QStringLiteral(", no lot") : QStringLiteral(" in lot ") + report.lot;
@@ -187,8 +163,7 @@ void WindowArchive::archiveUpload(const zepa::ResultSet& set, const zepa::Refere
     upload.identity.source = source.toStdString();
     upload.identity.takenAt = zepa::nowSeconds();
     upload.identity.programVersion = archivingProgramVersion();
-    upload.identity.reference = reference.title();
-    upload.reference = queuedReference(reference);
+    upload.identity.reference = zepa::archivedReferenceOf(reference);
     upload.set = set;
     say(QStringLiteral("Archiving..."));
     archive_.archive(upload);

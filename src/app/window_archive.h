@@ -54,7 +54,7 @@ public:
 
 signals:
     // An upload of the archive window, to be shown as Open shows a file.
-    void openUpload(const zepa::ResultSet& set, const QString& title, const QString& reference);
+    void openUpload(const zepa::ResultSet& set, const QString& title, const zepa::ArchivedReference& reference);
     // `set`'s upload is stored in the archive now.
     void uploadKept(const zepa::Sha256Digest& contentHash);
     // `set`'s upload is not stored yet but waits in the local queue.

@@ -97,12 +97,11 @@ CZepaDlg::CZepaDlg(const std::optional<QString>& archive, QWidget* parent) : QDi
     // Uploads are archived as they arrive; an archived upload opens like a file.
     windowArchive_ = new WindowArchive(*this, *statusBar_, archive);
     connect(windowArchive_, &WindowArchive::openUpload, this,
-            [this](const zepa::ResultSet& set, const QString& origin, const QString& reference) {
+            [this](const zepa::ResultSet& set, const QString& origin, const zepa::ArchivedReference& reference) {
                 if (!mayDiscardShownResults())
                     return;
                 // Its marks are those it was archived with; an upload archived without one keeps the window's.
-                if (const std::optional<zepa::ReferenceChoice> choice =
-                        zepa::referenceChoiceOfStored(reference.toStdString(), set))
+                if (const std::optional<zepa::ReferenceChoice> choice = zepa::referenceChoiceOf(reference, set))
                     reference_ = *choice;
                 unsaved_.markOpened(origin.toStdString());   // kept in the archive: nothing to lose
                 showOrigin();

@@ -98,8 +98,7 @@ QStringList queuedUploadsFor(const QString& folder, const QString& location)
 
 StoreOutcome storeQueuedUpload(ResultsArchive& archive, const zepa::QueuedUpload& upload)
 {
-    const std::optional<zepa::WiringReference> reference =
-        zepa::wiringReferenceOf(upload.reference, upload.identity.reference);
+    const std::optional<zepa::WiringReference> reference = zepa::wiringReferenceOf(upload.identity.reference);
     return archive.store(upload.identity, zepa::contentOf(upload.set, reference));
 }
 

@@ -68,12 +68,12 @@ std::string encodeQueuedUpload(const QueuedUpload& upload)
     putField(out, "source", upload.identity.source);
     putField(out, "taken-at", std::to_string(upload.identity.takenAt));
     putField(out, "version", upload.identity.programVersion);
-    putField(out, "reference", upload.identity.reference);
-    static constexpr std::string_view kKinds[] = {"none", "straight", "straight-gd", "test"};
-    putField(out, "reference-rule", kKinds[int(upload.reference.kind)]);
-    const auto record = bytesOf(upload.reference.record);
+    const ArchivedReference& reference = upload.identity.reference;
+    putField(out, "reference", reference.name);
+    putField(out, "reference-rule", referenceKindWord(reference.kind));
+    const auto record = bytesOf(reference.record);
     putField(out, "reference-record",
-             upload.reference.kind == QueuedReference::Kind::Test
+             reference.kind == ArchivedReference::Kind::Test
                  ? std::string_view(reinterpret_cast<const char*>(record.data()), record.size())
                  : std::string_view());
     putField(out, "results", writeResultFile(upload.set));
@@ -105,40 +105,15 @@ std::optional<QueuedUpload> decodeQueuedUpload(std::string_view bytes)
     const std::vector<std::uint8_t> fileBytes(results->begin(), results->end());
     if (parseResultFile(fileBytes, upload.set) != ReadOutcome::Opened)
         return std::nullopt;
-    static const std::pair<std::string_view, QueuedReference::Kind> kKinds[] = {
-        {"none", QueuedReference::Kind::None},
-        {"straight", QueuedReference::Kind::Straight},
-        {"straight-gd", QueuedReference::Kind::StraightWithGround},
-        {"test", QueuedReference::Kind::Test}};
-    bool knownRule = false;
-    for (const auto& [name, kind] : kKinds)
-        if (*rule == name) {
-            upload.reference.kind = kind;
-            knownRule = true;
-        }
-    const bool isTest = upload.reference.kind == QueuedReference::Kind::Test;
-    if (!knownRule || referenceRecord->size() != (isTest ? kRecordSize : 0))
+    const std::optional<ArchivedReference::Kind> kind = referenceKindOfWord(*rule);
+    const bool isTest = kind == ArchivedReference::Kind::Test;
+    if (!kind || referenceRecord->size() != (isTest ? kRecordSize : 0))
         return std::nullopt;
-    if (isTest)
-        std::memcpy(&upload.reference.record, referenceRecord->data(), kRecordSize);
     upload.archive = *archive;
-    upload.identity = {*lot, *operatorName, *station, *source, *seconds, *version, *reference};
+    upload.identity = {*lot, *operatorName, *station, *source, *seconds, *version, {*kind, {}, *reference}};
+    if (isTest)
+        std::memcpy(&upload.identity.reference.record, referenceRecord->data(), kRecordSize);
     return upload;
-}
-
-std::optional<WiringReference> wiringReferenceOf(const QueuedReference& queued, const std::string& label)
-{
-    switch (queued.kind) {
-    case QueuedReference::Kind::None:
-        break;
-    case QueuedReference::Kind::Straight:
-        return WiringReference::straight();
-    case QueuedReference::Kind::StraightWithGround:
-        return WiringReference::straightWithGround();
-    case QueuedReference::Kind::Test:
-        return WiringReference::ofTest(queued.record, label);
-    }
-    return std::nullopt;
 }
 
 std::string queueEntryName(const QueuedUpload& upload)

@@ -18,23 +18,13 @@
 
 namespace zepa {
 
-// The reference of the moment, kept so that the verdicts come out the same
-// when the upload is stored later.
-struct QueuedReference {
-    enum class Kind { None, Straight, StraightWithGround, Test };
-    Kind kind = Kind::None;
-    ResultRecord record{};   // Test: the reference cable's record
-};
-
+// The identity keeps the reference of the moment, its record too, so that the
+// verdicts come out the same when the upload is stored later.
 struct QueuedUpload {
     std::string archive;   // the archive it is headed for, as its location was given
     UploadIdentity identity;
-    QueuedReference reference;
     ResultSet set{};
 };
-
-// The reference `queued` describes, named `label` when it is a test; nullopt for None.
-std::optional<WiringReference> wiringReferenceOf(const QueuedReference& queued, const std::string& label);
 
 std::string encodeQueuedUpload(const QueuedUpload& upload);
 std::optional<QueuedUpload> decodeQueuedUpload(std::string_view bytes);

@@ -1,5 +1,7 @@
 #include "archive/archive_schema.h"
 
+#include "archive/reference_migration.h"
+
 const std::vector<ArchiveMigration>& archiveMigrations()
 {
     static const std::vector<ArchiveMigration> steps = {
@@ -52,6 +54,16 @@ const std::vector<ArchiveMigration>& archiveMigrations()
          {
              QStringLiteral("CREATE TABLE archive_compatibility (oldest_program_version INTEGER NOT NULL)"),
          }},
+        // 3 -> 4: the reference as data beside its name (reference_columns.h). A
+        // program of version 3 still reads the name and writes it alone; such a
+        // name is read as that program meant it.
+        {SchemaStep::OnlyAdds,
+         {
+             QStringLiteral("ALTER TABLE uploads ADD COLUMN reference_kind TEXT"),
+             QStringLiteral("ALTER TABLE uploads ADD COLUMN reference_record {blob}"
+                            " CHECK (length(reference_record) = 249)"),
+         },
+         &keepReferencesAsData},
     };
     return steps;
 }

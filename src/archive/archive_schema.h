@@ -10,11 +10,14 @@
 // upgrade one by one: a program works on a newer schema when that mark lets it
 // in, and only a newer program moves either of them.
 
+#include "archive/sql_statement.h"
+
+#include <QSqlDatabase>
 #include <QStringList>
 
 #include <vector>
 
-inline constexpr int kArchiveSchemaVersion = 3;
+inline constexpr int kArchiveSchemaVersion = 4;
 // "ZEPA" read as a big-endian 32-bit number.
 inline constexpr int kArchiveApplicationId = 0x5a455041;
 
@@ -32,6 +35,8 @@ enum class SchemaStep {
 struct ArchiveMigration {
     SchemaStep kind;
     QStringList statements;
+    // Work on the rows already there, after the statements and in their transaction.
+    ArchiveError (*thenRows)(const QSqlDatabase& db, const SqlErrorReader& errorOf) = nullptr;
 };
 
 // The steps that take version i to version i + 1, for i = 0 .. current - 1.

@@ -3,6 +3,7 @@
 // what, and each test with its verdict and its findings by kind. A stored
 // record carries none of that identity, so it is added here.
 
+#include "archive/archived_reference.h"
 #include "archive/sha256.h"
 #include "results/result_record.h"
 #include "results/test_verdict.h"
@@ -23,7 +24,7 @@ struct UploadIdentity {
     std::string source;         // the port, or the result file's path
     std::int64_t takenAt = 0;   // seconds since 1970, UTC
     std::string programVersion;
-    std::string reference;   // the reference chosen then, as named to people; empty for none
+    ArchivedReference reference;   // the reference chosen then
 
     bool operator==(const UploadIdentity&) const = default;
 };

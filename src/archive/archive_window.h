@@ -50,7 +50,7 @@ public:
 
 signals:
     // Upload `id` read back, to be shown as Open shows a file, with the reference it was archived against.
-    void openUpload(const zepa::ResultSet& set, const QString& title, const QString& reference);
+    void openUpload(const zepa::ResultSet& set, const QString& title, const zepa::ArchivedReference& reference);
     void stationFormRequested();
     // The report of `lot` (the current upload's) asked for: printed, or previewed first.
     void lotReportRequested(const QString& lot, bool preview);

@@ -73,8 +73,7 @@ public:
             link_->release(QFileInfo(*entry).fileName());
         ArchiveReport report;
         report.lot = QString::fromStdString(upload.identity.lot);
-        const std::optional<zepa::WiringReference> reference =
-            zepa::wiringReferenceOf(upload.reference, upload.identity.reference);
+        const std::optional<zepa::WiringReference> reference = zepa::wiringReferenceOf(upload.identity.reference);
         const zepa::UploadContent content = zepa::contentOf(upload.set, reference);
         report.counts = content.counts;
         report.checked = reference.has_value();

@@ -71,7 +71,8 @@ struct StoreOutcome {
 struct UploadSummary {
     std::int64_t id = 0;
     std::int64_t takenAt = 0;   // seconds since 1970, UTC
-    QString lot, operatorName, station, source, reference, programVersion;
+    QString lot, operatorName, station, source, programVersion;
+    zepa::ArchivedReference reference;   // a test of its own upload known by name only is completed by upload()
     int tests = 0;
     zepa::VerdictCounts counts;
 };

@@ -1,10 +1,10 @@
 #include "archive/sql_archive.h"
 
 #include "archive/archive_arguments.h"
+#include "archive/reference_columns.h"
 #include "archive/sql_reading.h"
 #include "archive/sql_statement.h"
 #include "archive/test_queries.h"
-#include "results/reference_choice.h"
 
 #include <QAtomicInteger>
 
@@ -30,23 +30,25 @@ QString text(const std::string& utf8)
 
 constexpr const char* kSummaryColumns =
     "id, taken_at, lot, operator, station, source, reference, program_version,"
-    " test_count, pass_count, fail_count, empty_count, error_count";
+    " test_count, pass_count, fail_count, empty_count, error_count, reference_kind, reference_record";
 
-UploadSummary summaryOf(const QSqlQuery& query)
+// The summary of the row at `query`, with its reference as stored (a test of
+// its own upload by name only is still to be completed).
+zepa::StoredReferenceName summaryOf(const QSqlQuery& query, UploadSummary& summary)
 {
-    UploadSummary summary;
     summary.id = query.value(0).toLongLong();
     summary.takenAt = query.value(1).toLongLong();
     summary.lot = query.value(2).toString();
     summary.operatorName = query.value(3).toString();
     summary.station = query.value(4).toString();
     summary.source = query.value(5).toString();
-    summary.reference = QString::fromStdString(zepa::referenceTitleOfStored(query.value(6).toString().toStdString()));
     summary.programVersion = query.value(7).toString();
     summary.tests = query.value(8).toInt();
     summary.counts = {query.value(9).toInt(), query.value(10).toInt(), query.value(11).toInt(),
                       query.value(12).toInt()};
-    return summary;
+    zepa::StoredReferenceName reference = referenceOfColumns(query.value(6), query.value(13), query.value(14));
+    summary.reference = reference.reference;
+    return reference;
 }
 
 // The names of an upload the archive does not keep (archive_arguments.h), whoever gives them.
@@ -131,19 +133,22 @@ StoreOutcome SqlArchive::store(const zepa::UploadIdentity& identity, const zepa:
     StoreOutcome outcome;
     if ((outcome.error = refusedIdentity(identity)))
         return outcome;
+    const QVariantList referenceValues = referenceColumnValues(identity.reference);
     const QVariantList uploadValues = {text(identity.lot),
                                        text(identity.operatorName),
                                        text(identity.station),
                                        text(identity.source),
                                        qint64(identity.takenAt),
                                        text(identity.programVersion),
-                                       text(identity.reference),
+                                       referenceValues[0],
                                        int(content.tests.size()),
                                        content.counts.pass,
                                        content.counts.fail,
                                        content.counts.empty,
                                        content.counts.error,
-                                       digestBytes(content.contentHash)};
+                                       digestBytes(content.contentHash),
+                                       referenceValues[1],
+                                       referenceValues[2]};
     for (const QVariant& value : uploadValues) {
         if (value.typeId() != QMetaType::QString)
             continue;
@@ -168,7 +173,8 @@ StoreOutcome SqlArchive::store(const zepa::UploadIdentity& identity, const zepa:
     if (!run(query,
              QStringLiteral("INSERT INTO uploads (lot, operator, station, source, taken_at, program_version,"
                             " reference, test_count, pass_count, fail_count, empty_count, error_count,"
-                            " content_sha256) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                            " content_sha256, reference_kind, reference_record)"
+                            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
                             " ON CONFLICT (lot, content_sha256) DO NOTHING RETURNING id"),
              uploadValues, outcome.error))
         return failed(outcome.error);
@@ -235,8 +241,11 @@ ArchiveAnswer<std::vector<UploadSummary>> SqlArchive::uploads(const UploadFilter
                  .arg(QLatin1String(kSummaryColumns), where),
              values, answer.error))
         return answer;
-    while (query.next())
-        answer.value.push_back(summaryOf(query));
+    while (query.next()) {
+        UploadSummary summary;
+        summaryOf(query, summary);
+        answer.value.push_back(std::move(summary));
+    }
     if (query.lastError().isValid())
         answer.error = errorOf(query.lastError());
     return answer;
@@ -270,7 +279,7 @@ ArchiveAnswer<ArchivedUpload> SqlArchive::upload(std::int64_t id)
             query.lastError().isValid() ? errorOf(query.lastError()) : ArchiveError{ArchiveFailure::NotFound, {}};
         return answer;
     }
-    answer.value.summary = summaryOf(query);
+    const zepa::StoredReferenceName reference = summaryOf(query, answer.value.summary);
     if (!run(query,
              QStringLiteral("SELECT %1 FROM tests t WHERE t.upload_id = ? ORDER BY t.slot")
                  .arg(QLatin1String(kTestColumns)),
@@ -290,6 +299,7 @@ ArchiveAnswer<ArchivedUpload> SqlArchive::upload(std::int64_t id)
     answer.value.set = zepa::resultSetOf(tests);
     // An upload's trailing empty slots count too: the set had test_count slots.
     answer.value.set.count = std::uint8_t(std::min(answer.value.summary.tests, zepa::kRecordSlots));
+    answer.value.summary.reference = reference.completedWith(answer.value.set);
     return answer;
 }
 
@@ -367,8 +377,15 @@ ArchiveError SqlArchive::migrate()
     QSqlQuery query(db());
     const std::vector<ArchiveMigration>& steps = archiveMigrations();
     for (int step = *version; step < kArchiveSchemaVersion; ++step) {
-        for (const QString& statement : steps[std::size_t(step)].statements) {
+        const ArchiveMigration& migration = steps[std::size_t(step)];
+        for (const QString& statement : migration.statements) {
             if (!run(query, archiveStatementFor(engine_, statement), {}, error)) {
+                rollBack();
+                return error;
+            }
+        }
+        if (migration.thenRows) {
+            if ((error = migration.thenRows(db(), [this](const QSqlError& e) { return errorOf(e); }))) {
                 rollBack();
                 return error;
             }

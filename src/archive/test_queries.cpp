@@ -1,14 +1,15 @@
 #include "archive/test_queries.h"
 
+#include "archive/reference_columns.h"
 #include "archive/sql_reading.h"
 #include "archive/sql_statement.h"
 #include "results/cable_tally.h"
-#include "results/reference_choice.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -66,13 +67,15 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const
     if (!runStatement(
             query,
             QStringLiteral("SELECT u.id, u.taken_at, u.lot, u.operator, u.station, u.source, u.program_version,"
-                           " u.reference, t.serial, %1"
+                           " u.reference, u.reference_kind, u.reference_record, t.serial, %1"
                            " FROM tests t JOIN uploads u ON u.id = t.upload_id%2"
                            " ORDER BY u.taken_at, u.id, t.slot")
                 .arg(QLatin1String(kTestColumns), where),
             values, errorOf, answer.error))
         return answer;
     std::map<std::pair<std::int64_t, int>, std::size_t> indexOf;
+    // Each upload's reference as stored, and where its tests begin.
+    std::vector<std::pair<std::size_t, zepa::StoredReferenceName>> references;
     while (query.next()) {
         StoredTest test;
         test.uploadId = query.value(0).toLongLong();
@@ -87,10 +90,11 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const
             upload.station = query.value(4).toString().toStdString();
             upload.source = query.value(5).toString().toStdString();
             upload.programVersion = query.value(6).toString().toStdString();
-            upload.reference = zepa::referenceTitleOfStored(query.value(7).toString().toStdString());
+            references.emplace_back(answer.value.size(),
+                                    referenceOfColumns(query.value(7), query.value(8), query.value(9)));
         }
-        test.serial = query.value(8).toString().toStdString();
-        if ((answer.error = readTest(query, 9, test)))
+        test.serial = query.value(10).toString().toStdString();
+        if ((answer.error = readTest(query, 11, test)))
             return answer;
         indexOf.emplace(std::pair(test.uploadId, test.slot), answer.value.size());
         answer.value.push_back(std::move(test));
@@ -98,6 +102,22 @@ ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const
     if (query.lastError().isValid()) {
         answer.error = errorOf(query.lastError());
         return answer;
+    }
+    // A test of its own upload known by name only is found among that upload's tests.
+    for (std::size_t upload = 0; upload < references.size(); ++upload) {
+        const std::size_t first = references[upload].first;
+        const std::size_t end = upload + 1 < references.size() ? references[upload + 1].first : answer.value.size();
+        zepa::ArchivedReference reference = references[upload].second.reference;
+        if (const int slot = references[upload].second.uploadTest) {
+            for (std::size_t i = first; i < end; ++i)
+                if (answer.value[i].slot == slot) {
+                    zepa::ResultRecord record;
+                    std::memcpy(&record, answer.value[i].record.data(), zepa::kRecordSize);
+                    reference = references[upload].second.completedWith(record);
+                }
+        }
+        for (std::size_t i = first; i < end; ++i)
+            answer.value[i].upload.reference = reference;
     }
     if (!runStatement(query,
                       QStringLiteral("SELECT f.upload_id, f.slot, f.kind, f.count"

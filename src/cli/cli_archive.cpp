@@ -10,7 +10,6 @@
 #include "files/save_target.h"
 #include "results/clock.h"
 #include "results/local_time.h"
-#include "results/reference_choice.h"
 #include "results/result_list.h"
 
 #include <QFileInfo>
@@ -90,18 +89,18 @@ int runImport(QStringList args, const ArchiveChoice& choice, CliStreams streams)
                              .toStdString());
             continue;
         }
-        std::optional<zepa::WiringReference> reference;
+        identity.reference = {};
         if (referenceText) {
             const CliReference looked = lookUpReference(referenceText, set);
             if (!looked.reference) {
                 status = reportCliFailure(streams, QFileInfo(path).fileName().toStdString() + ": " + looked.error);
                 continue;
             }
-            reference = looked.reference;
+            identity.reference = looked.archived;
         }
         identity.source = QFileInfo(path).absoluteFilePath().toStdString();
-        identity.reference = zepa::referenceTitleOfStored(referenceText.value_or(QString()).toStdString());
-        const StoreOutcome stored = opened.archive->store(identity, zepa::contentOf(set, reference));
+        const StoreOutcome stored =
+            opened.archive->store(identity, zepa::contentOf(set, zepa::wiringReferenceOf(identity.reference)));
         // Nothing more goes into a damaged archive.
         if (stored.error.failure == ArchiveFailure::Damaged)
             return reportArchiveFailure(streams, stored.error, choice.location);

@@ -5,6 +5,7 @@
 // give 2 for input they cannot work on (an unreadable file, an unusable
 // reference), so that 1 from `check` always means a cable failed.
 
+#include "archive/archived_reference.h"
 #include "device/upload_protocol.h"
 #include "results/wiring_reference.h"
 
@@ -84,8 +85,11 @@ std::optional<QString> optionValue(const CliArguments& arguments, const QString&
 // tests of `checked`; a test of another file is read from it. Without a
 // reference, the message saying why: REF malformed, its file unreadable, its
 // test out of range, empty or damaged.
+// `archived` is the same reference as the archive keeps it, named as imports
+// name it ("straight-through", "test 003", or REF as given for PATH:N).
 struct CliReference {
     std::optional<zepa::WiringReference> reference;
     std::string error;
+    zepa::ArchivedReference archived;
 };
 CliReference lookUpReference(const std::optional<QString>& text, const zepa::ResultSet& checked);   // cli_reference.cpp

@@ -20,7 +20,7 @@ std::string trimmedMessage(const std::string& message)
 
 CliReference failure(std::string message)
 {
-    return {std::nullopt, std::move(message)};
+    return {std::nullopt, std::move(message), {}};
 }
 
 }   // namespace
@@ -37,9 +37,9 @@ CliReference lookUpReference(const std::optional<QString>& text, const zepa::Res
     const zepa::ReferenceArgument& argument = parsed.argument;
     switch (argument.kind) {
     case Kind::Straight:
-        return {zepa::WiringReference::straight(), {}};
+        return {zepa::WiringReference::straight(), {}, zepa::ArchivedReference::straight()};
     case Kind::StraightWithGround:
-        return {zepa::WiringReference::straightWithGround(), {}};
+        return {zepa::WiringReference::straightWithGround(), {}, zepa::ArchivedReference::straightWithGround()};
     case Kind::Test:
         break;
     }
@@ -59,7 +59,10 @@ CliReference lookUpReference(const std::optional<QString>& text, const zepa::Res
                        + (set.count == 1 ? " test)" : " tests)"));
     }
     const zepa::ResultRecord& record = set.records[argument.testNumber - 1];
+    // Archived by the name of a test of the imported file, or by REF as given for another file's.
+    const std::string archivedName =
+        argument.path.empty() ? "test " + zepa::testNumberText(argument.testNumber) : text->toStdString();
     if (std::optional<zepa::WiringReference> reference = zepa::WiringReference::ofTest(record, label))
-        return {std::move(reference), {}};
+        return {std::move(reference), {}, *zepa::ArchivedReference::ofTest(record, archivedName)};
     return failure("reference " + label + (record.pinCount == zepa::kEmptyPinCount ? " is empty" : " is damaged"));
 }

@@ -1,11 +1,8 @@
 #include "report/lot_report.h"
 
 #include "results/finding_kind_names.h"
-#include "results/reference_choice.h"
-#include "results/result_row.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <set>
 
@@ -64,33 +61,7 @@ std::vector<FaultKindCount> paretoOf(const std::vector<StoredTest>& tests, int& 
     return pareto;
 }
 
-bool allDigits(const std::string& text)
-{
-    return !text.empty() && text.size() <= 3
-           && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
-
 }   // namespace
-
-std::optional<WiringReference> storedReference(const std::string& name,
-                                               const std::vector<const StoredTest*>& uploadTests)
-{
-    const std::string title = referenceTitleOfStored(name);
-    if (title == ReferenceChoice::straight().title())
-        return WiringReference::straight();
-    if (title == ReferenceChoice::straightWithGround().title())
-        return WiringReference::straightWithGround();
-    std::string number;
-    if (title.size() == 8 && title.rfind("test ", 0) == 0 && allDigits(title.substr(5)))
-        number = title.substr(5);   // "test 001", not "test 001 of the earlier results"
-    if (number.empty())
-        return std::nullopt;
-    const int slot = std::stoi(number);
-    for (const StoredTest* test : uploadTests)
-        if (test->slot == slot)
-            return WiringReference::ofTest(resultRecordOf(*test), "test " + testNumberText(slot));
-    return std::nullopt;
-}
 
 LotReport makeLotReport(std::string lot, std::vector<StoredTest> tests, std::string programVersion, std::int64_t madeAt)
 {
@@ -101,17 +72,12 @@ LotReport makeLotReport(std::string lot, std::vector<StoredTest> tests, std::str
     report.tests = std::move(tests);
     report.counts = countsOf(report.tests);
     report.pareto = paretoOf(report.tests, report.failedCables);
-
-    std::map<std::int64_t, std::vector<const StoredTest*>> byUpload;
-    for (const StoredTest& test : report.tests)
-        byUpload[test.uploadId].push_back(&test);
     for (std::size_t i = 0; i < report.tests.size(); ++i) {
         const StoredTest& test = report.tests[i];
         if (test.verdict != TestVerdict::Fail && test.verdict != TestVerdict::Error)
             continue;
-        const std::optional<WiringReference> reference =
-            storedReference(test.upload.reference, byUpload[test.uploadId]);
-        report.failed.push_back({i, inspectTest(test.slot, resultRecordOf(test), reference)});
+        report.failed.push_back(
+            {i, inspectTest(test.slot, resultRecordOf(test), wiringReferenceOf(test.upload.reference))});
     }
     return report;
 }

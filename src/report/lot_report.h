@@ -48,15 +48,10 @@ struct LotReport {
 };
 
 // The report of `tests` (oldest first). Each failed test is inspected again
-// against its upload's reference where the stored name says which one
-// (straight-through, with ground, or a test of the same upload).
+// against its upload's reference wherever the archive knows it (a built-in
+// wiring, or a test with its record), named as it was named then.
 LotReport makeLotReport(std::string lot, std::vector<StoredTest> tests, std::string programVersion,
                         std::int64_t madeAt);
-
-// The reference a stored name stands for, for a test of `uploadTests` (the
-// same upload's tests); nothing when it names none or one no longer at hand.
-std::optional<WiringReference> storedReference(const std::string& name,
-                                               const std::vector<const StoredTest*>& uploadTests);
 
 // "94.8 %" for 948 of 1000; "-" when there is nothing to divide by. Locale-free.
 std::string percentText(int part, int whole);

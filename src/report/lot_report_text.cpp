@@ -72,7 +72,7 @@ std::vector<std::string> lotReportHeaderLines(const LotReport& report)
     lines.push_back("Lot report: " + (report.lot.empty() ? std::string("(no lot)") : report.lot));
     lines.push_back("References: "
                     + distinctJoined(
-                        report.tests, [](const StoredTest& t) { return t.upload.reference; }, "none"));
+                        report.tests, [](const StoredTest& t) { return t.upload.reference.name; }, "none"));
     if (report.tests.empty()) {
         lines.push_back("Tested: -");
     } else {

@@ -64,39 +64,6 @@ ReferenceChoice ReferenceChoice::afterResultsReplaced(const ResultSet& set) cons
     return next;
 }
 
-std::string referenceTitleOfStored(std::string_view stored)
-{
-    if (stored == "straight")
-        return ReferenceChoice::straight().title();
-    if (stored == "straight-gd")
-        return ReferenceChoice::straightWithGround().title();
-    const bool number =
-        !stored.empty() && stored.size() <= 3 && stored.find_first_not_of("0123456789") == std::string_view::npos;
-    if (number) {
-        const int slot = std::stoi(std::string(stored));
-        if (slot >= 1 && slot <= kRecordSlots)
-            return "test " + testNumberText(slot);
-    }
-    return std::string(stored);
-}
-
-std::optional<ReferenceChoice> referenceChoiceOfStored(std::string_view stored, const ResultSet& set)
-{
-    const std::string title = referenceTitleOfStored(stored);
-    if (title == ReferenceChoice::straight().title())
-        return ReferenceChoice::straight();
-    if (title == ReferenceChoice::straightWithGround().title())
-        return ReferenceChoice::straightWithGround();
-    const std::string prefix = "test ";
-    if (title.size() != prefix.size() + 3 || title.rfind(prefix, 0) != 0
-        || title.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
-        return std::nullopt;
-    const int number = std::stoi(title.substr(prefix.size()));
-    if (number < 1 || number > set.count)
-        return std::nullopt;
-    return ReferenceChoice::ofTest(number, set.records[std::size_t(number - 1)]);
-}
-
 bool ReferenceChoice::operator==(const ReferenceChoice& other) const
 {
     return kind_ == other.kind_ && testNumber_ == other.testNumber_ && fromEarlierResults_ == other.fromEarlierResults_

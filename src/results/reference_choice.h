@@ -9,7 +9,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace zepa {
 
@@ -58,15 +57,5 @@ private:
     bool fromEarlierResults_ = false;
     ResultRecord record_{};
 };
-
-// A reference's name as stored with an upload, as title() names it. Command-line
-// imports once stored the reference as typed: "straight" reads back as
-// "straight-through", "straight-gd" as "straight-through with ground", "5" as
-// "test 005". Any other name stays as stored.
-std::string referenceTitleOfStored(std::string_view stored);
-
-// The choice a stored reference name stands for, a test of `set` for a test
-// reference; nothing for none, or a test `set` does not hold.
-std::optional<ReferenceChoice> referenceChoiceOfStored(std::string_view stored, const ResultSet& set);
 
 }   // namespace zepa

@@ -5,6 +5,7 @@
 #include "archive/archive_location.h"
 #include "archive/archive_queue_entry.h"
 #include "archive/archive_upload.h"
+#include "archive/archived_reference.h"
 #include "archive/sha256.h"
 #include "record_builder.h"
 
@@ -111,10 +112,13 @@ QueuedUpload sampleUpload()
 {
     QueuedUpload upload;
     upload.archive = "/data/a r\nchive.sqlite";
-    upload.identity = {
-        std::string("WO-\0\n4711", 9), "o'brien", "bench 3", "/dev/ttyUSB0", 1797239382, "2.0", "test 001"};
-    upload.reference.kind = QueuedReference::Kind::Test;
-    upload.reference.record = RecordBuilder().pins(8).straight().build();
+    upload.identity = {std::string("WO-\0\n4711", 9),
+                       "o'brien",
+                       "bench 3",
+                       "/dev/ttyUSB0",
+                       1797239382,
+                       "2.0",
+                       *ArchivedReference::ofTest(RecordBuilder().pins(8).straight().build(), "test 001")};
     upload.set = setOf({RecordBuilder().pins(8).straight().build(), ResultRecord{}});
     return upload;
 }
@@ -131,9 +135,9 @@ TEST(QueueEntry, ComesBackAsItWentInWhateverBytesItsTextsHold)
     EXPECT_EQ(back->identity.source, upload.identity.source);
     EXPECT_EQ(back->identity.takenAt, upload.identity.takenAt);
     EXPECT_EQ(back->identity.programVersion, upload.identity.programVersion);
-    EXPECT_EQ(back->identity.reference, upload.identity.reference);
-    EXPECT_EQ(back->reference.kind, QueuedReference::Kind::Test);
-    EXPECT_EQ(0, std::memcmp(&back->reference.record, &upload.reference.record, kRecordSize));
+    EXPECT_EQ(back->identity.reference.name, "test 001");
+    EXPECT_EQ(back->identity.reference.kind, ArchivedReference::Kind::Test);
+    EXPECT_EQ(0, std::memcmp(&back->identity.reference.record, &upload.identity.reference.record, kRecordSize));
     EXPECT_EQ(contentHashOf(back->set), contentHashOf(upload.set));
 }
 
@@ -158,6 +162,122 @@ TEST(QueueEntry, NamesSortOldestFirstAndTellLotsApart)
     otherLot.identity.lot = "WO-4712";
     EXPECT_NE(queueEntryName(early), queueEntryName(otherLot));
     EXPECT_EQ(queueEntryName(early), queueEntryName(sampleUpload()));
+}
+
+// Every kind of reference comes back from the queue as it went in.
+TEST(QueueEntry, EachKindOfReferenceComesBackWithItsRecordAndName)
+{
+    const ResultRecord good = RecordBuilder().pins(8).straight().build();
+    const ArchivedReference references[] = {
+        {},
+        ArchivedReference::straight(),
+        ArchivedReference::straightWithGround(),
+        *ArchivedReference::ofTest(good, "test 003 of the earlier results"),
+        *ArchivedReference::ofTest(good, "other.tsi:3"),
+        ArchivedReference::nameOnly("other.tsi:3"),
+    };
+    for (const ArchivedReference& reference : references) {
+        SCOPED_TRACE(std::string(referenceKindWord(reference.kind)) + " " + reference.name);
+        QueuedUpload upload = sampleUpload();
+        upload.identity.reference = reference;
+        const std::optional<QueuedUpload> back = decodeQueuedUpload(encodeQueuedUpload(upload));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->identity.reference, reference);
+    }
+}
+
+// Names kept without their reference (older archives, older programs), in the
+// command line's words as typed and in the window's: each reads as the window
+// names it, and a test of the same upload waits for that upload's record.
+TEST(ReferenceName, OlderCommandLineNamesReadAsTheWindowsTitles)
+{
+    using Kind = ArchivedReference::Kind;
+    const struct {
+        const char* stored;
+        const char* name;
+        Kind kind;
+        int uploadTest;
+    } cases[] = {
+        {"straight", "straight-through", Kind::Straight, 0},
+        {"straight-gd", "straight-through with ground", Kind::StraightWithGround, 0},
+        {"straight-through", "straight-through", Kind::Straight, 0},
+        {"straight-through with ground", "straight-through with ground", Kind::StraightWithGround, 0},
+        {"5", "test 005", Kind::NameOnly, 5},
+        {"005", "test 005", Kind::NameOnly, 5},
+        {"0005", "test 005", Kind::NameOnly, 5},   // as the command line reads N
+        {"test 012", "test 012", Kind::NameOnly, 12},
+        {"test 100", "test 100", Kind::NameOnly, 100},
+        {"test 001 of the earlier results", "test 001 of the earlier results", Kind::NameOnly, 0},
+        {"test 12", "test 12", Kind::NameOnly, 0},
+        {"0", "0", Kind::NameOnly, 0},
+        {"101", "101", Kind::NameOnly, 0},
+        {"lot.tsi:3", "lot.tsi:3", Kind::NameOnly, 0},
+        {"Straight", "Straight", Kind::NameOnly, 0},
+        {"", "", Kind::None, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const StoredReferenceName read = readReferenceName(c.stored);
+        EXPECT_EQ(read.reference.name, c.name);
+        EXPECT_EQ(read.reference.kind, c.kind);
+        EXPECT_EQ(read.uploadTest, c.uploadTest);
+    }
+}
+
+TEST(ReferenceName, ATestOfTheSameUploadIsCompletedByItsRecordWhenTested)
+{
+    const ResultRecord good = RecordBuilder().pins(8).straight().build();
+    const ResultRecord other = RecordBuilder().pins(8).straight().link(3, 4).build();
+    const ResultSet upload = setOf({other, good, ResultRecord{}});
+    const ArchivedReference second = readReferenceName("2").completedWith(upload);
+    EXPECT_EQ(second, *ArchivedReference::ofTest(good, "test 002"));
+    // An empty test, or one the upload does not hold, names nothing to check against.
+    EXPECT_EQ(readReferenceName("test 003").completedWith(upload), ArchivedReference::nameOnly("test 003"));
+    EXPECT_EQ(readReferenceName("test 004").completedWith(upload), ArchivedReference::nameOnly("test 004"));
+    EXPECT_EQ(readReferenceName("straight").completedWith(upload), ArchivedReference::straight());
+    EXPECT_FALSE(wiringReferenceOf(ArchivedReference::nameOnly("test 003")));
+}
+
+// Which stored names the lot report can check against again, for an upload
+// holding one tested cable.
+TEST(ReferenceName, StoredNamesThatCanBeCheckedAgain)
+{
+    const ResultSet upload = setOf({RecordBuilder().pins(8).straight().build()});
+    const struct {
+        const char* name;
+        bool found;
+    } cases[] = {{"straight", true},
+                 {"straight-through", true},
+                 {"straight-gd", true},
+                 {"straight-through with ground", true},
+                 {"1", true},
+                 {"test 001", true},
+                 {"test 002", false},
+                 {"2", false},
+                 {"test 001 of the earlier results", false},
+                 {"lot.tsi:1", false},
+                 {"", false},
+                 {"1000", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wiringReferenceOf(readReferenceName(c.name).completedWith(upload)).has_value(), c.found);
+    }
+}
+
+// An opened upload brings the window's choice only where the window would
+// name it so on those very results.
+TEST(ReferenceName, TheWindowsChoiceOnTheResultsItWasArchivedWith)
+{
+    const ResultRecord good = RecordBuilder().pins(8).straight().build();
+    const ResultRecord other = RecordBuilder().pins(8).straight().link(3, 4).build();
+    const ResultSet set = setOf({other, good});
+    EXPECT_EQ(referenceChoiceOf(ArchivedReference::straight(), set), ReferenceChoice::straight());
+    EXPECT_EQ(referenceChoiceOf(ArchivedReference::straightWithGround(), set), ReferenceChoice::straightWithGround());
+    EXPECT_EQ(referenceChoiceOf(*ArchivedReference::ofTest(good, "test 002"), set), ReferenceChoice::ofTest(2, good));
+    EXPECT_FALSE(referenceChoiceOf(*ArchivedReference::ofTest(good, "test 002 of the earlier results"), set));
+    EXPECT_FALSE(referenceChoiceOf(*ArchivedReference::ofTest(good, "test 001"), set));   // another record there
+    EXPECT_FALSE(referenceChoiceOf(*ArchivedReference::ofTest(good, "lot.tsi:2"), set));
+    EXPECT_FALSE(referenceChoiceOf({}, set));
 }
 
 TEST(QueuedSerial, ComesBackAsItWentInAndAnEntryCutShortIsNone)

@@ -80,6 +80,63 @@ protected:
                + "/" + sql(QStringLiteral("SELECT oldest_program_version FROM archive_compatibility"));
     }
 
+    // An archive as a program of `version` made it, with that version's own
+    // statements (a step is never changed once released), and no uploads yet.
+    bool makeOlderArchive(int version) const
+    {
+        const ArchiveEngine engine = GetParam() == Engine::Sqlite ? ArchiveEngine::Sqlite : ArchiveEngine::Postgres;
+        QStringList statements;
+        for (int step = 0; step < version; ++step)
+            for (const QString& statement : archiveMigrations()[std::size_t(step)].statements)
+                statements << archiveStatementFor(engine, statement);
+        if (GetParam() == Engine::Sqlite)
+            statements << QStringLiteral("PRAGMA application_id = %1").arg(kArchiveApplicationId)
+                       << QStringLiteral("PRAGMA user_version = %1").arg(version);
+        else
+            statements << QStringLiteral("CREATE TABLE archive_version (version INTEGER NOT NULL)")
+                       << QStringLiteral("INSERT INTO archive_version (version) VALUES (%1)").arg(version);
+        if (version >= 3)
+            statements << QStringLiteral("INSERT INTO archive_compatibility (oldest_program_version) VALUES (%1)")
+                              .arg(archiveOldestProgramVersion(version));
+        return sql(statements.join(QStringLiteral("; "))).empty();
+    }
+
+    QString blob(const QByteArray& bytes) const
+    {
+        return GetParam() == Engine::Sqlite ? QStringLiteral("X'%1'").arg(QString::fromLatin1(bytes.toHex()))
+                                            : QStringLiteral("'\\x%1'::bytea").arg(QString::fromLatin1(bytes.toHex()));
+    }
+
+    // Stores `set` in lot `lot` as a program before version 4 did (and one of
+    // version 3 still does): the reference by its name alone.
+    bool storeAsOlderProgram(const std::string& lot, const std::string& reference, const ResultSet& set) const
+    {
+        const auto quoted = [](const std::string& text) {
+            return QLatin1Char('\'') + QString::fromStdString(text).replace(QLatin1Char('\''), QStringLiteral("''"))
+                   + QLatin1Char('\'');
+        };
+        const Sha256Digest hash = contentHashOf(set);
+        QStringList statements;
+        statements << QStringLiteral(
+                          "INSERT INTO uploads (lot, operator, station, source, taken_at, program_version,"
+                          " reference, test_count, pass_count, fail_count, empty_count, error_count,"
+                          " content_sha256) VALUES (%1, 'olga', 'bench-1', '/dev/ttyUSB0', 1797239382,"
+                          " '2.0', %2, %3, 0, 0, 0, 0, %4)")
+                          .arg(quoted(lot), quoted(reference))
+                          .arg(set.count)
+                          .arg(blob(QByteArray(reinterpret_cast<const char*>(hash.data()), qsizetype(hash.size()))));
+        for (int slot = 1; slot <= set.count; ++slot) {
+            const ResultRecord& record = set.records[std::size_t(slot - 1)];
+            statements << QStringLiteral(
+                              "INSERT INTO tests (upload_id, slot, record, pin_count)"
+                              " VALUES ((SELECT max(id) FROM uploads), %1, %2, %3)")
+                              .arg(slot)
+                              .arg(blob(QByteArray(reinterpret_cast<const char*>(&record), sizeof record)))
+                              .arg(record.pinCount);
+        }
+        return sql(statements.join(QStringLiteral("; "))).empty();
+    }
+
     // All that tells whether the archive changed.
     std::string snapshot() const
     {
@@ -102,9 +159,8 @@ TEST_P(ArchiveOnEachEngine, StoresAnUploadWithItsTestsAndReadsItBack)
     ASSERT_TRUE(archive);
     const ResultSet set = variantSet(12, 1);
     UploadIdentity identity = identityFor("WO-4711");
-    identity.reference = "test 001";
-    const std::optional<WiringReference> reference = WiringReference::ofTest(set.records[0], "test 001");
-    const UploadContent content = contentOf(set, reference);
+    identity.reference = *ArchivedReference::ofTest(set.records[0], "test 001");
+    const UploadContent content = contentOf(set, wiringReferenceOf(identity.reference));
     const StoreOutcome stored = archive->store(identity, content);
     ASSERT_FALSE(stored.error) << archiveErrorText(stored.error, location).toStdString();
     EXPECT_FALSE(stored.alreadyArchived);
@@ -117,7 +173,7 @@ TEST_P(ArchiveOnEachEngine, StoresAnUploadWithItsTestsAndReadsItBack)
     EXPECT_EQ(summary.operatorName, QStringLiteral("olga"));
     EXPECT_EQ(summary.station, QStringLiteral("bench-1"));
     EXPECT_EQ(summary.source, QStringLiteral("/dev/ttyUSB0"));
-    EXPECT_EQ(summary.reference, QStringLiteral("test 001"));
+    EXPECT_EQ(summary.reference, identity.reference);
     EXPECT_EQ(summary.takenAt, 1797239382);
     EXPECT_EQ(summary.tests, 12);
     EXPECT_EQ(summary.counts.pass, content.counts.pass);
@@ -449,17 +505,12 @@ TEST_P(ArchiveOnEachEngine, AnArchiveANewerProgramChangedBeyondThisOnesUseIsRefu
     }
 }
 
-// An archive of the version before, which keeps only its version, is brought
-// up to this one in place: it gains the mark and keeps its uploads.
-TEST_P(ArchiveOnEachEngine, AnArchiveOfTheVersionBeforeGainsTheMarkAndKeepsItsUploads)
+// An archive of version 2, which keeps only its version, is brought up to
+// this one in place: it gains the mark and keeps its uploads.
+TEST_P(ArchiveOnEachEngine, AnArchiveOfVersion2GainsTheMarkAndKeepsItsUploads)
 {
-    {
-        auto archive = openForWriting(location);
-        ASSERT_TRUE(archive);
-        ASSERT_FALSE(archive->store(identityFor("WO-1"), contentOf(variantSet(3, 1), std::nullopt)).error);
-    }
-    ASSERT_EQ(sql(QStringLiteral("DROP TABLE archive_compatibility")), "");
-    ASSERT_TRUE(setSchemaVersion(kArchiveSchemaVersion - 1));
+    ASSERT_TRUE(makeOlderArchive(2));
+    ASSERT_TRUE(storeAsOlderProgram("WO-1", "", variantSet(3, 1)));
 
     auto archive = openForWriting(location);
     ASSERT_TRUE(archive);
@@ -474,13 +525,170 @@ TEST_P(ArchiveOnEachEngine, AnArchiveOfTheVersionBeforeGainsTheMarkAndKeepsItsUp
     EXPECT_EQ(snapshot(), after);
 }
 
+// What each program wrote as an upload's reference before version 4, in the
+// window's words and in the command line's as typed: the step to version 4
+// turns every name that says which reference into its kind, with the record
+// of the upload's own test for a test, and keeps the others as they are.
+// Programs of version 3 are still let in.
+TEST_P(ArchiveOnEachEngine, TheStepToVersion4KeepsEachReferenceNameAsDataWhereItSaysWhich)
+{
+    ResultSet withEmptySecond = variantSet(3, 99);
+    withEmptySecond.records[1] = ResultRecord{};
+    const auto test2 = [](const ResultSet& set, const char* name) {
+        return *ArchivedReference::ofTest(set.records[1], name);
+    };
+    const struct {
+        const char* stored;
+        ResultSet set;
+        std::string columns;   // name, kind and the record's length after the step
+        bool recordIsTest2;
+    } cases[] = {
+        {"", variantSet(3, 1), "|none|", false},
+        {"straight", variantSet(3, 2), "straight-through|straight|", false},
+        {"straight-through", variantSet(3, 3), "straight-through|straight|", false},
+        {"straight-gd", variantSet(3, 4), "straight-through with ground|straight-gd|", false},
+        {"straight-through with ground", variantSet(3, 5), "straight-through with ground|straight-gd|", false},
+        {"2", variantSet(3, 6), "test 002|test|249", true},
+        {"test 002", variantSet(3, 7), "test 002|test|249", true},
+        {"test 002", withEmptySecond, "test 002||", false},
+        {"test 001 of the earlier results", variantSet(3, 8), "test 001 of the earlier results||", false},
+        {"lot.tsi:1", variantSet(3, 9), "lot.tsi:1||", false},
+    };
+    ASSERT_TRUE(makeOlderArchive(3));
+    for (const auto& c : cases)
+        ASSERT_TRUE(storeAsOlderProgram("OLD", c.stored, c.set)) << c.stored;
+
+    auto archive = openForWriting(location);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(schemaMarks(), std::to_string(kArchiveSchemaVersion) + "/1");
+    std::string expected;
+    for (const auto& c : cases)
+        expected += (expected.empty() ? "" : "\n") + c.columns;
+    EXPECT_EQ(
+        sql(QStringLiteral("SELECT reference, reference_kind, length(reference_record) FROM uploads ORDER BY id")),
+        expected);
+    // Each record is its own upload's test 2.
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM uploads u JOIN tests t ON t.upload_id = u.id AND t.slot = 2"
+                                 " WHERE t.record = u.reference_record")),
+              "2");
+
+    // Read back, the names kept alone still say what they can.
+    const std::vector<UploadSummary> uploads = archive->uploads({}, 0, 100).value;
+    ASSERT_EQ(uploads.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.stored);
+        const UploadSummary& summary = uploads[std::size(cases) - 1 - i];   // newest first
+        const ArchivedReference back = archive->upload(summary.id).value.summary.reference;
+        if (c.recordIsTest2)
+            EXPECT_EQ(back, test2(c.set, "test 002"));
+        else
+            EXPECT_EQ(back.name, c.columns.substr(0, c.columns.find('|')));
+        EXPECT_EQ(back.kind == ArchivedReference::Kind::Test, c.recordIsTest2);
+    }
+}
+
+// A program of version 3 writes the reference's name alone into an archive of
+// version 4; this one reads it as that program meant it, in the list, an upload
+// and a lot's tests alike.
+TEST_P(ArchiveOnEachEngine, AReferenceNamedAloneByAVersion3ProgramIsReadAsItMeantIt)
+{
+    ASSERT_TRUE(openForWriting(location));
+    const ResultSet set = variantSet(4, 1);
+    ASSERT_TRUE(storeAsOlderProgram("V3", "test 002", set));
+    ASSERT_TRUE(storeAsOlderProgram("V3", "straight-through with ground", variantSet(4, 2)));
+    auto archive = openForWriting(location);
+    ASSERT_TRUE(archive);
+    const std::vector<UploadSummary> uploads = archive->uploads({}, 0, 10).value;
+    ASSERT_EQ(uploads.size(), 2u);
+    const std::int64_t first = std::min(uploads[0].id, uploads[1].id);
+    const ArchivedReference expected = *ArchivedReference::ofTest(set.records[1], "test 002");
+    EXPECT_EQ(archive->upload(first).value.summary.reference, expected);
+    TestSelection lot;
+    lot.lot = "V3";
+    const std::vector<StoredTest> tests = archive->tests(lot).value;
+    ASSERT_EQ(tests.size(), 8u);
+    for (const StoredTest& test : tests)
+        EXPECT_EQ(test.upload.reference, test.uploadId == first ? expected : ArchivedReference::straightWithGround());
+    // Nothing was written back: the row stays as that program left it.
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM uploads WHERE reference_kind IS NULL")), "2");
+}
+
+// A kind a newer program keeps, or a test whose record is not there, is read
+// by its name alone: the upload stays readable and says what it was.
+TEST_P(ArchiveOnEachEngine, AReferenceKindThisProgramDoesNotKnowIsReadByItsName)
+{
+    auto archive = openForWriting(location);
+    ASSERT_TRUE(archive);
+    UploadIdentity identity = identityFor("NEW");
+    identity.reference = *ArchivedReference::ofTest(variantSet(2, 1).records[0], "test 001");
+    const StoreOutcome test = archive->store(identity, contentOf(variantSet(2, 1), std::nullopt));
+    identity.reference = ArchivedReference::straight();
+    const StoreOutcome crossed = archive->store(identity, contentOf(variantSet(2, 2), std::nullopt));
+    ASSERT_FALSE(test.error || crossed.error);
+    ASSERT_EQ(sql(QStringLiteral("UPDATE uploads SET reference_record = NULL WHERE id = %1;"
+                                 " UPDATE uploads SET reference_kind = 'crossed', reference = 'crossed pairs'"
+                                 " WHERE id = %2")
+                      .arg(test.id)
+                      .arg(crossed.id)),
+              "");
+    EXPECT_EQ(archive->upload(test.id).value.summary.reference, ArchivedReference::nameOnly("test 001"));
+    EXPECT_EQ(archive->upload(crossed.id).value.summary.reference, ArchivedReference::nameOnly("crossed pairs"));
+    TestSelection lot;
+    lot.lot = "NEW";
+    const ArchiveAnswer<std::vector<StoredTest>> tests = archive->tests(lot);
+    ASSERT_FALSE(tests.error);
+    ASSERT_EQ(tests.value.size(), 4u);
+    EXPECT_EQ(tests.value[3].upload.reference, ArchivedReference::nameOnly("crossed pairs"));
+}
+
+// Every reference this program archives comes back as it went in: its kind,
+// for a test the record itself, wherever that test came from, and its name.
+TEST_P(ArchiveOnEachEngine, EachKindOfReferenceIsStoredAndReadBack)
+{
+    const ResultSet set = variantSet(3, 1);
+    const ResultRecord elsewhere = variantSet(5, 77).records[4];
+    const struct {
+        const char* name;
+        ArchivedReference reference;
+        const char* kind;
+    } cases[] = {
+        {"none", {}, "none"},
+        {"straight-through", ArchivedReference::straight(), "straight"},
+        {"with ground", ArchivedReference::straightWithGround(), "straight-gd"},
+        {"a test of the upload", *ArchivedReference::ofTest(set.records[1], "test 002"), "test"},
+        {"a test of earlier results", *ArchivedReference::ofTest(elsewhere, "test 005 of the earlier results"), "test"},
+        {"a test of another file", *ArchivedReference::ofTest(elsewhere, "/lots/good \xC3\xBC.tsi:5"), "test"},
+        {"a name alone", ArchivedReference::nameOnly("test 001 of the earlier results"), ""},
+    };
+    auto archive = openForWriting(location);
+    ASSERT_TRUE(archive);
+    int variant = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UploadIdentity identity = identityFor(c.name);
+        identity.reference = c.reference;
+        ResultSet stored = set;
+        stored.records[2].spare = std::uint8_t(++variant);   // each its own content; test 2 as it is
+        const StoreOutcome outcome = archive->store(identity, contentOf(stored, wiringReferenceOf(c.reference)));
+        ASSERT_FALSE(outcome.error) << archiveErrorText(outcome.error, location).toStdString();
+        EXPECT_EQ(archive->upload(outcome.id).value.summary.reference, c.reference);
+        EXPECT_EQ(archive->uploads({.lot = QString::fromUtf8(c.name)}, 0, 1).value.at(0).reference, c.reference);
+        TestSelection upload;
+        upload.uploadId = outcome.id;
+        for (const StoredTest& test : archive->tests(upload).value)
+            EXPECT_EQ(test.upload.reference, c.reference);
+        EXPECT_EQ(sql(QStringLiteral("SELECT reference_kind FROM uploads WHERE id = %1").arg(outcome.id)), c.kind);
+    }
+}
+
 TEST_P(ArchiveOnEachEngine, TheQueueKeepsWhatCouldNotBeStoredAndIsDrainedOnce)
 {
     const QString queue = dir.filePath(QStringLiteral("queue"));
     QueuedUpload upload;
     upload.archive = location.toStdString();
     upload.identity = identityFor("WO-4711");
-    upload.reference.kind = QueuedReference::Kind::Straight;
+    upload.identity.reference = ArchivedReference::straight();
     upload.set = variantSet(10, 3);
     QueuedUpload elsewhere = upload;
     elsewhere.archive = "/somewhere/else.sqlite";

@@ -33,7 +33,7 @@ inline ResultSet variantSet(int n, int variant)
 
 inline UploadIdentity identityFor(const std::string& lot, std::int64_t time = 1797239382)
 {
-    return {lot, "olga", "bench-1", "/dev/ttyUSB0", time, "2.0", ""};
+    return {lot, "olga", "bench-1", "/dev/ttyUSB0", time, "2.0", {}};
 }
 
 inline QByteArray fileBytes(const QString& path)

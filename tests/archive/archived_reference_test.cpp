@@ -31,20 +31,25 @@ TEST(ArchivedReference, AnOpenedUploadBringsTheReferenceItWasArchivedAgainst)
     qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
     QSettings().clear();
 
-    // As stored, newest last; "straight" is how older command-line imports named it.
+    // As stored, newest last: by name alone as older programs stored it ("straight"
+    // is how older command-line imports named it), or as this one stores it.
     const struct {
         const char* stored;
+        bool nameOnly;
         const char* opensWith;
-    } cases[] = {{"straight", "straight-through"},
-                 {"straight-through with ground", "straight-through with ground"},
-                 {"test 002", "test 002"}};
+    } cases[] = {{"straight", true, "straight-through"},
+                 {"straight-through with ground", true, "straight-through with ground"},
+                 {"test 002", true, "test 002"},
+                 {"test 003", false, "test 003"}};
     {
         auto writer = openForWriting(archive);
         ASSERT_TRUE(writer);
         for (int i = 0; i < int(std::size(cases)); ++i) {
             UploadIdentity identity = identityFor("L", 1797239382 + i);
-            identity.reference = cases[i].stored;
-            ASSERT_FALSE(writer->store(identity, contentOf(variantSet(4, i), std::nullopt)).error);
+            const ResultSet set = variantSet(4, i);
+            identity.reference = cases[i].nameOnly ? ArchivedReference::nameOnly(cases[i].stored)
+                                                   : archivedReferenceOf(*ReferenceChoice::ofTest(3, set.records[2]));
+            ASSERT_FALSE(writer->store(identity, contentOf(set, std::nullopt)).error);
         }
     }
     CZepaDlg window;

@@ -577,7 +577,7 @@ TEST_F(WindowArchiveTest, TheArchiveWindowFiltersByDayPersonStationAndFailuresAn
             UploadContent content = contentOf(variantSet(2, ++variant), std::nullopt);
             content.counts.fail = u.fail;
             content.counts.error = u.error;
-            ASSERT_FALSE(writer->store({"L", u.who, u.station, "COM1", u.time, "2.0", ""}, content).error);
+            ASSERT_FALSE(writer->store({"L", u.who, u.station, "COM1", u.time, "2.0", {}}, content).error);
         }
     }
     ScriptedPrompts prompts;

@@ -161,6 +161,27 @@ TEST_F(LotReportCli, ReferencesAndFaultsNamedAsTheWindowNamesThem)
     EXPECT_NE(csv.find("Open: line 06 is not connected at either end"), std::string::npos) << csv;
 }
 
+// A test of another result file as the reference (PATH:N): the report checks
+// the failed tests against that test's own record and names it as given.
+TEST_F(LotReportCli, AReferenceTestOfAnotherFileIsCheckedAgainAndNamedAsGiven)
+{
+    writeResults(first, lotFirstUpload());
+    writeResults(second, lotSecondUpload());
+    const QString reference = second + QStringLiteral(":1");
+    const CliRun run = archiveCli({QStringLiteral("import"), first, QStringLiteral("--lot"), QStringLiteral("WO-7"),
+                                   QStringLiteral("--reference"), reference});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string csv = report(QStringLiteral("other.csv"));
+    EXPECT_NE(csv.find(",FAIL,Open: line 06 is not connected at either end\r\n"), std::string::npos) << csv;
+    const std::string pdf = outputPath("lot-report-other-file.pdf");
+    report(QString::fromStdString(pdf));
+    std::string text;
+    for (int page = 1; page <= pdfPageCount(pdf); ++page)
+        text += pdfPageText(pdf, page);
+    EXPECT_NE(text.find("References: " + reference.toStdString()), std::string::npos) << text;
+    EXPECT_NE(text.find("FAIL: 1 difference from \"" + reference.toStdString() + '"'), std::string::npos) << text;
+}
+
 // Each row of a report of two uploads carries its own upload's time, operator
 // and station, not those of the lot's first upload.
 TEST_F(LotReportCli, EachRowCarriesItsOwnUploadsTimeOperatorAndStation)

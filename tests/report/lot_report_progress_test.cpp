@@ -63,7 +63,7 @@ protected:
             set.records[0] = lotGood();
             set.records[1 + i] = lotMiswired();
             UploadIdentity identity = identityFor("WO-BIG", 1797230000 + i * 60);
-            identity.reference = "1";
+            identity.reference = *ArchivedReference::ofTest(set.records[0], "test 001");
             const StoreOutcome stored =
                 opened->store(identity, contentOf(set, WiringReference::ofTest(set.records[0], "test 001")));
             ASSERT_FALSE(stored.error);

@@ -48,7 +48,7 @@ StoredTest testOf(std::int64_t upload, int slot, std::string serial, TestVerdict
     test.upload.takenAt = 1797239382 + upload * 60;
     test.upload.operatorName = "olga";
     test.upload.station = "bench-1";
-    test.upload.reference = "straight";
+    test.upload.reference = ArchivedReference::straight();
     test.verdict = verdict;
     setRecord(test, verdict == TestVerdict::Fail ? openCable() : goodCable());
     test.findings = std::move(findings);
@@ -149,36 +149,11 @@ TEST(LotReportPareto, FaultsCountedPerFailedCableWithTheFindingsBeside)
     }
 }
 
-TEST(LotReportReference, StoredNamesThatCanBeCheckedAgain)
-{
-    const StoredTest first = testOf(1, 1, "", P);
-    const std::vector<const StoredTest*> upload = {&first};
-    struct Case {
-        const char* name;
-        bool found;
-    } cases[] = {{"straight", true},
-                 {"straight-through", true},
-                 {"straight-gd", true},
-                 {"straight-through with ground", true},
-                 {"1", true},
-                 {"test 001", true},
-                 {"test 002", false},
-                 {"2", false},
-                 {"test 001 of the earlier results", false},
-                 {"lot.tsi:1", false},
-                 {"", false},
-                 {"1000", false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(storedReference(c.name, upload).has_value(), c.found);
-    }
-}
-
 TEST(LotReportFailedTests, FindingsInWordsAgainstTheStoredReference)
 {
     StoredTest failed = testOf(7, 3, "SN 9", F, {{"open", 1}});
     StoredTest unknown = testOf(8, 2, "", F, {{"not-connected", 1}, {"short", 2}});
-    unknown.upload.reference = "test 001 of the earlier results";
+    unknown.upload.reference = ArchivedReference::nameOnly("test 001 of the earlier results");
     const LotReport report = makeLotReport("WO-1", {failed, unknown}, "2.0", 0);
     ASSERT_EQ(report.failed.size(), 2u);
     const std::vector<std::string> lines = failedTestLines(report, report.failed[0]);
@@ -189,6 +164,23 @@ TEST(LotReportFailedTests, FindingsInWordsAgainstTheStoredReference)
     // Without its reference at hand, the stored kinds stand in, named as the findings name them.
     EXPECT_EQ(failedTestLines(report, report.failed[1]),
               (std::vector<std::string>{failedTestLines(report, report.failed[1])[0], "    Open", "    Short (2)"}));
+    EXPECT_EQ(report.failed[1].inspection.verdictText, "No reference chosen: the links as tested");
+}
+
+// A test reference is checked against again by its own record, wherever it
+// came from, and named as the window named it when the upload was archived.
+TEST(LotReportFailedTests, ATestReferenceFromElsewhereIsCheckedByItsRecordUnderItsName)
+{
+    for (const char* name : {"test 001", "test 001 of the earlier results", "/lots/good.tsi:1"}) {
+        SCOPED_TRACE(name);
+        StoredTest failed = testOf(8, 2, "", F, {{"not-connected", 1}});
+        failed.upload.reference = *ArchivedReference::ofTest(goodCable(), name);
+        const LotReport report = makeLotReport("WO-1", {failed}, "2.0", 0);
+        ASSERT_EQ(report.failed.size(), 1u);
+        EXPECT_EQ(failedTestLines(report, report.failed[0])[1], "    Open: line 05 is not connected at either end");
+        EXPECT_EQ(report.failed[0].inspection.verdictText, std::string("FAIL: 1 difference from \"") + name + '"');
+        EXPECT_EQ(lotReportHeaderLines(report)[1], std::string("References: ") + name);
+    }
 }
 
 TEST(LotReportCsv, HeaderQuotingAndOneLinePerTest)

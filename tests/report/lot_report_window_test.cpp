@@ -58,7 +58,7 @@ protected:
         const ResultSet first = lotFirstUpload();
         const std::optional<WiringReference> reference = WiringReference::ofTest(first.records[0], "test 001");
         UploadIdentity identity = identityFor("WO-7");
-        identity.reference = "1";
+        identity.reference = *ArchivedReference::ofTest(first.records[0], "test 001");
         ASSERT_FALSE(opened->store(identity, contentOf(first, reference)).error);
         const StoreOutcome other =
             opened->store(identityFor("WO-8", 1797230000), contentOf(lotSecondUpload(), std::nullopt));
