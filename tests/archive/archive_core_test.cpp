@@ -280,6 +280,18 @@ TEST(ReferenceName, TheWindowsChoiceOnTheResultsItWasArchivedWith)
     EXPECT_FALSE(referenceChoiceOf({}, set));
 }
 
+// The digests an archive already holds as content keys, and the queue's file
+// names made of them: the same bytes must give them for ever, whichever
+// library computes SHA-256.
+TEST(ContentHash, StaysTheKeyStoredArchivesAndQueuesHold)
+{
+    const QueuedUpload upload = sampleUpload();
+    EXPECT_EQ(hexText(contentHashOf(upload.set)), "0a34e387d207287cd9d874134dd7dc12c11afac1bbe1089d7fb0d7c39fb14e51");
+    EXPECT_EQ(queueEntryName(upload), "001797239382-5e10d5a3a523b78064978c53.upload");
+    EXPECT_EQ(queuedSerialName({"postgresql:///zepa?host=/tmp", 4711, 100, "SN-7"}, 1797239382000),
+              "001797239382000-9f1682b94b02c483.serial");
+}
+
 TEST(QueuedSerial, ComesBackAsItWentInAndAnEntryCutShortIsNone)
 {
     const QueuedSerial serial{"postgresql:///zepa?host=/tmp", 4711, 100, std::string("SN\n7\0x", 6)};
