@@ -28,8 +28,7 @@ bool systemSha256(std::span<const std::uint8_t> bytes, Sha256Digest& digest)
     constexpr std::size_t kPiece = 1u << 30;
     for (std::size_t at = 0; done && at < bytes.size(); at += kPiece) {
         const std::size_t length = std::min(kPiece, bytes.size() - at);
-        done = BCRYPT_SUCCESS(
-            BCryptHashData(hash, const_cast<PUCHAR>(bytes.data() + at), ULONG(length), 0));
+        done = BCRYPT_SUCCESS(BCryptHashData(hash, const_cast<PUCHAR>(bytes.data() + at), ULONG(length), 0));
     }
     done = done && BCRYPT_SUCCESS(BCryptFinishHash(hash, digest.data(), ULONG(digest.size()), 0));
     if (hash)
