@@ -160,11 +160,13 @@ StoreOutcome SqlArchive::store(const zepa::UploadIdentity& identity, const zepa:
         failure.error = error;
         return failure;
     };
+    // Made before the transaction, so gone only after its rollback: a server
+    // frees a prepared statement only once a failed transaction has ended.
+    QSqlQuery query(db());
+    query.setForwardOnly(true);
     WriteTransaction transaction = startWriting();
     if ((outcome.error = transaction.beginError()))
         return outcome;
-    QSqlQuery query(db());
-    query.setForwardOnly(true);
     // The unique key decides: a set already in this lot inserts nothing, also
     // when another program stores it at the same moment (it waits for that one).
     if (!run(query,
@@ -359,6 +361,7 @@ ArchiveError SqlArchive::migrate()
     if (*version > kArchiveSchemaVersion)
         return useNewerSchema(*version);
     // Every way out but the commit leaves the schema as it was.
+    QSqlQuery query(db());   // before the transaction, as in store()
     WriteTransaction change = startWriting();
     if (change.beginError())
         return change.beginError();
@@ -372,7 +375,6 @@ ArchiveError SqlArchive::migrate()
         return useNewerSchema(*version);
     if (*version == kArchiveSchemaVersion)
         return {};
-    QSqlQuery query(db());
     const std::vector<ArchiveMigration>& steps = archiveMigrations();
     for (int step = *version; step < kArchiveSchemaVersion; ++step) {
         const ArchiveMigration& migration = steps[std::size_t(step)];
@@ -398,10 +400,10 @@ ArchiveError SqlArchive::setSerials(std::int64_t uploadId, const std::vector<Slo
         if (const std::optional<QString> problem = archiveNameProblem("serial", entry.serial))
             return {ArchiveFailure::RefusedName, *problem};
     // Every way out but the commit leaves every serial as it was.
+    QSqlQuery query(db());   // before the transaction, as in store()
     WriteTransaction transaction = startWriting();
     if (transaction.beginError())
         return transaction.beginError();
-    QSqlQuery query(db());
     if (!query.prepare(QStringLiteral("UPDATE tests SET serial = ? WHERE upload_id = ? AND slot = ?")))
         return errorOf(query.lastError());
     for (const SlotSerial& entry : serials) {
