@@ -437,6 +437,12 @@ TEST_P(ArchiveOnEachEngine, NamesWithControlCharactersOrNotUtf8AreRefusedUnstore
              : field == std::string("operator") ? form.operatorName
                                                 : form.station) = held;
             EXPECT_EQ(stationIdentityProblem(form).value_or(QString()).toStdString(), text);
+            // A caller that skips the form's check hands the store the name as the
+            // window holds it: the store still refuses it, with the same words.
+            identity.*member = archiveNameBytes(held);
+            const StoreOutcome unchecked = archive->store(identity, contentOf(variantSet(2, ++variant), std::nullopt));
+            EXPECT_EQ(unchecked.error.failure, ArchiveFailure::RefusedName);
+            EXPECT_EQ(archiveErrorText(unchecked.error, location).toStdString(), text);
         }
     }
     EXPECT_EQ(archive->uploadCount({}).value, 0);
