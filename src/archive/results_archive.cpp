@@ -32,30 +32,7 @@ std::optional<QString> archiveNameProblem(const char* what, const QString& name)
 
 std::string archiveNameBytes(const QString& name)
 {
-    std::string bytes;
-    bytes.reserve(std::size_t(name.size()));
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        char32_t c = name[i].unicode();
-        if (name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(name[i], name[++i]);
-        // UTF-8's own encoding; an unpaired surrogate gets the three bytes UTF-8 forbids for it.
-        if (c < 0x80) {
-            bytes += char(c);
-        } else if (c < 0x800) {
-            bytes += char(0xC0 | (c >> 6));
-            bytes += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            bytes += char(0xE0 | (c >> 12));
-            bytes += char(0x80 | ((c >> 6) & 0x3F));
-            bytes += char(0x80 | (c & 0x3F));
-        } else {
-            bytes += char(0xF0 | (c >> 18));
-            bytes += char(0x80 | ((c >> 12) & 0x3F));
-            bytes += char(0x80 | ((c >> 6) & 0x3F));
-            bytes += char(0x80 | (c & 0x3F));
-        }
-    }
-    return bytes;
+    return zepa::utf8KeepingUnpairedSurrogates(name.toStdU16String());
 }
 
 QString archiveNameText(std::string_view bytes)
