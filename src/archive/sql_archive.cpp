@@ -190,6 +190,7 @@ StoreOutcome SqlArchive::store(const zepa::UploadIdentity& identity, const zepa:
                               : ArchiveError{ArchiveFailure::Failed, QStringLiteral("the earlier upload vanished")});
         outcome.id = query.value(0).toLongLong();
         outcome.alreadyArchived = true;
+        query.finish();   // nothing read is left open for the rollback
         return outcome;
     }
     outcome.id = query.value(0).toLongLong();
