@@ -157,9 +157,9 @@ void WindowArchive::archiveUpload(const zepa::ResultSet& set, const zepa::Refere
     if (!identity_.archiveUploads)
         return;
     zepa::QueuedUpload upload;
-    upload.identity.lot = identity_.lot.toStdString();
-    upload.identity.operatorName = identity_.operatorName.toStdString();
-    upload.identity.station = identity_.station.toStdString();
+    upload.identity.lot = archiveNameBytes(identity_.lot);
+    upload.identity.operatorName = archiveNameBytes(identity_.operatorName);
+    upload.identity.station = archiveNameBytes(identity_.station);
     upload.identity.source = source.toStdString();
     upload.identity.takenAt = zepa::nowSeconds();
     upload.identity.programVersion = archivingProgramVersion();

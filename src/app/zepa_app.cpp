@@ -8,6 +8,7 @@
 #include "app/zepa_style.h"
 #include "device/qt_port_finder.h"
 #include "files/file_name_bytes.h"
+#include "files/file_system_path.h"
 #include "res/icons.h"
 #include "ui/dialog_units.h"
 #include "ui/user_prompts.h"
@@ -191,7 +192,7 @@ int CZepaApp::run(const std::vector<std::string>& rawArgs)
     // A later start hands over its file and port only: the running window keeps its archive.
     std::optional<QString> archive;
     if (parsed->archive)
-        archive = QString::fromStdString(*parsed->archive);
+        archive = fromPathBytes(*parsed->archive);   // as zepa-cli reads it: bytes that are not UTF-8 too
     CZepaDlg window(archive);
     connect(&instance, &SingleInstance::portRequested, &window, [&usePort, &window](const QString& device) {
         usePort(device.toStdString());

@@ -42,16 +42,14 @@ zepa::ArchiveEnvironment environment()
 
 ArchiveChoice chooseArchive(const std::optional<QString>& option, const QString& setting)
 {
-    const zepa::ArchiveEnvironment env = environment();
     std::optional<std::string> given;
     if (option)
         given = toPathBytes(*option);
-    else if (!(env.archiveVariable && !env.archiveVariable->empty()) && !setting.isEmpty())
-        given = toPathBytes(setting);
-    ArchiveChoice choice;
-    choice.location = fromPathBytes(zepa::archiveLocation(given, env));
-    choice.isDefault = !(given && !given->empty()) && !(env.archiveVariable && !env.archiveVariable->empty());
-    return choice;
+    std::optional<std::string> saved;
+    if (!setting.isEmpty())
+        saved = toPathBytes(setting);
+    const zepa::ArchiveLocationChoice chosen = zepa::chooseArchiveLocation(given, saved, environment());
+    return {fromPathBytes(chosen.location), chosen.isDefault};
 }
 
 QString archiveDisplayName(const ArchiveChoice& choice)

@@ -12,9 +12,9 @@ struct ArchiveChoice {
     bool isDefault = false;   // the data folder's archive, whose folder is made when missing
 };
 
-// `--archive PATH` when given, else ZEPA_ARCHIVE, else the window's `setting`
-// (the form's archive) when not empty, else $XDG_DATA_HOME/zepak/archive.sqlite.
-// Each may name a file or a server connection.
+// The archive named by `--archive` (`option`), this user's environment and the
+// window's `setting` (the form's archive; empty: none), as
+// zepa::chooseArchiveLocation decides (archive_location.h).
 ArchiveChoice chooseArchive(const std::optional<QString>& option, const QString& setting = {});
 
 // The archive as the windows name it: a file's path, or a server's connection

@@ -41,14 +41,18 @@ std::string dataFolder(const ArchiveEnvironment& environment)
     return {};
 }
 
-std::string archiveLocation(const std::optional<std::string>& option, const ArchiveEnvironment& environment)
+ArchiveLocationChoice chooseArchiveLocation(const std::optional<std::string>& option,
+                                            const std::optional<std::string>& setting,
+                                            const ArchiveEnvironment& environment)
 {
     if (given(option))
-        return *option;
+        return {*option, false};
     if (given(environment.archiveVariable))
-        return *environment.archiveVariable;
+        return {*environment.archiveVariable, false};
+    if (!option && given(setting))
+        return {*setting, false};
     const std::string folder = dataFolder(environment);
-    return folder.empty() ? folder : folder + "/archive.sqlite";
+    return {folder.empty() ? folder : folder + "/archive.sqlite", true};
 }
 
 bool isServerConnection(const std::string& location)

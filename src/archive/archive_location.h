@@ -1,7 +1,7 @@
 #pragma once
 // Where the archive and its local queue live: `--archive PATH`, else the
-// ZEPA_ARCHIVE variable, else the user's data folder
-// ($XDG_DATA_HOME/zepak/archive.sqlite, ~/.local/share/zepak/... without it).
+// ZEPA_ARCHIVE variable, else the window's saved setting, else the user's data
+// folder ($XDG_DATA_HOME/zepak/archive.sqlite, ~/.local/share/zepak/... without it).
 
 #include <optional>
 #include <string>
@@ -18,8 +18,19 @@ struct ArchiveEnvironment {
 // (HOME unset, empty or relative, and no absolute XDG_DATA_HOME).
 std::string dataFolder(const ArchiveEnvironment& environment);
 
-// The archive's location; empty when neither an option, the variable nor a home names one.
-std::string archiveLocation(const std::optional<std::string>& option, const ArchiveEnvironment& environment);
+struct ArchiveLocationChoice {
+    std::string location;     // empty: none could be named
+    bool isDefault = false;   // the data folder's file, whose folder is made when missing
+};
+
+// The one rule for which archive a program uses, the first that names one of:
+// the `--archive` option, ZEPA_ARCHIVE, the window's saved `setting` (zepa-cli
+// has none), the data folder's file. An empty option or variable names none;
+// an empty option still passes the setting by, as `--archive ""` asks for the
+// archive that needs no setting. Each may name a file or a server connection.
+ArchiveLocationChoice chooseArchiveLocation(const std::optional<std::string>& option,
+                                            const std::optional<std::string>& setting,
+                                            const ArchiveEnvironment& environment);
 
 // A PostgreSQL server rather than a file: a `postgresql://` or `postgres://`
 // URI (the scheme in any case), or what starts as libpq's keyword=value form

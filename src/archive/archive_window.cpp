@@ -382,9 +382,9 @@ void ArchiveWindow::chooseFilesToImport()
 void ArchiveWindow::importFiles(const QStringList& paths)
 {
     zepa::UploadIdentity identity;
-    identity.lot = identity_.lot.toStdString();
-    identity.operatorName = identity_.operatorName.toStdString();
-    identity.station = identity_.station.toStdString();
+    identity.lot = archiveNameBytes(identity_.lot);
+    identity.operatorName = archiveNameBytes(identity_.operatorName);
+    identity.station = archiveNameBytes(identity_.station);
     identity.takenAt = QDateTime::currentSecsSinceEpoch();
     identity.programVersion = archivingProgramVersion();
     importOutcome_.clear();

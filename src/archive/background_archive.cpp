@@ -235,7 +235,7 @@ public:
         if (selection.uploadId)
             for (const QueuedSerialEntry& entry : queuedSerialsFor(queueFolder_, choice_.location))
                 if (entry.serial.uploadId == *selection.uploadId)
-                    answer.waitingSerials[entry.serial.slot] = QString::fromStdString(entry.serial.serial);
+                    answer.waitingSerials[entry.serial.slot] = archiveNameText(entry.serial.serial);
         this->answer([owner = owner_, answer = std::move(answer)] { emit owner->testsRead(answer); });
     }
 
@@ -249,7 +249,7 @@ public:
         }
         // Not kept in the queue: stored at once after what waits there, or lost with a message.
         drainSerials();
-        SerialStored stored{serial.uploadId, serial.slot, QString::fromStdString(serial.serial), {}, {}};
+        SerialStored stored{serial.uploadId, serial.slot, archiveNameText(serial.serial), {}, {}};
         ArchiveError error;
         if (ResultsArchive* archive = openForWriting(error))
             error = storeOne(*archive, serial, stored);
@@ -318,12 +318,13 @@ private:
             error = {ArchiveFailure::Failed, {}};
         int waiting = 0;
         for (const QueuedSerialEntry& entry : entries) {
-            SerialStored stored{
-                entry.serial.uploadId, entry.serial.slot, QString::fromStdString(entry.serial.serial), {}, {}};
+            SerialStored stored{entry.serial.uploadId, entry.serial.slot, archiveNameText(entry.serial.serial), {}, {}};
             if (!error) {
                 error = storeOne(*archive, entry.serial, stored);
-                // Stored, or refused for good (no such upload or test): out of the queue.
-                if (!error || error.failure == ArchiveFailure::NotFound) {
+                // Stored, or refused for good (no such upload or test, a name the
+                // archive does not keep): out of the queue, or it would hold up every later one.
+                if (!error || error.failure == ArchiveFailure::NotFound
+                    || error.failure == ArchiveFailure::RefusedName) {
                     removeQueuedUpload(entry.path);
                     if (error)
                         stored.error = archiveErrorText(error, choice_.location);
@@ -535,7 +536,7 @@ void BackgroundArchive::requestTests(int ticket, const TestSelection& selection)
 
 void BackgroundArchive::setSerial(std::int64_t uploadId, int slot, const QString& serial)
 {
-    const zepa::QueuedSerial queued{choice_.location.toStdString(), uploadId, slot, serial.toStdString()};
+    const zepa::QueuedSerial queued{choice_.location.toStdString(), uploadId, slot, archiveNameBytes(serial)};
     start();
     // Written into the queue before the archive's thread has it.
     queueWriter_->post([link = link_, folder = queueFolder_, queued] {

@@ -154,24 +154,14 @@ protected:
 
     // Writers wait for each other only where they meet: on the unique key of
     // the same lot and set, until the first one commits or rolls back.
-    bool beginWriting(ArchiveError& error) override
-    {
-        QSqlQuery query(db());
-        return run(query, QStringLiteral("BEGIN"), {}, error);
-    }
+    QString writingBegin() const override { return QStringLiteral("BEGIN"); }
 
     // The lock ends with the transaction; a second station waits here, then
     // finds the schema made.
-    bool beginSchemaChange(ArchiveError& error) override
+    bool lockSchema(ArchiveError& error) override
     {
         QSqlQuery query(db());
-        if (!run(query, QStringLiteral("BEGIN"), {}, error))
-            return false;
-        if (!run(query, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kSchemaLockKey}, error)) {
-            rollBack();
-            return false;
-        }
-        return true;
+        return run(query, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kSchemaLockKey}, error);
     }
 
     std::optional<int> schemaVersion(ArchiveError& error) override

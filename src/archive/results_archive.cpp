@@ -5,6 +5,7 @@
 #include "archive/postgres_archive.h"
 #include "archive/server_connection.h"
 #include "archive/sqlite_archive.h"
+#include "files/file_name_bytes.h"
 
 #include <QDir>
 
@@ -27,6 +28,16 @@ std::optional<QString> archiveNameProblem(const char* what, const QString& name)
     const std::optional<std::string> problem =
         name.isValidUtf16() ? zepa::nameProblem(what, name.toStdString()) : zepa::notUtf8NameProblem(what);
     return problem ? std::optional<QString>(QString::fromStdString(*problem)) : std::nullopt;
+}
+
+std::string archiveNameBytes(const QString& name)
+{
+    return zepa::utf8KeepingUnpairedSurrogates(name.toStdU16String());
+}
+
+QString archiveNameText(std::string_view bytes)
+{
+    return QString::fromStdU16String(zepa::fileNameFromBytes(bytes));
 }
 
 QString archiveErrorText(const ArchiveError& error, const QString& location)

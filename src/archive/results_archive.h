@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 enum class ArchiveFailure {
@@ -61,6 +63,14 @@ QString archiveDisplayName(const QString& location);
 // setSerials() apply, for text held as UTF-16 (unpaired surrogates, such as the
 // bytes of a command line that are not UTF-8, are not valid UTF-8 either).
 std::optional<QString> archiveNameProblem(const char* what, const QString& name);
+
+// A name held as UTF-16 as an upload's identity keeps it (UTF-8 bytes), with
+// nothing made valid on the way: an unpaired surrogate stays bytes that are
+// not UTF-8, so that the store refuses the name whoever skipped the check,
+// rather than keep a name it was not. archiveNameText() reads such bytes back
+// the same way: bytes that are not UTF-8 stay unpaired surrogates.
+std::string archiveNameBytes(const QString& name);
+QString archiveNameText(std::string_view bytes);
 
 struct StoreOutcome {
     ArchiveError error;

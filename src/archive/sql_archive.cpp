@@ -98,8 +98,12 @@ SqlArchive::SqlArchive(ArchiveEngine engine, QString location, const QString& dr
 
 bool SqlArchive::run(QSqlQuery& query, const QString& statement, const QVariantList& values, ArchiveError& error) const
 {
-    return runStatement(
-        query, statement, values, [this](const QSqlError& e) { return errorOf(e); }, error);
+    return runStatement(query, statement, values, errorReader(), error);
+}
+
+SqlErrorReader SqlArchive::errorReader() const
+{
+    return [this](const QSqlError& error) { return errorOf(error); };
 }
 
 std::optional<qint64> SqlArchive::singleNumber(const QString& statement, ArchiveError& error) const
@@ -113,14 +117,6 @@ std::optional<qint64> SqlArchive::singleNumber(const QString& statement, Archive
         return std::nullopt;
     }
     return query.value(0).toLongLong();
-}
-
-void SqlArchive::rollBack() const
-{
-    if (!db().isOpen())
-        return;   // the connection broke: the server ended the transaction
-    QSqlQuery query(db());
-    query.exec(QStringLiteral("ROLLBACK"));
 }
 
 QString SqlArchive::unstorableText(const QString&) const
@@ -158,16 +154,19 @@ StoreOutcome SqlArchive::store(const zepa::UploadIdentity& identity, const zepa:
             return outcome;
         }
     }
-    const auto failed = [&](const ArchiveError& error) {
-        rollBack();
+    // Every way out but the commit rolls the upload back.
+    const auto failed = [](const ArchiveError& error) {
         StoreOutcome failure;
         failure.error = error;
         return failure;
     };
-    if (!beginWriting(outcome.error))
-        return outcome;
+    // Made before the transaction, so gone only after its rollback: a server
+    // frees a prepared statement only once a failed transaction has ended.
     QSqlQuery query(db());
     query.setForwardOnly(true);
+    WriteTransaction transaction = startWriting();
+    if ((outcome.error = transaction.beginError()))
+        return outcome;
     // The unique key decides: a set already in this lot inserts nothing, also
     // when another program stores it at the same moment (it waits for that one).
     if (!run(query,
@@ -191,8 +190,7 @@ StoreOutcome SqlArchive::store(const zepa::UploadIdentity& identity, const zepa:
                               : ArchiveError{ArchiveFailure::Failed, QStringLiteral("the earlier upload vanished")});
         outcome.id = query.value(0).toLongLong();
         outcome.alreadyArchived = true;
-        query.finish();
-        rollBack();
+        query.finish();   // nothing read is left open for the rollback
         return outcome;
     }
     outcome.id = query.value(0).toLongLong();
@@ -223,7 +221,7 @@ StoreOutcome SqlArchive::store(const zepa::UploadIdentity& identity, const zepa:
         || !insertRows("INSERT INTO test_findings (upload_id, slot, kind, count)", 4, findings))
         return failed(outcome.error);
     query.finish();
-    if (!run(query, QStringLiteral("COMMIT"), {}, outcome.error))
+    if (!transaction.commit(outcome.error))
         return failed(outcome.error);
     return outcome;
 }
@@ -363,43 +361,38 @@ ArchiveError SqlArchive::migrate()
     // A newer schema is never moved back, nor its marks rewritten.
     if (*version > kArchiveSchemaVersion)
         return useNewerSchema(*version);
-    if (!beginSchemaChange(error))
+    // Every way out but the commit leaves the schema as it was.
+    QSqlQuery query(db());   // before the transaction, as in store()
+    WriteTransaction change = startWriting();
+    if (change.beginError())
+        return change.beginError();
+    if (!lockSchema(error))
         return error;
     // Another program may have moved it on while we waited for the lock.
     version = schemaVersion(error);
-    if (!version || *version >= kArchiveSchemaVersion) {
-        const ArchiveError outcome = !version                           ? error
-                                     : *version > kArchiveSchemaVersion ? useNewerSchema(*version)
-                                                                        : ArchiveError{};
-        rollBack();
-        return outcome;
-    }
-    QSqlQuery query(db());
+    if (!version)
+        return error;
+    if (*version > kArchiveSchemaVersion)
+        return useNewerSchema(*version);
+    if (*version == kArchiveSchemaVersion)
+        return {};
     const std::vector<ArchiveMigration>& steps = archiveMigrations();
     for (int step = *version; step < kArchiveSchemaVersion; ++step) {
         const ArchiveMigration& migration = steps[std::size_t(step)];
-        for (const QString& statement : migration.statements) {
-            if (!run(query, archiveStatementFor(engine_, statement), {}, error)) {
-                rollBack();
+        for (const QString& statement : migration.statements)
+            if (!run(query, archiveStatementFor(engine_, statement), {}, error))
                 return error;
-            }
-        }
-        if (migration.thenRows) {
-            if ((error = migration.thenRows(db(), [this](const QSqlError& e) { return errorOf(e); }))) {
-                rollBack();
-                return error;
-            }
-        }
+        if (migration.thenRows && (error = migration.thenRows(db(), errorReader())))
+            return error;
     }
     if (!setSchemaVersion(kArchiveSchemaVersion, error)
         || !run(query, QStringLiteral("DELETE FROM archive_compatibility"), {}, error)
         || !run(query, QStringLiteral("INSERT INTO archive_compatibility (oldest_program_version) VALUES (?)"),
-                {archiveOldestProgramVersion(kArchiveSchemaVersion)}, error)
-        || !run(query, QStringLiteral("COMMIT"), {}, error)) {
-        rollBack();
+                {archiveOldestProgramVersion(kArchiveSchemaVersion)}, error))
         return error;
-    }
-    return {};
+    query.finish();
+    change.commit(error);
+    return error;
 }
 
 ArchiveError SqlArchive::setSerials(std::int64_t uploadId, const std::vector<SlotSerial>& serials)
@@ -407,8 +400,27 @@ ArchiveError SqlArchive::setSerials(std::int64_t uploadId, const std::vector<Slo
     for (const SlotSerial& entry : serials)
         if (const std::optional<QString> problem = archiveNameProblem("serial", entry.serial))
             return {ArchiveFailure::RefusedName, *problem};
-    return storeSerials(
-        db(), [this](const QSqlError& error) { return errorOf(error); }, uploadId, serials);
+    // Every way out but the commit leaves every serial as it was.
+    QSqlQuery query(db());   // before the transaction, as in store()
+    WriteTransaction transaction = startWriting();
+    if (transaction.beginError())
+        return transaction.beginError();
+    if (!query.prepare(QStringLiteral("UPDATE tests SET serial = ? WHERE upload_id = ? AND slot = ?")))
+        return errorOf(query.lastError());
+    for (const SlotSerial& entry : serials) {
+        query.bindValue(0, entry.serial.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(entry.serial));
+        query.bindValue(1, qint64(uploadId));
+        query.bindValue(2, entry.slot);
+        if (!query.exec())
+            return errorOf(query.lastError());
+        if (query.numRowsAffected() != 1)
+            return {ArchiveFailure::NotFound,
+                    QStringLiteral("upload %1 holds no test %2").arg(uploadId).arg(entry.slot)};
+    }
+    query.finish();
+    ArchiveError error;
+    transaction.commit(error);
+    return error;
 }
 
 ArchiveAnswer<std::vector<StoredTest>> SqlArchive::tests(const TestSelection& selection)

@@ -1,13 +1,16 @@
 #pragma once
 // The archive's statements, the same for every engine Qt SQL speaks to here:
 // storing an upload in one transaction (idempotent through the unique key on
-// lot and content hash), listing and reading uploads, and bringing the schema
-// to the current version. An engine adds only what differs: how a writing
-// transaction starts, where the schema version is kept, and what its errors mean.
+// lot and content hash), a test's serials, listing and reading uploads, and
+// bringing the schema to the current version. Every write goes through one
+// WriteTransaction, and every name is checked here, whoever gives it. An engine
+// adds only what differs: how a writing transaction starts, where the schema
+// version is kept, and what its errors mean.
 
 #include "archive/archive_schema.h"
 #include "archive/results_archive.h"
 #include "archive/sql_statement.h"
+#include "archive/write_transaction.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -56,7 +59,9 @@ protected:
     // Runs one statement with its values bound; false and `error` set when it fails.
     bool run(QSqlQuery& query, const QString& statement, const QVariantList& values, ArchiveError& error) const;
     std::optional<qint64> singleNumber(const QString& statement, ArchiveError& error) const;
-    void rollBack() const;
+    SqlErrorReader errorReader() const;
+    // Begins a write the engine's way; it rolls back unless committed.
+    WriteTransaction startWriting() { return WriteTransaction(db(), writingBegin(), errorReader()); }
 
     // Brings the schema to the current version in one transaction, taken under
     // the engine's lock so that programs starting at once do it once. A newer
@@ -67,10 +72,10 @@ protected:
 
     // What differs between engines.
     virtual ArchiveError errorOf(const QSqlError& error) const = 0;
-    // Starts the transaction of one upload, holding what makes another writer wait.
-    virtual bool beginWriting(ArchiveError& error) = 0;
-    // Starts the transaction of a schema change, holding the schema lock.
-    virtual bool beginSchemaChange(ArchiveError& error) = 0;
+    // The statement that begins a write, holding what makes another writer wait.
+    virtual QString writingBegin() const = 0;
+    // Within a write, takes what makes another program's schema change wait.
+    virtual bool lockSchema(ArchiveError& error) = 0;
     // The schema's version: 0 for an empty database; NotAnArchive for someone else's.
     virtual std::optional<int> schemaVersion(ArchiveError& error) = 0;
     virtual bool setSchemaVersion(int version, ArchiveError& error) = 0;

@@ -430,13 +430,10 @@ protected:
 
     // IMMEDIATE takes the write lock first, so a second writer waits here
     // (busy timeout) instead of failing on its first write.
-    bool beginWriting(ArchiveError& error) override
-    {
-        QSqlQuery query(db());
-        return run(query, QStringLiteral("BEGIN IMMEDIATE"), {}, error);
-    }
+    QString writingBegin() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
 
-    bool beginSchemaChange(ArchiveError& error) override { return beginWriting(error); }
+    // The write lock BEGIN IMMEDIATE took is the schema's too.
+    bool lockSchema(ArchiveError&) override { return true; }
 
     std::optional<int> schemaVersion(ArchiveError& error) override
     {

@@ -13,42 +13,6 @@
 #include <map>
 #include <utility>
 
-ArchiveError storeSerials(const QSqlDatabase& db, const SqlErrorReader& errorOf, std::int64_t uploadId,
-                          const std::vector<SlotSerial>& serials)
-{
-    QSqlDatabase connection = db;
-    if (!connection.transaction())
-        return errorOf(connection.lastError());
-    ArchiveError error;
-    QSqlQuery query(connection);
-    if (!query.prepare(QStringLiteral("UPDATE tests SET serial = ? WHERE upload_id = ? AND slot = ?"))) {
-        error = errorOf(query.lastError());
-        connection.rollback();
-        return error;
-    }
-    for (const SlotSerial& entry : serials) {
-        query.bindValue(0, entry.serial.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(entry.serial));
-        query.bindValue(1, qint64(uploadId));
-        query.bindValue(2, entry.slot);
-        if (!query.exec()) {
-            error = errorOf(query.lastError());
-            connection.rollback();
-            return error;
-        }
-        if (query.numRowsAffected() != 1) {
-            connection.rollback();
-            return {ArchiveFailure::NotFound,
-                    QStringLiteral("upload %1 holds no test %2").arg(uploadId).arg(entry.slot)};
-        }
-    }
-    query.finish();
-    if (!connection.commit()) {
-        error = errorOf(connection.lastError());
-        connection.rollback();
-    }
-    return error;
-}
-
 ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const SqlErrorReader& errorOf,
                                                    const TestSelection& selection)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// The archive's questions about single tests (their serials, a lot's tests with
-// their uploads, a serial met in another lot) in SQL that every engine speaks,
+// The archive's questions about single tests (a lot's tests with their
+// serials and uploads, a serial met in another lot) in SQL that every engine speaks,
 // with every value bound. An engine calls these on its own connection and
 // reads its own error codes.
 
@@ -8,9 +8,6 @@
 #include "archive/sql_statement.h"
 
 #include <QSqlDatabase>
-
-ArchiveError storeSerials(const QSqlDatabase& db, const SqlErrorReader& errorOf, std::int64_t uploadId,
-                          const std::vector<SlotSerial>& serials);
 
 ArchiveAnswer<std::vector<StoredTest>> selectTests(const QSqlDatabase& db, const SqlErrorReader& errorOf,
                                                    const TestSelection& selection);

@@ -1,6 +1,6 @@
 #include "archive/test_table_model.h"
 
-#include "archive/archive_arguments.h"
+#include "archive/results_archive.h"
 #include "results/cable_tally.h"
 
 #include <QApplication>
@@ -139,8 +139,8 @@ bool TestTableModel::setData(const QModelIndex& index, const QVariant& value, in
     const QString serial = value.toString().trimmed();
     if (serial == row.serial)
         return true;
-    if (const std::optional<std::string> problem = zepa::nameProblem("serial", serial.toStdString())) {
-        emit serialNote(QString::fromStdString(*problem), true);
+    if (const std::optional<QString> problem = archiveNameProblem("serial", serial)) {
+        emit serialNote(*problem, true);
         return false;
     }
     stored_.try_emplace(row.test.slot, row.serial);

@@ -73,9 +73,9 @@ int runImport(QStringList args, const ArchiveChoice& choice, CliStreams streams)
         return reportArchiveFailure(streams, opened.error, choice.location);
 
     zepa::UploadIdentity identity;
-    identity.lot = lot.value_or(QString()).toStdString();
-    identity.operatorName = operatorName.value_or(defaultOperatorName()).toStdString();
-    identity.station = station.value_or(defaultStationName()).toStdString();
+    identity.lot = archiveNameBytes(lot.value_or(QString()));
+    identity.operatorName = archiveNameBytes(operatorName.value_or(defaultOperatorName()));
+    identity.station = archiveNameBytes(station.value_or(defaultStationName()));
     identity.takenAt = parsed->time.value_or(zepa::nowSeconds());
     identity.programVersion = ZEPA_VERSION;
 

@@ -13,9 +13,9 @@ int archiveCliUpload(const zepa::ResultSet& set, const CliUploadArchiving& archi
 {
     zepa::QueuedUpload upload;
     upload.archive = archiving.choice.location.toStdString();
-    upload.identity.lot = archiving.lot.toStdString();
-    upload.identity.operatorName = defaultOperatorName().toStdString();
-    upload.identity.station = defaultStationName().toStdString();
+    upload.identity.lot = archiveNameBytes(archiving.lot);
+    upload.identity.operatorName = archiveNameBytes(defaultOperatorName());
+    upload.identity.station = archiveNameBytes(defaultStationName());
     upload.identity.source = archiving.source.toStdString();
     upload.identity.takenAt = archiving.takenAt;
     upload.identity.programVersion = ZEPA_VERSION;

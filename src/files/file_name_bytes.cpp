@@ -64,6 +64,29 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
+// UTF-8 of `text` into `bytes`. With `escapedBytes`, U+DC80..U+DCFF go back
+// to the bytes they stand for and any other unpaired surrogate fails; without
+// it, an unpaired surrogate is written as the three bytes UTF-8 forbids for it.
+bool toUtf8(std::u16string_view text, bool escapedBytes, std::string& bytes)
+{
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+        if (unit <= 0xDBFF && surrogate && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            appendUtf8(bytes, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+            ++i;
+        } else if (escapedBytes && unit >= kEscapedByteBase + 0x80 && unit <= kEscapedByteBase + 0xFF) {
+            bytes.push_back(char(unit - kEscapedByteBase));
+        } else if (escapedBytes && surrogate) {
+            return false;
+        } else {
+            appendUtf8(bytes, unit);
+        }
+    }
+    return true;
+}
+
 }   // namespace
 
 std::u16string fileNameFromBytes(std::string_view bytes)
@@ -104,20 +127,13 @@ bool isValidUtf8(std::string_view bytes)
 std::optional<std::string> fileNameToBytes(std::u16string_view name)
 {
     std::string bytes;
-    bytes.reserve(name.size());
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char16_t unit = name[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
-            appendUtf8(bytes, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(name[i + 1]) - 0xDC00));
-            ++i;
-        } else if (unit >= kEscapedByteBase + 0x80 && unit <= kEscapedByteBase + 0xFF) {
-            bytes.push_back(char(unit - kEscapedByteBase));
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            return std::nullopt;
-        } else {
-            appendUtf8(bytes, unit);
-        }
-    }
+    return toUtf8(name, true, bytes) ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+}
+
+std::string utf8KeepingUnpairedSurrogates(std::u16string_view text)
+{
+    std::string bytes;
+    toUtf8(text, false, bytes);
     return bytes;
 }
 

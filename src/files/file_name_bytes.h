@@ -19,6 +19,11 @@ std::u16string fileNameFromBytes(std::string_view bytes);
 // surrogate, which names no file.
 std::optional<std::string> fileNameToBytes(std::u16string_view name);
 
+// UTF-8 of `text`, where an unpaired surrogate becomes the three bytes UTF-8
+// forbids for it rather than a replacement character: text that was not valid
+// stays bytes that are not valid UTF-8.
+std::string utf8KeepingUnpairedSurrogates(std::u16string_view text);
+
 // Whether `bytes` are valid UTF-8 throughout (no overlong form, surrogate or
 // sequence cut short).
 bool isValidUtf8(std::string_view bytes);

@@ -280,6 +280,18 @@ TEST(ReferenceName, TheWindowsChoiceOnTheResultsItWasArchivedWith)
     EXPECT_FALSE(referenceChoiceOf({}, set));
 }
 
+// The digests an archive already holds as content keys, and the queue's file
+// names made of them: the same bytes must give them for ever, whichever
+// library computes SHA-256.
+TEST(ContentHash, StaysTheKeyStoredArchivesAndQueuesHold)
+{
+    const QueuedUpload upload = sampleUpload();
+    EXPECT_EQ(hexText(contentHashOf(upload.set)), "0a34e387d207287cd9d874134dd7dc12c11afac1bbe1089d7fb0d7c39fb14e51");
+    EXPECT_EQ(queueEntryName(upload), "001797239382-5e10d5a3a523b78064978c53.upload");
+    EXPECT_EQ(queuedSerialName({"postgresql:///zepa?host=/tmp", 4711, 100, "SN-7"}, 1797239382000),
+              "001797239382000-9f1682b94b02c483.serial");
+}
+
 TEST(QueuedSerial, ComesBackAsItWentInAndAnEntryCutShortIsNone)
 {
     const QueuedSerial serial{"postgresql:///zepa?host=/tmp", 4711, 100, std::string("SN\n7\0x", 6)};
@@ -315,29 +327,40 @@ TEST(QueuedSerial, NamesSortInTheOrderTheyWereGiven)
 
 struct LocationCase {
     const char* name;
-    std::optional<std::string> option, variable, dataHome, home;
+    std::optional<std::string> option, setting, variable, dataHome, home;
     std::string location;
+    bool isDefault;
 };
 
-TEST(ArchiveLocation, OptionThenVariableThenDataFolder)
+TEST(ArchiveLocation, OptionThenVariableThenSettingThenDataFolder)
 {
+    const std::nullopt_t none = std::nullopt;
     const LocationCase cases[] = {
-        {"option", "/x/a.sqlite", "/y/b.sqlite", "/d", "/h", "/x/a.sqlite"},
-        {"variable", std::nullopt, "/y/b.sqlite", "/d", "/h", "/y/b.sqlite"},
-        {"empty variable", std::nullopt, "", "/d", "/h", "/d/zepak/archive.sqlite"},
-        {"data home", std::nullopt, std::nullopt, "/d", "/h", "/d/zepak/archive.sqlite"},
-        {"relative data home is ignored", std::nullopt, std::nullopt, "rel", "/h",
-         "/h/.local/share/zepak/archive.sqlite"},
-        {"home", std::nullopt, std::nullopt, std::nullopt, "/h", "/h/.local/share/zepak/archive.sqlite"},
-        {"nothing", std::nullopt, std::nullopt, std::nullopt, std::nullopt, ""},
+        {"option", "/x/a.sqlite", "/s/c.sqlite", "/y/b.sqlite", "/d", "/h", "/x/a.sqlite", false},
+        {"variable", none, "/s/c.sqlite", "/y/b.sqlite", "/d", "/h", "/y/b.sqlite", false},
+        {"empty variable", none, none, "", "/d", "/h", "/d/zepak/archive.sqlite", true},
+        {"setting", none, "service=qa", none, "/d", "/h", "service=qa", false},
+        {"setting past an empty variable", none, "/s/c.sqlite", "", "/d", "/h", "/s/c.sqlite", false},
+        {"empty setting", none, "", none, "/d", "/h", "/d/zepak/archive.sqlite", true},
+        // `--archive ""`: the archive that needs no setting.
+        {"empty option", "", "/s/c.sqlite", none, "/d", "/h", "/d/zepak/archive.sqlite", true},
+        {"empty option, variable", "", "/s/c.sqlite", "/y/b.sqlite", "/d", "/h", "/y/b.sqlite", false},
+        {"data home", none, none, none, "/d", "/h", "/d/zepak/archive.sqlite", true},
+        {"relative data home is ignored", none, none, none, "rel", "/h", "/h/.local/share/zepak/archive.sqlite", true},
+        {"home", none, none, none, none, "/h", "/h/.local/share/zepak/archive.sqlite", true},
+        {"nothing", none, none, none, none, none, "", true},
         // No home folder at all: "" + "/.local" would be the root's.
-        {"empty home", std::nullopt, std::nullopt, std::nullopt, "", ""},
-        {"relative home", std::nullopt, std::nullopt, std::nullopt, "olga", ""},
-        {"empty data home and home", std::nullopt, std::nullopt, "", "", ""},
-        {"relative home, data home", std::nullopt, std::nullopt, "/d", "olga", "/d/zepak/archive.sqlite"},
+        {"empty home", none, none, none, none, "", "", true},
+        {"relative home", none, none, none, none, "olga", "", true},
+        {"empty data home and home", none, none, none, "", "", "", true},
+        {"relative home, data home", none, none, none, "/d", "olga", "/d/zepak/archive.sqlite", true},
     };
-    for (const LocationCase& c : cases)
-        EXPECT_EQ(archiveLocation(c.option, {c.variable, c.dataHome, c.home}), c.location) << c.name;
+    for (const LocationCase& c : cases) {
+        const ArchiveLocationChoice chosen =
+            chooseArchiveLocation(c.option, c.setting, {c.variable, c.dataHome, c.home});
+        EXPECT_EQ(chosen.location, c.location) << c.name;
+        EXPECT_EQ(chosen.isDefault, c.isDefault) << c.name;
+    }
     EXPECT_EQ(queueFolder({std::nullopt, "/d", "/h"}), "/d/zepak/archive-queue");
     EXPECT_EQ(queueFolder({std::nullopt, std::nullopt, ""}), "");
 }

@@ -286,6 +286,36 @@ TEST_P(ArchiveOnEachEngine, SerialsGoInAndComeBackWithTheirTests)
     EXPECT_EQ(judged.value[1].judgingTests, 0);
 }
 
+// A serials write that fails at its third test keeps none of the first two,
+// and leaves nothing open: the next write carries none of them along.
+TEST_P(ArchiveOnEachEngine, ASerialsWriteThatFailsHalfWayKeepsNoneOfIt)
+{
+    auto archive = openForWriting(location);
+    ASSERT_TRUE(archive);
+    const StoreOutcome upload = archive->store(identityFor("WO-1"), contentOf(variantSet(4, 1), std::nullopt));
+    ASSERT_FALSE(upload.error);
+    const bool sqlite = GetParam() == Engine::Sqlite;
+    ASSERT_EQ(sql(sqlite ? QStringLiteral("CREATE TRIGGER planted BEFORE UPDATE ON tests WHEN NEW.slot = 3"
+                                          " BEGIN SELECT RAISE(ABORT, 'planted failure'); END")
+                         : QStringLiteral("CREATE FUNCTION planted() RETURNS trigger LANGUAGE plpgsql AS"
+                                          " $$BEGIN RAISE EXCEPTION 'planted failure'; END$$;"
+                                          " CREATE TRIGGER planted BEFORE UPDATE ON tests FOR EACH ROW"
+                                          " WHEN (NEW.slot = 3) EXECUTE FUNCTION planted()")),
+              "");
+    const ArchiveError failed = archive->setSerials(upload.id, {{1, QStringLiteral("SN-1")},
+                                                                {2, QStringLiteral("SN-2")},
+                                                                {3, QStringLiteral("SN-3")},
+                                                                {4, QStringLiteral("SN-4")}});
+    EXPECT_TRUE(failed);
+    EXPECT_NE(failed.detail.indexOf(QStringLiteral("planted failure")), -1) << failed.detail.toStdString();
+    const QString serials = QStringLiteral("SELECT slot || ':' || serial FROM tests WHERE serial IS NOT NULL");
+    EXPECT_EQ(sql(serials), "");
+    ASSERT_EQ(sql(sqlite ? QStringLiteral("DROP TRIGGER planted") : QStringLiteral("DROP TRIGGER planted ON tests")),
+              "");
+    ASSERT_FALSE(archive->setSerials(upload.id, {{4, QStringLiteral("SN-4")}}));
+    EXPECT_EQ(sql(serials), "4:SN-4");
+}
+
 TEST_P(ArchiveOnEachEngine, ListsNewestFirstThroughEveryFilter)
 {
     auto archive = openForWriting(location);
@@ -407,6 +437,12 @@ TEST_P(ArchiveOnEachEngine, NamesWithControlCharactersOrNotUtf8AreRefusedUnstore
              : field == std::string("operator") ? form.operatorName
                                                 : form.station) = held;
             EXPECT_EQ(stationIdentityProblem(form).value_or(QString()).toStdString(), text);
+            // A caller that skips the form's check hands the store the name as the
+            // window holds it: the store still refuses it, with the same words.
+            identity.*member = archiveNameBytes(held);
+            const StoreOutcome unchecked = archive->store(identity, contentOf(variantSet(2, ++variant), std::nullopt));
+            EXPECT_EQ(unchecked.error.failure, ArchiveFailure::RefusedName);
+            EXPECT_EQ(archiveErrorText(unchecked.error, location).toStdString(), text);
         }
     }
     EXPECT_EQ(archive->uploadCount({}).value, 0);

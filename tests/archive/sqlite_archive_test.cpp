@@ -5,7 +5,9 @@
 
 #include "archive/archive_queue.h"
 #include "archive/archive_schema.h"
+#include "archive/sql_archive.h"
 #include "archive/sqlite_archive.h"
+#include "archive/write_transaction.h"
 #include "archive_fixture.h"
 #include "file_size_limit.h"
 #include "record_builder.h"
@@ -189,6 +191,42 @@ TEST_F(SqliteArchiveTest, AnUploadWhoseLastStatementFailsLeavesNothingOfItself)
     EXPECT_FALSE(stored.error) << archiveErrorText(stored.error, path).toStdString();
     EXPECT_FALSE(stored.alreadyArchived);
     EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT count(*) FROM uploads")), "2");
+}
+
+// A write left by any return before its commit is rolled back as it goes, and
+// lets go of the file: another program may write at once.
+TEST_F(SqliteArchiveTest, AWriteLeftBeforeItsCommitKeepsNothingAndHoldsNoLock)
+{
+    ASSERT_TRUE(openForWriting(path));
+    SqlConnection connection(QStringLiteral("QSQLITE"));
+    QSqlDatabase db = connection.db();
+    db.setDatabaseName(path);
+    ASSERT_TRUE(db.open());
+    const SqlErrorReader errorOf = [](const QSqlError& error) {
+        return ArchiveError{ArchiveFailure::Failed, error.text()};
+    };
+    // Writes one row, and returns before the commit unless told to commit.
+    const auto write = [&](int value, bool commit) {
+        WriteTransaction transaction(db, QStringLiteral("BEGIN IMMEDIATE"), errorOf);
+        if (transaction.beginError())
+            return false;
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("INSERT INTO archive_compatibility VALUES (%1)").arg(value)))
+            return false;
+        if (!commit)
+            return true;
+        ArchiveError error;
+        return transaction.commit(error);
+    };
+    const QString written = QStringLiteral(
+        "SELECT group_concat(oldest_program_version) FROM archive_compatibility"
+        " WHERE oldest_program_version >= 90");
+    ASSERT_TRUE(write(90, false));
+    EXPECT_EQ(sqlite3(path, written), "");
+    // The sqlite3 program waits for no lock: a write left open would fail it.
+    EXPECT_EQ(sqlite3(path, QStringLiteral("BEGIN IMMEDIATE; ROLLBACK;")), "");
+    ASSERT_TRUE(write(91, true));
+    EXPECT_EQ(sqlite3(path, written), "91");
 }
 
 // An archive of the first version gains the serial column and keeps its uploads;

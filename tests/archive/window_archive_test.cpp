@@ -552,6 +552,54 @@ TEST_F(WindowArchiveTest, TheTestsShownAreAlwaysThoseOfTheUploadChosenInTheList)
     EXPECT_EQ(uploads.upload(list->currentIndex().row()).id, older);
 }
 
+// A serial the archive does not keep is refused in its cell by the store's own
+// rule and words, before it goes anywhere: also one that is not UTF-8 (bytes
+// a scanner or a paste left as an unpaired surrogate). Handed to the archive's
+// thread without that check, the store refuses it, and it holds up no later serial.
+TEST_F(WindowArchiveTest, ASerialTheArchiveDoesNotKeepIsRefusedInItsCell)
+{
+    std::int64_t id = 0;
+    {
+        auto writer = openForWriting(archive);
+        ASSERT_TRUE(writer);
+        const StoreOutcome stored = writer->store(identityFor("A"), contentOf(variantSet(3, 1), std::nullopt));
+        ASSERT_FALSE(stored.error);
+        id = stored.id;
+    }
+    BackgroundArchive background({archive, false}, dir.filePath(QStringLiteral("queue")));
+    ArchiveWindow window(background);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.testModel().rowCount() == 3; }, 20000));
+    QAbstractItemModel& tests = *window.testView().model();
+    const auto* status = window.findChild<QLabel*>(QStringLiteral("archiveStatus"));
+    ASSERT_TRUE(status);
+    for (const QString& serial : {QStringLiteral("SN\t1"), QStringView(u"K-\xDCC4").toString()}) {
+        SCOPED_TRACE(serial.toStdString());
+        const QModelIndex cell = tests.index(0, TestTableModel::Serial);
+        EXPECT_FALSE(tests.setData(cell, serial));
+        EXPECT_EQ(cell.data().toString(), QString());
+        EXPECT_EQ(status->text(),
+                  QStringLiteral("Warning: ") + archiveNameProblem("serial", serial).value_or(QString()));
+    }
+    background.waitForIdle();
+    QApplication::processEvents();
+    EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT count(*) FROM tests WHERE serial IS NOT NULL")), "0");
+
+    QSignalSpy answers(&background, &BackgroundArchive::serialStored);
+    background.setSerial(id, 1, QStringLiteral("SN\t1"));
+    background.setSerial(id, 2, QStringView(u"K-\xDCC4").toString());
+    background.setSerial(id, 3, QStringLiteral("SN-3"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 3; }, 20000));
+    for (int i = 0; i < 2; ++i) {
+        const auto refused = answers.at(i).at(0).value<SerialStored>();
+        EXPECT_NE(refused.error.indexOf(QStringLiteral("The serial name")), -1) << refused.error.toStdString();
+        EXPECT_FALSE(refused.waiting);
+    }
+    EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT slot || ':' || serial FROM tests WHERE serial IS NOT NULL")),
+              "3:SN-3");
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("queue"))).entryList({QStringLiteral("*.serial")}).isEmpty());
+}
+
 // The day filters take whole local days, both ends included; the others
 // combine with them. Files chosen with Import or dropped on the window go in
 // under the current lot, each once.

@@ -45,6 +45,19 @@ TEST(FileNameBytes, ValidUtf8ReadsAsItsTextAndOtherBytesAsEscapes)
     EXPECT_EQ(fileNameToBytes(u"a\xDC7F"), std::nullopt);
 }
 
+// Text kept as UTF-8 that was not valid stays not valid: an unpaired
+// surrogate is never made a replacement character, nor a byte that could pair up.
+TEST(FileNameBytes, UnpairedSurrogatesStayInvalidUtf8)
+{
+    EXPECT_EQ(utf8KeepingUnpairedSurrogates(u"Kabel-\u00FC \U0001F50C"), "Kabel-\xC3\xBC \xF0\x9F\x94\x8C");
+    for (const std::u16string& text : {std::u16string(u"a\xD800"), std::u16string(u"\xDCC3\xDCBC"),
+                                       std::u16string(u"\xDC00x"), std::u16string(u"\xDBFF")}) {
+        const std::string bytes = utf8KeepingUnpairedSurrogates(text);
+        EXPECT_FALSE(isValidUtf8(bytes)) << bytes;
+        EXPECT_EQ(bytes.find("\xEF\xBF\xBD"), std::string::npos) << bytes;
+    }
+}
+
 #ifndef _WIN32
 
 class RegularFile : public testing::Test {
