@@ -8,7 +8,7 @@
 
 #include <bcrypt.h>
 #else
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 #endif
 
 namespace zepa {
@@ -39,12 +39,15 @@ bool systemSha256(std::span<const std::uint8_t> bytes, Sha256Digest& digest)
 
 #else
 
-// libcrypto's SHA-256 through its EVP interface.
+// Nettle's SHA-256.
 bool systemSha256(std::span<const std::uint8_t> bytes, Sha256Digest& digest)
 {
-    unsigned int length = 0;
-    return EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) == 1
-           && length == digest.size();
+    static_assert(SHA256_DIGEST_SIZE == std::tuple_size_v<Sha256Digest>);
+    sha256_ctx context;
+    sha256_init(&context);
+    sha256_update(&context, bytes.size(), bytes.data());
+    sha256_digest(&context, digest.size(), digest.data());
+    return true;
 }
 
 #endif

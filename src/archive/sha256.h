@@ -1,6 +1,6 @@
 #pragma once
 // SHA-256 of a byte string: the content hash that tells two result sets apart.
-// The system computes it (OpenSSL's libcrypto; on Windows its CNG): the
+// The system computes it (Nettle; on Windows its CNG): the
 // digests name stored uploads and queue entries, so they never change.
 
 #include <array>

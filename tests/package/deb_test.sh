@@ -20,7 +20,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # dpkg-shlibdeps names the libraries the programs are linked with.
 depends=$(field Depends)
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-for library in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6serialport6 libssl3; do
+for library in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6serialport6 libnettle8; do
   grep -Fqx "$library" <<<"$names" || fail "Depends lacks $library: $depends"
 done
 
