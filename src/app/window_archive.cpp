@@ -99,7 +99,6 @@ WindowArchive::WindowArchive(QDialog& window, QStatusBar& statusBar, const std::
     connect(retry_, &QTimer::timeout, &archive_, &BackgroundArchive::drainQueue);
 
     setStationIdentity(identity_);
-    connect(&archive_, &BackgroundArchive::uploadArchived, this, &WindowArchive::report);
     connect(&archive_, &BackgroundArchive::queueDrained, this, &WindowArchive::reportDrain);
     connect(&archive_, &BackgroundArchive::archiveDamaged, this, &WindowArchive::reportDamage);
     // A waiting upload that goes in later is kept as one stored at once.
@@ -185,7 +184,7 @@ void WindowArchive::archiveUpload(const zepa::ResultSet& set, const zepa::Refere
     upload.reference = queuedReference(reference);
     upload.set = set;
     say(QStringLiteral("Archiving..."));
-    archive_.archive(upload);
+    archive_.archive(this, upload, [this](const ArchiveReport& archived) { report(archived); });
 }
 
 bool WindowArchive::isArchived(const zepa::ResultSet& set) const

@@ -1,6 +1,7 @@
 #include "archive/test_table_model.h"
 
 #include "archive/archive_arguments.h"
+#include "archive/archive_queue.h"
 
 #include <QApplication>
 #include <QFont>
@@ -9,7 +10,6 @@
 TestTableModel::TestTableModel(BackgroundArchive& archive, QObject* parent)
     : QAbstractTableModel(parent), archive_(archive)
 {
-    connect(&archive_, &BackgroundArchive::testsRead, this, &TestTableModel::takeTests);
     connect(&archive_, &BackgroundArchive::serialStored, this, &TestTableModel::takeSerial);
 }
 
@@ -34,22 +34,34 @@ void TestTableModel::setUpload(std::int64_t id, const QString& lot)
     rows_.clear();
     stored_.clear();
     endResetModel();
-    ticket_ = archive_.newTicket();
+    // An answer for an upload no longer shown goes with its asker.
+    delete reader_;
+    reader_ = new QObject(this);
     reading_ = id != 0;
     if (id == 0)
         return;
-    TestSelection selection;
-    selection.uploadId = id;
-    archive_.requestTests(ticket_, selection);
+    archive_.ask(
+        reader_,
+        [id, folder = archive_.queueFolder(), location = archive_.choice().location](ResultsArchive& archive) {
+            TestSelection selection;
+            selection.uploadId = id;
+            ArchiveAnswer<std::vector<StoredTest>> stored = archive.tests(selection);
+            ArchiveAnswer<Tests> tests{stored.error, {std::move(stored.value), {}}};
+            // What was typed and waits in the queue is what the tests will carry.
+            for (const QueuedSerialEntry& entry : queuedSerialsFor(folder, location))
+                if (entry.serial.uploadId == id)
+                    tests.value.waitingSerials[entry.serial.slot] = QString::fromStdString(entry.serial.serial);
+            return tests;
+        },
+        [this](const ArchiveAnswer<Tests>& tests) { takeTests(tests); });
 }
 
-void TestTableModel::takeTests(const ArchiveTests& tests)
+void TestTableModel::takeTests(const ArchiveAnswer<Tests>& answer)
 {
-    if (tests.ticket != ticket_)
-        return;   // an answer for an upload no longer shown
     reading_ = false;
     beginResetModel();
     rows_.clear();
+    const Tests& tests = answer.value;
     for (const StoredTest& test : tests.tests) {
         Row row{test, {}, false, false};
         if (const auto waiting = tests.waitingSerials.find(test.slot); waiting != tests.waitingSerials.end()) {
@@ -60,7 +72,7 @@ void TestTableModel::takeTests(const ArchiveTests& tests)
         rows_.push_back(row);
     }
     endResetModel();
-    emit testsArrived(tests.error);
+    emit testsArrived(answer.error ? archiveErrorText(answer.error, archive_.choice().location) : QString());
 }
 
 int TestTableModel::rowCount(const QModelIndex& parent) const

@@ -41,13 +41,21 @@ signals:
     void pageArrived(const QString& error);
 
 private:
-    void takePage(const ArchivePage& page);
+    struct Page {
+        std::vector<UploadSummary> uploads;
+        int total = -1;   // the filter's count, when asked for
+    };
+    void askPage(int offset, int limit, bool withTotal, void (UploadTableModel::*take)(int, ArchiveAnswer<Page>));
+    void takePage(int offset, ArchiveAnswer<Page> page);
+    void takeProbe(int, ArchiveAnswer<Page> probe);
 
     BackgroundArchive& archive_;
     UploadFilter filter_;
     std::vector<UploadSummary> rows_;
     int total_ = -1;
-    int ticket_ = 0;
-    int probeTicket_ = 0;   // negative: a probe's answer, never a page
+    // Who asks for the pages of the filter shown, and for the probe asked
+    // last: each goes with the question it asked, and its answer with it.
+    QObject* pages_ = nullptr;
+    QObject* probe_ = nullptr;
     bool waiting_ = false;
 };
