@@ -5,7 +5,6 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
-
 #include <QSemaphore>
 
 #include <atomic>

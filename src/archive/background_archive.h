@@ -1,8 +1,10 @@
 #pragma once
 // The archive for a window: every call returns at once and the work runs on a
-// thread of its own (handed over under a mutex, answered the same way), which
-// opens its own connection (a connection cannot move between threads) and
-// keeps it. An upload or a serial is written into the local queue on a second
+// thread of its own (handed over under a mutex), which opens its own
+// connection (a connection cannot move between threads) and keeps it. A
+// question (ask) is a function run there on the archive; its answer goes back
+// the same way to the one who asked, alone, on the asker's own thread. Work
+// is done in the order it was asked for, stores before the reads asked after. An upload or a serial is written into the local queue on a second
 // thread before the archive's thread is handed it, so what waits behind a busy
 // archive is on the disk already; it leaves the queue once stored, and what
 // waits there is stored at start and after each upload that goes in. Going
@@ -91,7 +93,6 @@ public:
     ~BackgroundArchive() override;
 
     const ArchiveChoice& choice() const { return choice_; }
-
     const QString& queueFolder() const { return queueFolder_; }
 
     // Asks the archive: runs `question` on the archive's thread, after the
@@ -121,9 +122,9 @@ public:
     // Waits until the work asked for so far is done (tests).
     void waitForIdle();
 
-    // A question as the archive's thread runs it: with the archive, or with
-    // null and why it could not be opened. It answers the error its answer
-    // carries, and what hands the answer to the asker.
+    // ask's question as the archive's thread runs it: with the archive, or
+    // with null and why it could not be opened. It answers the error its
+    // answer carries, and what hands the answer to the asker.
     struct Asked {
         ArchiveError error;
         std::function<void()> deliver;
@@ -148,7 +149,7 @@ private:
 
     ArchiveChoice choice_;
     QString queueFolder_;
-    ThreadHandOver answers_;   // the worker's answers, emitted on this object's thread
+    ThreadHandOver answers_;   // the worker's broadcasts, emitted on this object's thread
     std::shared_ptr<ArchiveLink> link_;
     // Both threads are the owner's until it goes; one still busy then ends by itself.
     QThread* queueThread_ = nullptr;   // writes queue entries, then hands the work on

@@ -65,8 +65,8 @@ TEST_F(AskingTheArchive, TwoWindowsOpeningAtOnceEachOpenTheirOwnUpload)
     ArchiveWindow second(archive);
     for (ArchiveWindow* window : {&first, &second})
         window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.model().rowCount() == 2 && second.model().rowCount() == 2; },
-                                20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return first.model().rowCount() == 2 && second.model().rowCount() == 2; }, 20000));
     // Newest first: row 0 is the second upload.
     second.findChild<QTableView*>(QStringLiteral("uploads"))->setCurrentIndex(second.model().index(1, 0));
     QSignalSpy firstOpened(&first, &ArchiveWindow::openUpload);
@@ -199,7 +199,8 @@ TEST_F(AskingTheArchive, TheAnswerComesOnTheAskersThread)
         EXPECT_EQ(answeredOn.load(), &askerThread);
         EXPECT_EQ(count.load(), 2);
     }
-    QMetaObject::invokeMethod(asker, [asker] { delete asker; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        asker, [asker] { delete asker; }, Qt::BlockingQueuedConnection);
     askerThread.quit();
     askerThread.wait();
 }
