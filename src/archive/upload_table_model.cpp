@@ -17,22 +17,36 @@ void renewAsker(QObject*& asker, QObject* parent)
 
 }   // namespace
 
-void UploadTableModel::askPage(int offset, int limit, bool withTotal,
-                               void (UploadTableModel::*take)(int, ArchiveAnswer<Page>))
+namespace {
+
+// `limit` uploads from `offset`, and their count when `withTotal`.
+auto pageQuestion(const UploadFilter& filter, int offset, int limit, bool withTotal)
 {
-    archive_.ask(
-        take == &UploadTableModel::takeProbe ? probe_ : pages_,
-        [filter = filter_, offset, limit, withTotal](ResultsArchive& archive) {
-            ArchiveAnswer<std::vector<UploadSummary>> uploads = archive.uploads(filter, offset, limit);
-            ArchiveAnswer<Page> page{uploads.error, {std::move(uploads.value), -1}};
-            if (!page.error && withTotal) {
-                const ArchiveAnswer<int> count = archive.uploadCount(filter);
-                page.error = count.error;
-                page.value.total = count.value;
-            }
-            return page;
-        },
-        [this, offset, take](ArchiveAnswer<Page> page) { (this->*take)(offset, std::move(page)); });
+    return [filter, offset, limit, withTotal](ResultsArchive& archive) {
+        ArchiveAnswer<std::vector<UploadSummary>> uploads = archive.uploads(filter, offset, limit);
+        ArchiveAnswer<UploadTableModel::Page> page{uploads.error, {std::move(uploads.value), -1}};
+        if (!page.error && withTotal) {
+            const ArchiveAnswer<int> count = archive.uploadCount(filter);
+            page.error = count.error;
+            page.value.total = count.value;
+        }
+        return page;
+    };
+}
+
+}   // namespace
+
+void UploadTableModel::askPage(int offset, int limit, bool withTotal)
+{
+    archive_.ask(pages_, pageQuestion(filter_, offset, limit, withTotal),
+                 [this, offset](const ArchiveAnswer<Page>& page) { takePage(offset, page); });
+}
+
+void UploadTableModel::askProbe()
+{
+    renewAsker(probe_, this);
+    archive_.ask(probe_, pageQuestion(filter_, 0, 1, true),
+                 [this](const ArchiveAnswer<Page>& probe) { takeProbe(probe); });
 }
 
 void UploadTableModel::setFilter(const UploadFilter& filter)
@@ -44,15 +58,14 @@ void UploadTableModel::setFilter(const UploadFilter& filter)
     renewAsker(pages_, this);   // pages of an earlier filter are dropped when they come
     waiting_ = true;
     endResetModel();
-    askPage(0, kPageSize, true, &UploadTableModel::takePage);
+    askPage(0, kPageSize, true);
 }
 
 void UploadTableModel::refreshIfChanged()
 {
     if (waiting_)
         return;
-    renewAsker(probe_, this);
-    askPage(0, 1, true, &UploadTableModel::takeProbe);
+    askProbe();
 }
 
 int UploadTableModel::rowCount(const QModelIndex& parent) const
@@ -122,10 +135,10 @@ void UploadTableModel::fetchMore(const QModelIndex& parent)
     if (!canFetchMore(parent))
         return;
     waiting_ = true;
-    askPage(int(rows_.size()), kPageSize, false, &UploadTableModel::takePage);
+    askPage(int(rows_.size()), kPageSize, false);
 }
 
-void UploadTableModel::takeProbe(int, ArchiveAnswer<Page> probe)
+void UploadTableModel::takeProbe(const ArchiveAnswer<Page>& probe)
 {
     if (waiting_ || probe.error)
         return;
@@ -135,7 +148,7 @@ void UploadTableModel::takeProbe(int, ArchiveAnswer<Page> probe)
         refresh();
 }
 
-void UploadTableModel::takePage(int offset, ArchiveAnswer<Page> page)
+void UploadTableModel::takePage(int offset, const ArchiveAnswer<Page>& page)
 {
     if (offset != int(rows_.size()))
         return;

@@ -14,6 +14,11 @@ class UploadTableModel : public QAbstractTableModel {
 public:
     enum Column { Time, Lot, Operator, Station, Source, Tests, Pass, Fail, Empty, Error, ColumnCount };
     static constexpr int kPageSize = 200;
+    // One page as the archive's thread reads it.
+    struct Page {
+        std::vector<UploadSummary> uploads;
+        int total = -1;   // the filter's count, when asked for
+    };
 
     explicit UploadTableModel(BackgroundArchive& archive, QObject* parent = nullptr);
 
@@ -41,13 +46,11 @@ signals:
     void pageArrived(const QString& error);
 
 private:
-    struct Page {
-        std::vector<UploadSummary> uploads;
-        int total = -1;   // the filter's count, when asked for
-    };
-    void askPage(int offset, int limit, bool withTotal, void (UploadTableModel::*take)(int, ArchiveAnswer<Page>));
-    void takePage(int offset, ArchiveAnswer<Page> page);
-    void takeProbe(int, ArchiveAnswer<Page> probe);
+    // Asks for `limit` uploads from `offset`, and their count when `withTotal`.
+    void askPage(int offset, int limit, bool withTotal);
+    void askProbe();
+    void takePage(int offset, const ArchiveAnswer<Page>& page);
+    void takeProbe(const ArchiveAnswer<Page>& probe);
 
     BackgroundArchive& archive_;
     UploadFilter filter_;

@@ -8,6 +8,7 @@
 #include "archive_fixture.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -163,46 +164,45 @@ TEST_F(AskingTheArchive, AnAskerMayGoInItsOwnAnswer)
 }
 
 // The answer comes on the thread the asker lives on, whichever thread asked.
+// The asker's thread is made for the question, so that nothing of the test
+// goes through Qt's event queue, where the thread sanitizer cannot see.
 TEST_F(AskingTheArchive, TheAnswerComesOnTheAskersThread)
 {
     storeUploads(2);
     BackgroundArchive archive({location, false}, queue);
-    QThread askerThread;
-    askerThread.start();
-    auto* asker = new QObject;
-    asker->moveToThread(&askerThread);
-    std::atomic<QThread*> answeredOn{nullptr};
-    std::atomic<int> count{-1};
-    QSemaphore answered;
-    const auto ask = [&] {
-        archive.ask(
-            asker, [](ResultsArchive& opened) { return opened.uploadCount({}); },
-            [&](const ArchiveAnswer<int>& answer) {
-                count = answer.value;
-                answeredOn = QThread::currentThread();
-                answered.release();
-            });
-    };
     const struct {
         const char* name;
         bool fromAskersThread;
     } rows[] = {{"asked on the asker's thread", true}, {"asked on another thread", false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        answeredOn = nullptr;
-        count = -1;
-        if (row.fromAskersThread)
-            QMetaObject::invokeMethod(asker, ask);
-        else
-            ask();
-        ASSERT_TRUE(answered.tryAcquire(1, 20000));
-        EXPECT_EQ(answeredOn.load(), &askerThread);
+        std::atomic<QThread*> answeredOn{nullptr};
+        std::atomic<int> count{-1};
+        std::atomic<QObject*> askerThere{nullptr};
+        const auto ask = [&](QObject* asker) {
+            archive.ask(
+                asker, [](ResultsArchive& opened) { return opened.uploadCount({}); },
+                [&](const ArchiveAnswer<int>& answer) {
+                    count = answer.value;
+                    answeredOn = QThread::currentThread();
+                    QThread::currentThread()->quit();
+                });
+        };
+        std::unique_ptr<QThread> askerThread(QThread::create([&] {
+            QObject asker;
+            if (row.fromAskersThread)
+                ask(&asker);
+            askerThere = &asker;
+            QEventLoop().exec();
+        }));
+        askerThread->start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return askerThere.load() != nullptr; }, 20000));
+        if (!row.fromAskersThread)
+            ask(askerThere);
+        ASSERT_TRUE(askerThread->wait(20000));
+        EXPECT_EQ(answeredOn.load(), askerThread.get());
         EXPECT_EQ(count.load(), 2);
     }
-    QMetaObject::invokeMethod(
-        asker, [asker] { delete asker; }, Qt::BlockingQueuedConnection);
-    askerThread.quit();
-    askerThread.wait();
 }
 
 // What went wrong comes back as a value: the open's failure, the question's

@@ -5,6 +5,7 @@
 #include "threads/thread_hand_over.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QSemaphore>
 #include <QThread>
 
@@ -16,36 +17,43 @@
 
 namespace {
 
-// A receiver on a thread of its own, and what its work saw.
+// A receiver on a thread of its own, made and ended there; nothing of the
+// test goes through Qt's event queue, where the thread sanitizer cannot see.
 class ReceiverThread {
 public:
     ReceiverThread()
+        : thread_(QThread::create([this] {
+              ThreadHandOver receiver;
+              {
+                  std::lock_guard lock(mutex_);
+                  port_ = receiver.port();
+              }
+              ready_.release();
+              QEventLoop().exec();
+          }))
     {
-        thread_.start();
-        receiver_ = new ThreadHandOver;
-        receiver_->moveToThread(&thread_);
+        thread_->start();
+        ready_.acquire();
     }
-    ~ReceiverThread()
+    ~ReceiverThread() { end(); }
+    ThreadHandOver::Port port()
     {
-        if (receiver_)
-            QMetaObject::invokeMethod(receiver_, [this] { delete receiver_; }, Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();
+        std::lock_guard lock(mutex_);
+        return port_;
     }
-    ThreadHandOver::Port port() const { return receiver_->port(); }
-    QThread& thread() { return thread_; }
-    // Deletes the receiver on its own thread, before anything waiting for it runs.
-    void deleteReceiver()
+    QThread& thread() { return *thread_; }
+    // Ends the thread, and its receiver with it.
+    void end()
     {
-        ThreadHandOver* receiver = receiver_;
-        receiver_ = nullptr;
-        QMetaObject::invokeMethod(
-            receiver, [receiver] { delete receiver; }, Qt::BlockingQueuedConnection);
+        port().post([] { QThread::currentThread()->quit(); });
+        thread_->wait();
     }
 
 private:
-    QThread thread_;
-    ThreadHandOver* receiver_ = nullptr;
+    std::mutex mutex_;
+    ThreadHandOver::Port port_;
+    QSemaphore ready_;
+    std::unique_ptr<QThread> thread_;
 };
 
 TEST(ThreadHandOver, WorkRunsOnTheReceiversThreadInTheOrderHanded)
@@ -92,7 +100,7 @@ TEST(ThreadHandOver, WorkForAReceiverGoneIsDroppedNotRun)
 
     ReceiverThread other;
     const ThreadHandOver::Port otherPort = other.port();
-    other.deleteReceiver();
+    other.end();
     EXPECT_FALSE(otherPort.post([held] { ++*held; }));
     EXPECT_EQ(*held, 0);
 }
