@@ -205,10 +205,13 @@ void WindowArchive::report(const ArchiveReport& report)
     if (report.queued)
         emit uploadQueued(report.contentHash);
     retryLater(report.waiting);
-    if (report.failure == ArchiveFailure::ServerUnreachable)
-        sayUnreachable(report.waiting, report.error);
+    QString error = archiveErrorText(report.error, archive_.choice().location);
+    if (!report.queued)
+        error += QStringLiteral("\nIt could not be kept in the local queue either: ") + report.queueError;
+    if (report.error.failure == ArchiveFailure::ServerUnreachable)
+        sayUnreachable(report.waiting, error);
     else
-        say(QStringLiteral("Not archived, kept in the local queue (%1 waiting)").arg(report.waiting), report.error);
+        say(QStringLiteral("Not archived, kept in the local queue (%1 waiting)").arg(report.waiting), error);
 }
 
 void WindowArchive::reportDamage(const QString& error)

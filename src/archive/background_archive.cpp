@@ -133,11 +133,9 @@ public:
         const StoreOutcome& stored = outcome.stored;
         if (stored.error) {
             drop(stored.error);
-            report.error = archiveErrorText(stored.error, choice_.location);
-            report.failure = stored.error.failure;
+            report.error = stored.error;
             report.queued = entry.path.has_value();
-            if (!entry.path)
-                report.error += QStringLiteral("\nIt could not be kept in the local queue either: ") + entry.error;
+            report.queueError = entry.error;
             report.waiting = int(queuedUploadsFor(queueFolder_, choice_.location).size());
             answerTo(reply, take, report);
             return;

@@ -38,10 +38,10 @@ struct ArchiveReport {
     bool checked = false;   // a reference gave PASS/FAIL verdicts
     int tests = 0;
     zepa::Sha256Digest contentHash{};
-    QString error;   // why not, in plain words
-    ArchiveFailure failure = ArchiveFailure::None;
+    ArchiveError error;    // why not
     int waiting = 0;       // uploads left in the local queue
     bool queued = false;   // not stored, but kept in the local queue until it is
+    QString queueError;    // why it could not be kept there either
 };
 
 // A serial stored for one test, and where else it is used.

@@ -262,7 +262,7 @@ TEST_F(PostgresArchive, AnUploadCutOffByTheServerStoppingWaitsInTheQueueAndGoesI
     ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 20000));
     const ArchiveReport report = reports.front();
     EXPECT_FALSE(report.stored);
-    EXPECT_EQ(report.failure, ArchiveFailure::ServerUnreachable) << report.error.toStdString();
+    EXPECT_EQ(report.error.failure, ArchiveFailure::ServerUnreachable) << report.error.detail.toStdString();
     EXPECT_EQ(report.waiting, 1);
     EXPECT_EQ(queuedUploadsFor(queue, location).size(), 1);
 

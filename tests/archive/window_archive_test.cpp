@@ -193,6 +193,26 @@ TEST_F(WindowArchiveTest, AnUploadThatCannotBeArchivedWaitsAndGoesInAtTheNextSta
     EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT lot, test_count FROM uploads")), "L|5");
 }
 
+// Neither the archive nor the local queue can take an upload: the status bar
+// names the archive's failure, and its tip the queue's too.
+TEST_F(WindowArchiveTest, AnUploadTheQueueCannotKeepEitherSaysBothWhys)
+{
+    writeFile(archive, "not an archive");
+    // A file where the queue's folder would be.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("data/zepak"))));
+    writeFile(dir.filePath(QStringLiteral("data/zepak/archive-queue")), "in the way");
+    CZepaDlg window;
+    window.windowArchive().archiveUpload(variantSet(5, 4), ReferenceChoice(), QStringLiteral("/dev/ttyUSB0"));
+    ASSERT_TRUE(waitForSummary(window, QStringLiteral("Not archived, kept in the local queue (0 waiting): ")))
+        << summaryText(window).toStdString();
+    EXPECT_NE(summaryText(window).indexOf(QStringLiteral("is not a results archive")), -1)
+        << summaryText(window).toStdString();
+    const QString details = window.findChild<QLabel*>(QStringLiteral("archiveSummary"))->toolTip();
+    EXPECT_NE(details.indexOf(QStringLiteral("is not a results archive")), -1) << details.toStdString();
+    EXPECT_NE(details.indexOf(QStringLiteral("\nIt could not be kept in the local queue either: The local queue ")), -1)
+        << details.toStdString();
+}
+
 // An upload the archive could not take waits in the local queue: the status
 // bar and the question before it goes say so, and once the queue has stored
 // it the window knows it is archived and asks nothing.
