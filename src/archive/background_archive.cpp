@@ -196,8 +196,8 @@ public:
         if (ResultsArchive* archive = openForWriting(error))
             error = storeOne(*archive, serial, stored);
         if (error) {
-            stored.error = archiveErrorText(error, choice_.location)
-                           + QStringLiteral("\nIt could not be kept in the local queue either: ") + queueError;
+            stored.error = error;
+            stored.queueError = queueError;
             drop(error);
         }
         answer([owner = owner_, stored = std::move(stored)] { emit owner->serialStored(stored); });
@@ -280,8 +280,7 @@ private:
                 // Stored, or refused for good (no such upload or test): out of the queue.
                 if (!error || error.failure == ArchiveFailure::NotFound) {
                     removeQueuedUpload(entry.path);
-                    if (error)
-                        stored.error = archiveErrorText(error, choice_.location);
+                    stored.error = error;
                     error = {};
                     answer([owner = owner_, stored = std::move(stored)] { emit owner->serialStored(stored); });
                     continue;
@@ -290,7 +289,7 @@ private:
             }
             ++waiting;
             if (entry.path == typed) {
-                stored.error = archiveErrorText(error, choice_.location);
+                stored.error = error;
                 stored.waiting = true;
                 answer([owner = owner_, stored = std::move(stored)] { emit owner->serialStored(stored); });
             }

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -49,9 +50,10 @@ struct SerialStored {
     std::int64_t uploadId = 0;
     int slot = 0;
     QString serial;
-    std::vector<SerialUse> use;   // every lot whose tests carry it, this one included
-    QString error;                // when it could not be stored
-    bool waiting = false;         // not stored yet but kept in the local queue (`error` says why)
+    std::vector<SerialUse> use;          // every lot whose tests carry it, this one included
+    ArchiveError error;                  // when it could not be stored
+    bool waiting = false;                // not stored yet but kept in the local queue (`error` says why)
+    std::optional<QString> queueError;   // why it could not be kept in the local queue either
 };
 
 // How long going away waits for the archive's threads (the program ends within 2 s).

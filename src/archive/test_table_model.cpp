@@ -175,6 +175,9 @@ void TestTableModel::takeSerial(const SerialStored& stored)
         if (row.test.serial != stored.serial)
             return;   // typed over again meanwhile: the later answer counts
         const QString test = testName(stored.slot);
+        QString error = archiveErrorText(stored.error, archive_.choice().location);
+        if (stored.queueError)
+            error += QStringLiteral("\nIt could not be kept in the local queue either: ") + *stored.queueError;
         row.waiting = stored.waiting;
         if (stored.waiting) {
             // Kept: it stays in the cell and goes in once the archive answers.
@@ -182,15 +185,15 @@ void TestTableModel::takeSerial(const SerialStored& stored)
             row.warning = false;
             emit serialNote(QStringLiteral("The serial of %1 waits in the local queue until the archive can be "
                                            "written: %2")
-                                .arg(test, stored.error),
+                                .arg(test, error),
                             true);
-        } else if (!stored.error.isEmpty()) {
+        } else if (stored.error) {
             const auto before = stored_.find(stored.slot);
             if (before != stored_.end())
                 row.test.serial = before->second;
             row.note.clear();
             row.warning = false;
-            emit serialNote(QStringLiteral("The serial of %1 was not stored: %2").arg(test, stored.error), true);
+            emit serialNote(QStringLiteral("The serial of %1 was not stored: %2").arg(test, error), true);
         } else {
             QStringList otherLots;
             int inThisLot = 0;

@@ -213,6 +213,35 @@ TEST_F(WindowArchiveTest, AnUploadTheQueueCannotKeepEitherSaysBothWhys)
         << details.toStdString();
 }
 
+// A serial given for an upload that another program took away is not stored,
+// and the archive window says why.
+TEST_F(WindowArchiveTest, ASerialForAnUploadTakenAwaySaysItWasNotStored)
+{
+    {
+        auto writer = openForWriting(archive);
+        ASSERT_TRUE(writer);
+        ASSERT_FALSE(writer->store(identityFor("A"), contentOf(variantSet(3, 1), std::nullopt)).error);
+    }
+    CZepaDlg window;
+    window.windowArchive().showArchiveWindow();
+    auto* archiveWindow = window.findChild<ArchiveWindow*>();
+    ASSERT_TRUE(archiveWindow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return archiveWindow->testModel().rowCount() == 3; }, 20000));
+    ASSERT_EQ(sqlite3(archive, QStringLiteral("PRAGMA foreign_keys = ON; DELETE FROM uploads; SELECT changes();")),
+              "1");
+    QAbstractItemModel& tests = *archiveWindow->testView().model();
+    ASSERT_TRUE(tests.setData(tests.index(0, TestTableModel::Serial), QStringLiteral("SN9")));
+    const auto* status = archiveWindow->findChild<QLabel*>(QStringLiteral("archiveStatus"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return status->text().startsWith(QStringLiteral(
+                "Warning: The serial of test 001 was not stored: There is no such upload in the archive "));
+        },
+        20000))
+        << status->text().toStdString();
+    EXPECT_EQ(tests.index(0, TestTableModel::Serial).data().toString(), QString());
+}
+
 // An upload the archive could not take waits in the local queue: the status
 // bar and the question before it goes say so, and once the queue has stored
 // it the window knows it is archived and asks nothing.
