@@ -8,45 +8,34 @@
 #include <QDateTime>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QThread>
 
 #include <memory>
 
-LotReportCommand::LotReportCommand(BackgroundArchive& archive, QObject* parent) : QObject(parent), archive_(archive)
-{
-    connect(&archive_, &BackgroundArchive::testsRead, this, &LotReportCommand::takeTests);
-}
+LotReportCommand::LotReportCommand(BackgroundArchive& archive, QObject* parent) : QObject(parent), archive_(archive) {}
 
 void LotReportCommand::request(QWidget* dialogParent, const QString& lot, bool preview)
 {
     dialogParent_ = dialogParent;
-    lot_ = lot;
     preview_ = preview;
-    ticket_ = archive_.newTicket();
+    delete asker_;
+    asker_ = new QObject(this);
     TestSelection selection;
     selection.lot = lot.toStdString();
-    archive_.requestTests(ticket_, selection);
-}
-
-void LotReportCommand::takeTests(const ArchiveTests& tests)
-{
-    if (tests.ticket != ticket_ || ticket_ == 0)
-        return;
-    ticket_ = 0;
-    if (!tests.error.isEmpty()) {
-        UserPrompts::current().message(dialogParent_, tests.error);
-        return;
-    }
-    // A lot of ten thousand tests takes longer than a frame to inspect again.
-    auto report = std::make_shared<zepa::LotReport>();
-    QThread* worker = QThread::create([report, lot = lot_.toStdString(), stored = tests.tests]() mutable {
-        *report = lotReportOf(std::move(lot), std::move(stored), QDateTime::currentSecsSinceEpoch());
-    });
-    connect(worker, &QThread::finished, this, [this, report, worker] {
-        worker->deleteLater();
-        present(*report);
-    });
-    worker->start();
+    // A lot of ten thousand tests takes longer than a frame to inspect again:
+    // it is made where it is read.
+    archive_.ask(
+        asker_,
+        [selection](ResultsArchive& archive) {
+            LotReportReading reading = readLotReport(archive, selection, QDateTime::currentSecsSinceEpoch());
+            return ArchiveAnswer<zepa::LotReport>{reading.error, std::move(reading.report)};
+        },
+        [this](const ArchiveAnswer<zepa::LotReport>& report) {
+            if (report.error)
+                UserPrompts::current().message(dialogParent_,
+                                               archiveErrorText(report.error, archive_.choice().location));
+            else
+                present(report.value);
+        });
 }
 
 void LotReportCommand::present(const zepa::LotReport& report)

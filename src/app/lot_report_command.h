@@ -1,8 +1,7 @@
 #pragma once
-// The archive window's lot report: the lot's tests read on the archive's
-// thread, made into the report on a helper thread, then printed through the
-// print dialog or shown in the print preview first. The window never waits
-// for the database.
+// The archive window's lot report: the lot's tests read and made into the
+// report on the archive's thread, then printed through the print dialog or
+// shown in the print preview first. The window never waits for the database.
 
 #include "archive/background_archive.h"
 
@@ -28,12 +27,11 @@ signals:
     void reportReady();
 
 private:
-    void takeTests(const ArchiveTests& tests);
     void present(const zepa::LotReport& report);
 
     BackgroundArchive& archive_;
     QPointer<QWidget> dialogParent_;
-    QString lot_;
     bool preview_ = false;
-    int ticket_ = 0;
+    // Asks for the report requested last; an earlier one's answer goes with its asker.
+    QObject* asker_ = nullptr;
 };

@@ -75,7 +75,6 @@ WindowArchive::WindowArchive(QDialog& window, QStatusBar& statusBar, const std::
     connect(retry_, &QTimer::timeout, &archive_, &BackgroundArchive::drainQueue);
 
     setStationIdentity(identity_);
-    connect(&archive_, &BackgroundArchive::uploadArchived, this, &WindowArchive::report);
     connect(&archive_, &BackgroundArchive::queueDrained, this, &WindowArchive::reportDrain);
     connect(&archive_, &BackgroundArchive::archiveDamaged, this, &WindowArchive::reportDamage);
     // A waiting upload that goes in later is kept as one stored at once.
@@ -166,7 +165,7 @@ void WindowArchive::archiveUpload(const zepa::ResultSet& set, const zepa::Refere
     upload.identity.reference = zepa::archivedReferenceOf(reference);
     upload.set = set;
     say(QStringLiteral("Archiving..."));
-    archive_.archive(upload);
+    archive_.archive(this, upload, [this](const ArchiveReport& archived) { report(archived); });
 }
 
 bool WindowArchive::isArchived(const zepa::ResultSet& set) const
@@ -187,10 +186,13 @@ void WindowArchive::report(const ArchiveReport& report)
     if (report.queued)
         emit uploadQueued(report.contentHash);
     retryLater(report.waiting);
-    if (report.failure == ArchiveFailure::ServerUnreachable)
-        sayUnreachable(report.waiting, report.error);
+    QString error = archiveErrorText(report.error, archive_.choice().location);
+    if (!report.queued)
+        error += QStringLiteral("\nIt could not be kept in the local queue either: ") + report.queueError;
+    if (report.error.failure == ArchiveFailure::ServerUnreachable)
+        sayUnreachable(report.waiting, error);
     else
-        say(QStringLiteral("Not archived, kept in the local queue (%1 waiting)").arg(report.waiting), report.error);
+        say(QStringLiteral("Not archived, kept in the local queue (%1 waiting)").arg(report.waiting), error);
 }
 
 void WindowArchive::reportDamage(const QString& error)

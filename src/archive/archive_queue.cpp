@@ -96,10 +96,14 @@ QStringList queuedUploadsFor(const QString& folder, const QString& location)
     return entries;
 }
 
+zepa::UploadContent queuedUploadContent(const zepa::QueuedUpload& upload)
+{
+    return zepa::contentOf(upload.set, zepa::wiringReferenceOf(upload.identity.reference));
+}
+
 StoreOutcome storeQueuedUpload(ResultsArchive& archive, const zepa::QueuedUpload& upload)
 {
-    const std::optional<zepa::WiringReference> reference = zepa::wiringReferenceOf(upload.identity.reference);
-    return archive.store(upload.identity, zepa::contentOf(upload.set, reference));
+    return archive.store(upload.identity, queuedUploadContent(upload));
 }
 
 DrainOutcome drainArchiveQueue(ResultsArchive& archive, const QString& folder,
@@ -158,4 +162,28 @@ std::vector<QueuedSerialEntry> queuedSerialsFor(const QString& folder, const QSt
             entries.push_back({info.filePath(), std::move(*serial)});
     }
     return entries;
+}
+
+QueueFirstEntry queueFirst(const QString& folder, const zepa::QueuedUpload& upload)
+{
+    QueueFirstEntry entry;
+    entry.path = enqueueUpload(folder, upload, entry.error);
+    return entry;
+}
+
+QueueFirstOutcome storeQueueFirst(ResultsArchive& archive, const zepa::UploadIdentity& identity,
+                                  const zepa::UploadContent& content, const QueueFirstEntry& entry,
+                                  const QString& folder, bool drain,
+                                  const std::function<bool(const QString& entryName)>& leave)
+{
+    QueueFirstOutcome outcome;
+    outcome.stored = archive.store(identity, content);
+    if (outcome.stored.error)
+        return outcome;
+    if (entry.path)
+        removeQueuedUpload(*entry.path);
+    // Uploads that waited for this archive go in after it.
+    if (drain)
+        outcome.drained = drainArchiveQueue(archive, folder, leave);
+    return outcome;
 }

@@ -3,6 +3,7 @@
 
 #include "archive/archive_date_box.h"
 #include "archive/archive_environment.h"
+#include "archive/result_file_import.h"
 
 #include "archive/serial_delegate.h"
 #include "archive/test_table_model.h"
@@ -171,16 +172,6 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
 
     connect(model_, &UploadTableModel::pageArrived, this, &ArchiveWindow::showStatus);
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &ArchiveWindow::rememberCurrent);
-    connect(&archive_, &BackgroundArchive::uploadRead, this, &ArchiveWindow::takeUpload);
-    // The import's outcome stays beside the count that the refresh brings.
-    connect(&archive_, &BackgroundArchive::filesImported, this,
-            [this](int imported, int already, const QString& error) {
-                importOutcome_ = QStringLiteral("Imported %1, already archived %2.").arg(imported).arg(already);
-                if (!error.isEmpty())
-                    importOutcome_ += QLatin1Char(' ') + error;
-                status_->setText(importOutcome_);
-                model_->refresh();
-            });
 }
 
 QGridLayout* ArchiveWindow::buildFilters()
@@ -316,19 +307,20 @@ void ArchiveWindow::openCurrent()
     const QModelIndex current = view_->currentIndex();
     if (!current.isValid())
         return;
-    opening_ = model_->upload(current.row()).id;
-    archive_.requestUpload(opening_);
+    delete opener_;
+    opener_ = new QObject(this);
+    archive_.ask(
+        opener_, [id = model_->upload(current.row()).id](ResultsArchive& archive) { return archive.upload(id); },
+        [this](const ArchiveAnswer<ArchivedUpload>& upload) { takeUpload(upload); });
 }
 
-void ArchiveWindow::takeUpload(const ArchivedUpload& upload, const QString& error)
+void ArchiveWindow::takeUpload(const ArchiveAnswer<ArchivedUpload>& answer)
 {
-    if (opening_ == 0)
-        return;
-    opening_ = 0;
-    if (!error.isEmpty()) {
-        status_->setText(error);
+    if (answer.error) {
+        status_->setText(archiveErrorText(answer.error, archive_.choice().location));
         return;
     }
+    const ArchivedUpload& upload = answer.value;
     const QString lot = upload.summary.lot.isEmpty() ? QString() : QStringLiteral(", lot ") + upload.summary.lot;
     emit openUpload(upload.set, QStringLiteral("Archived upload %1%2").arg(upload.summary.id).arg(lot),
                     upload.summary.reference);
@@ -389,7 +381,22 @@ void ArchiveWindow::importFiles(const QStringList& paths)
     identity.programVersion = archivingProgramVersion();
     importOutcome_.clear();
     status_->setText(QStringLiteral("Importing..."));
-    archive_.importFiles(paths, identity);
+    archive_.ask(
+        this, [paths, identity](ResultsArchive& archive) { return importResultFiles(archive, paths, identity); },
+        [this](const ArchiveAnswer<FilesImported>& answer) {
+            // The import's outcome stays beside the count that the refresh brings.
+            const FilesImported& files = answer.value;
+            importOutcome_ = QStringLiteral("Imported %1, already archived %2.").arg(files.imported).arg(files.already);
+            if (answer.error)
+                importOutcome_ += QLatin1Char(' ') + archiveErrorText(answer.error, archive_.choice().location);
+            else if (!files.unreadableFile.isEmpty())
+                importOutcome_ +=
+                    QLatin1Char(' ')
+                    + QStringLiteral("%1 is not a result file that can be read.").arg(files.unreadableFile);
+            status_->setText(importOutcome_);
+            model_->refresh();
+        },
+        ArchiveAccess::Write);
 }
 
 void ArchiveWindow::dragEnterEvent(QDragEnterEvent* event)

@@ -67,7 +67,7 @@ private:
     void chooseFilesToImport();
     void showStatus(const QString& error);
     void rememberCurrent();
-    void takeUpload(const ArchivedUpload& upload, const QString& error);
+    void takeUpload(const ArchiveAnswer<ArchivedUpload>& upload);
     void showTestsOfCurrent();
     void requestLotReport(bool preview);
 
@@ -91,6 +91,6 @@ private:
     QTimer* filterDelay_ = nullptr;
     QTimer* autoRefresh_ = nullptr;
     std::int64_t keepCurrent_ = 0;   // the upload to keep current across a refresh
-    std::int64_t opening_ = 0;       // the upload asked for, 0 when none
+    QObject* opener_ = nullptr;      // asks for the upload to open; the one asked for last is opened
     bool shownOnce_ = false;
 };

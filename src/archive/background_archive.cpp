@@ -2,35 +2,35 @@
 
 #include "archive/archive_location.h"
 #include "archive/archive_queue.h"
-#include "files/file_system_path.h"
-#include "files/result_file.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QSemaphore>
 
 #include <atomic>
-#include <condition_variable>
+#include <map>
 #include <mutex>
 
 // What the owner shares with its two threads, which may outlive it (a thread
-// still stuck when the owner goes ends by itself): answers reach the owner
-// only while it is there, and work reaches the worker only while it is there.
+// still stuck when the owner goes ends by itself): answers reach the owner and
+// the askers only while the owner is there (each through a hand-over that
+// drops them once its receiver is gone), and work reaches the worker only
+// while it is there.
 struct ArchiveLink {
+    ThreadHandOver::Port answers;            // to the owner's thread
+    ThreadHandOver::Port worker;             // to the archive's thread
+    ArchiveWorker* workerObject = nullptr;   // set before the thread starts, only for the work posted to it
+    std::atomic<bool> closing{false};        // the owner is going: nothing is read or answered any more
     std::mutex mutex;
-    ThreadHandOver* answers = nullptr;   // the owner's; null once it is going
-    ArchiveWorker* worker = nullptr;     // null once it is gone
-    std::atomic<bool> closing{false};    // the owner is going: nothing is read any more
     // Queue entries handed to the archive's thread and not yet taken up there,
     // by file name: a drain leaves them to their own hand-over.
     std::map<QString, int> handedOver;
 
-    void answer(std::function<void()> emitIt)
+    void answer(std::function<void()> emitIt) { answers.post(std::move(emitIt)); }
+    void toWorker(std::function<void(ArchiveWorker&)> work)
     {
-        std::lock_guard lock(mutex);
-        if (answers)
-            answers->post(std::move(emitIt));
+        worker.post([worker = workerObject, work = std::move(work)] { work(*worker); });
     }
-    void toWorker(std::function<void(ArchiveWorker&)> work);
     void hold(const QString& entryName)
     {
         std::lock_guard lock(mutex);
@@ -49,6 +49,33 @@ struct ArchiveLink {
     }
 };
 
+namespace {
+
+// A missing archive, read: it holds nothing, and reading it makes nothing.
+class NothingArchived final : public ResultsArchive {
+public:
+    explicit NothingArchived(QString location) : location_(std::move(location)) {}
+    QString location() const override { return location_; }
+    StoreOutcome store(const zepa::UploadIdentity&, const zepa::UploadContent&) override
+    {
+        return {{ArchiveFailure::Failed, {}}};
+    }
+    ArchiveAnswer<std::vector<UploadSummary>> uploads(const UploadFilter&, int, int) override { return {}; }
+    ArchiveAnswer<int> uploadCount(const UploadFilter&) override { return {}; }
+    ArchiveAnswer<ArchivedUpload> upload(std::int64_t) override { return {{ArchiveFailure::NotFound, {}}}; }
+    ArchiveError setSerials(std::int64_t, const std::vector<SlotSerial>&) override
+    {
+        return {ArchiveFailure::NotFound, {}};
+    }
+    ArchiveAnswer<std::vector<StoredTest>> tests(const TestSelection&) override { return {}; }
+    ArchiveAnswer<std::vector<SerialUse>> serialUse(const QString&) override { return {}; }
+
+private:
+    QString location_;
+};
+
+}   // namespace
+
 // Lives on the archive's thread; everything it touches is its own. Its answers
 // go back through the owner's hand-over and are emitted on the owner's thread.
 class ArchiveWorker : public ThreadHandOver {
@@ -57,20 +84,36 @@ public:
                   QString queueFolder)
         : owner_(&owner), link_(std::move(link)), choice_(std::move(choice)), queueFolder_(std::move(queueFolder))
     {
-        link_->worker = this;
+        link_->worker = port();
+        link_->workerObject = this;
     }
-    ~ArchiveWorker() override
+
+    // Runs `question` with the archive opened for `access`; a failure is noted
+    // as any use's is.
+    BackgroundArchive::Asked ask(ArchiveAccess access, const BackgroundArchive::ErasedQuestion& question)
     {
-        std::lock_guard lock(link_->mutex);
-        link_->worker = nullptr;
+        ArchiveError error;
+        ResultsArchive* archive = access == ArchiveAccess::Write ? openForWriting(error) : open(error, access);
+        NothingArchived nothing(choice_.location);
+        if (!archive && !error) {
+            if (access == ArchiveAccess::Write)
+                error = {ArchiveFailure::Failed, {}};
+            else
+                archive = &nothing;
+        }
+        BackgroundArchive::Asked asked = question(archive, error);
+        if (asked.error)
+            drop(asked.error);
+        return asked;
     }
 
     // `entry` is the upload's queue entry, written before it was handed over
-    // (nullopt: it could not be, `queueError` says why).
-    void archive(const zepa::QueuedUpload& upload, const std::optional<QString>& entry, const QString& queueError)
+    // (no path: it could not be, its error says why).
+    void archive(const zepa::QueuedUpload& upload, const QueueFirstEntry& entry, const ThreadHandOver::Port& reply,
+                 const std::function<void(const ArchiveReport&)>& take)
     {
-        if (entry)
-            link_->release(QFileInfo(*entry).fileName());
+        if (entry.path)
+            link_->release(QFileInfo(*entry.path).fileName());
         ArchiveReport report;
         report.lot = QString::fromStdString(upload.identity.lot);
         const std::optional<zepa::WiringReference> reference = zepa::wiringReferenceOf(upload.identity.reference);
@@ -80,34 +123,33 @@ public:
         report.tests = int(content.tests.size());
         report.contentHash = content.contentHash;
 
-        StoreOutcome stored;
-        if (ResultsArchive* archive = openForWriting(stored.error))
-            stored = archive->store(upload.identity, content);
+        // Going away: what waits stays in the queue for the next start.
+        const bool drain = !link_->closing;
+        QueueFirstOutcome outcome;
+        if (ResultsArchive* archive = openForWriting(outcome.stored.error))
+            outcome = storeQueueFirst(*archive, upload.identity, content, entry, queueFolder_, drain,
+                                      [link = link_.get()](const QString& name) { return link->isHeld(name); });
+        const StoreOutcome& stored = outcome.stored;
         if (stored.error) {
             drop(stored.error);
-            report.error = archiveErrorText(stored.error, choice_.location);
-            report.failure = stored.error.failure;
-            report.queued = entry.has_value();
-            if (!entry)
-                report.error += QStringLiteral("\nIt could not be kept in the local queue either: ") + queueError;
+            report.error = stored.error;
+            report.queued = entry.path.has_value();
+            report.queueError = entry.error;
             report.waiting = int(queuedUploadsFor(queueFolder_, choice_.location).size());
-            answer([owner = owner_, report] { emit owner->uploadArchived(report); });
+            answerTo(reply, take, report);
             return;
         }
-        if (entry)
-            removeQueuedUpload(*entry);
         report.stored = true;
         report.alreadyArchived = stored.alreadyArchived;
         report.id = stored.id;
-        // Going away: what waits stays in the queue for the next start.
-        if (!link_->closing) {
-            const DrainOutcome drained = drainUploads(*archive_);
-            report.waiting = drained.waiting;
-            if (drained.error)
-                drop(drained.error);
+        if (drain) {
+            tellStored(outcome.drained);
+            report.waiting = outcome.drained.waiting;
+            if (outcome.drained.error)
+                drop(outcome.drained.error);
             drainSerials();
         }
-        answer([owner = owner_, report] { emit owner->uploadArchived(report); });
+        answerTo(reply, take, report);
     }
 
     void drain()
@@ -138,107 +180,6 @@ public:
         drainSerials();
     }
 
-    void importFiles(const QStringList& paths, zepa::UploadIdentity identity)
-    {
-        int imported = 0;
-        int already = 0;
-        QString error;
-        ArchiveError openError;
-        ResultsArchive* archive = openForWriting(openError);
-        if (!archive) {
-            drop(openError);
-            answer([owner = owner_, text = archiveErrorText(openError, choice_.location)] {
-                emit owner->filesImported(0, 0, text);
-            });
-            return;
-        }
-        for (const QString& path : paths) {
-            zepa::ResultSet set{};
-            if (zepa::readResultFile(toFileSystemPath(QFileInfo(path).absoluteFilePath()), set)
-                != zepa::ReadOutcome::Opened) {
-                error = QStringLiteral("%1 is not a result file that can be read.").arg(QFileInfo(path).fileName());
-                continue;
-            }
-            identity.source = QFileInfo(path).absoluteFilePath().toStdString();
-            const StoreOutcome stored = archive->store(identity, zepa::contentOf(set, std::nullopt));
-            if (stored.error) {
-                error = archiveErrorText(stored.error, choice_.location);
-                drop(stored.error);
-                break;
-            }
-            ++(stored.alreadyArchived ? already : imported);
-        }
-        answer([owner = owner_, imported, already, error] { emit owner->filesImported(imported, already, error); });
-    }
-
-    void page(int ticket, const UploadFilter& filter, int offset, int limit, bool withTotal)
-    {
-        if (link_->closing)
-            return;
-        ArchivePage page;
-        page.ticket = ticket;
-        page.offset = offset;
-        ArchiveError error;
-        ResultsArchive* archive = open(error, ArchiveAccess::Read);
-        if (archive) {
-            ArchiveAnswer<std::vector<UploadSummary>> answer = archive->uploads(filter, offset, limit);
-            error = answer.error;
-            page.uploads = std::move(answer.value);
-            if (!error && withTotal) {
-                const ArchiveAnswer<int> count = archive->uploadCount(filter);
-                error = count.error;
-                page.total = count.value;
-            }
-        } else if (!error && withTotal) {
-            page.total = 0;   // nothing archived yet
-        }
-        if (error) {
-            page.error = archiveErrorText(error, choice_.location);
-            drop(error);
-        }
-        answer([owner = owner_, page = std::move(page)] { emit owner->pageReady(page); });
-    }
-
-    void readUpload(std::int64_t id)
-    {
-        if (link_->closing)
-            return;
-        ArchiveError error;
-        ArchiveAnswer<ArchivedUpload> answer;
-        if (ResultsArchive* archive = open(error, ArchiveAccess::Read))
-            answer = archive->upload(id);
-        else
-            answer.error = error ? error : ArchiveError{ArchiveFailure::NotFound, {}};
-        noteDamage(answer.error);
-        const QString text = answer.error ? archiveErrorText(answer.error, choice_.location) : QString();
-        this->answer(
-            [owner = owner_, upload = std::move(answer.value), text] { emit owner->uploadRead(upload, text); });
-    }
-
-    void readTests(int ticket, const TestSelection& selection)
-    {
-        if (link_->closing)
-            return;
-        ArchiveTests answer;
-        answer.ticket = ticket;
-        ArchiveError error;
-        if (ResultsArchive* archive = open(error, ArchiveAccess::Read)) {
-            ArchiveAnswer<std::vector<StoredTest>> tests = archive->tests(selection);
-            error = tests.error;
-            answer.tests = std::move(tests.value);
-        }
-        if (error) {
-            answer.error = archiveErrorText(error, choice_.location);
-            drop(error);
-        }
-        // What was typed and waits in the queue is what the tests will carry.
-        if (selection.uploadId)
-            for (const QueuedSerialEntry& entry : queuedSerialsFor(queueFolder_, choice_.location))
-                if (entry.serial.uploadId == *selection.uploadId)
-                    answer.waitingSerials[entry.serial.slot] = archiveNameText(entry.serial.serial);
-        this->answer([owner = owner_, answer = std::move(answer)] { emit owner->testsRead(answer); });
-    }
-
     // `entry` is the serial's queue entry, written before it was handed over;
     // it is stored with every serial typed before it, in their order.
     void storeSerial(const zepa::QueuedSerial& serial, const std::optional<QString>& entry, const QString& queueError)
@@ -254,8 +195,8 @@ public:
         if (ResultsArchive* archive = openForWriting(error))
             error = storeOne(*archive, serial, stored);
         if (error) {
-            stored.error = archiveErrorText(error, choice_.location)
-                           + QStringLiteral("\nIt could not be kept in the local queue either: ") + queueError;
+            stored.error = error;
+            stored.queueError = queueError;
             drop(error);
         }
         answer([owner = owner_, stored = std::move(stored)] { emit owner->serialStored(stored); });
@@ -277,6 +218,20 @@ public:
 
 private:
     void answer(std::function<void()> emitIt) { link_->answer(std::move(emitIt)); }
+    // The report of one upload, to the one who handed it over.
+    void answerTo(const ThreadHandOver::Port& reply, const std::function<void(const ArchiveReport&)>& take,
+                  const ArchiveReport& report)
+    {
+        reply.post([link = link_, take, report] {
+            if (!link->closing)
+                take(report);
+        });
+    }
+    void tellStored(const DrainOutcome& drained)
+    {
+        for (const zepa::Sha256Digest& content : drained.storedContent)
+            answer([owner = owner_, content] { emit owner->queuedUploadStored(content); });
+    }
     void answerSerialsWaiting(int waiting)
     {
         if (waiting > 0)
@@ -288,8 +243,7 @@ private:
     {
         DrainOutcome drained = drainArchiveQueue(
             archive, queueFolder_, [link = link_.get()](const QString& name) { return link->isHeld(name); });
-        for (const zepa::Sha256Digest& content : drained.storedContent)
-            answer([owner = owner_, content] { emit owner->queuedUploadStored(content); });
+        tellStored(drained);
         return drained;
     }
 
@@ -326,8 +280,7 @@ private:
                 if (!error || error.failure == ArchiveFailure::NotFound
                     || error.failure == ArchiveFailure::RefusedName) {
                     removeQueuedUpload(entry.path);
-                    if (error)
-                        stored.error = archiveErrorText(error, choice_.location);
+                    stored.error = error;
                     error = {};
                     answer([owner = owner_, stored = std::move(stored)] { emit owner->serialStored(stored); });
                     continue;
@@ -336,7 +289,7 @@ private:
             }
             ++waiting;
             if (entry.path == typed) {
-                stored.error = archiveErrorText(error, choice_.location);
+                stored.error = error;
                 stored.waiting = true;
                 answer([owner = owner_, stored = std::move(stored)] { emit owner->serialStored(stored); });
             }
@@ -403,28 +356,24 @@ private:
     ArchiveError damage_;    // why it is damaged, once found so
 };
 
-void ArchiveLink::toWorker(std::function<void(ArchiveWorker&)> work)
-{
-    std::lock_guard lock(mutex);
-    if (worker)
-        worker->post([worker = worker, work = std::move(work)] { work(*worker); });
-}
-
 BackgroundArchive::BackgroundArchive(const ArchiveChoice& choice, const QString& queueFolder, QObject* parent)
     : QObject(parent), choice_(choice), queueFolder_(queueFolder), link_(std::make_shared<ArchiveLink>())
 {
-    link_->answers = &answers_;
+    link_->answers = answers_.port();
     thread_ = new QThread;
     thread_->setObjectName(QStringLiteral("archive"));
-    worker_ = new ArchiveWorker(*this, link_, choice, queueFolder);
-    worker_->moveToThread(thread_);
+    auto* worker = new ArchiveWorker(*this, link_, choice, queueFolder);
+    worker->moveToThread(thread_);
+    unstarted_ = {worker};
     queueThread_ = new QThread;
     queueThread_->setObjectName(QStringLiteral("archive queue"));
-    queueWriter_ = new ThreadHandOver;
-    queueWriter_->moveToThread(queueThread_);
+    auto* queueWriter = new ThreadHandOver;
+    queueWriter_ = queueWriter->port();
+    queueWriter->moveToThread(queueThread_);
+    unstarted_.push_back(queueWriter);
     // The worker, and the connection it holds, end on the archive's thread; a
     // thread left to end by itself goes once it has.
-    for (auto [thread, object] : {std::pair<QThread*, QObject*>{thread_, worker_}, {queueThread_, queueWriter_}}) {
+    for (auto [thread, object] : {std::pair<QThread*, QObject*>{thread_, worker}, {queueThread_, queueWriter}}) {
         connect(thread, &QThread::finished, object, &QObject::deleteLater);
         connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     }
@@ -437,6 +386,7 @@ void BackgroundArchive::start()
     if (started_)
         return;
     started_ = true;
+    unstarted_.clear();
     thread_->start();
     queueThread_->start();
 }
@@ -454,16 +404,11 @@ bool archiveThreadsLeftRunning()
 
 BackgroundArchive::~BackgroundArchive()
 {
-    // No answer comes here any more, and nothing more is read.
-    {
-        std::lock_guard lock(link_->mutex);
-        link_->answers = nullptr;
-    }
+    // No answer comes here or to an asker any more, and nothing more is read.
     link_->closing = true;
     if (!started_) {
         // Never asked anything: no thread ran, nothing was handed over.
-        delete worker_;
-        delete queueWriter_;
+        qDeleteAll(unstarted_);
         delete thread_;
         delete queueThread_;
         return;
@@ -471,7 +416,7 @@ BackgroundArchive::~BackgroundArchive()
     // Each thread ends behind the work handed to it: the queue's first, so that
     // all it hands on is there before the archive's thread is told to end.
     const QDeadlineTimer deadline(kArchiveCloseWaitMs);
-    queueWriter_->post([] { QThread::currentThread()->quit(); });
+    queueWriter_.post([] { QThread::currentThread()->quit(); });
     const bool queueEnded = queueThread_->wait(deadline);
     link_->toWorker([](ArchiveWorker&) { QThread::currentThread()->quit(); });
     const bool archiveEnded = thread_->wait(deadline);
@@ -488,23 +433,37 @@ BackgroundArchive::~BackgroundArchive()
 void BackgroundArchive::handOver(std::function<void(ArchiveWorker&)> work)
 {
     start();
-    queueWriter_->post([link = link_, work = std::move(work)]() mutable { link->toWorker(std::move(work)); });
+    queueWriter_.post([link = link_, work = std::move(work)]() mutable { link->toWorker(std::move(work)); });
 }
 
-void BackgroundArchive::archive(zepa::QueuedUpload upload)
+void BackgroundArchive::handOverQuestion(QObject* asker, ArchiveAccess access, ErasedQuestion question)
+{
+    handOver(
+        [link = link_, reply = oneAnswerTo(*asker), access, question = std::move(question)](ArchiveWorker& worker) {
+            if (link->closing)
+                return;
+            reply.post([link, deliver = worker.ask(access, question).deliver] {
+                if (!link->closing)
+                    deliver();
+            });
+        });
+}
+
+void BackgroundArchive::archive(QObject* asker, zepa::QueuedUpload upload,
+                                std::function<void(const ArchiveReport&)> take)
 {
     upload.archive = choice_.location.toStdString();
     start();
     // Written into the queue before the archive's thread has it.
-    queueWriter_->post([link = link_, folder = queueFolder_, upload = std::move(upload)] {
+    queueWriter_.post([link = link_, folder = queueFolder_, upload = std::move(upload), reply = oneAnswerTo(*asker),
+                       take = std::move(take)] {
         const QString name = QString::fromStdString(zepa::queueEntryName(upload));
         link->hold(name);
-        QString queueError;
-        std::optional<QString> entry = enqueueUpload(folder, upload, queueError);
-        if (!entry)
+        QueueFirstEntry entry = queueFirst(folder, upload);
+        if (!entry.path)
             link->release(name);
-        link->toWorker([upload, entry = std::move(entry), queueError](ArchiveWorker& worker) {
-            worker.archive(upload, entry, queueError);
+        link->toWorker([upload, entry = std::move(entry), reply, take](ArchiveWorker& worker) {
+            worker.archive(upload, entry, reply, take);
         });
     });
 }
@@ -514,32 +473,12 @@ void BackgroundArchive::drainQueue()
     handOver([](ArchiveWorker& worker) { worker.drain(); });
 }
 
-void BackgroundArchive::importFiles(const QStringList& paths, const zepa::UploadIdentity& identity)
-{
-    handOver([paths, identity](ArchiveWorker& worker) { worker.importFiles(paths, identity); });
-}
-
-void BackgroundArchive::requestPage(int ticket, const UploadFilter& filter, int offset, int limit, bool withTotal)
-{
-    handOver([=](ArchiveWorker& worker) { worker.page(ticket, filter, offset, limit, withTotal); });
-}
-
-void BackgroundArchive::requestUpload(std::int64_t id)
-{
-    handOver([id](ArchiveWorker& worker) { worker.readUpload(id); });
-}
-
-void BackgroundArchive::requestTests(int ticket, const TestSelection& selection)
-{
-    handOver([ticket, selection](ArchiveWorker& worker) { worker.readTests(ticket, selection); });
-}
-
 void BackgroundArchive::setSerial(std::int64_t uploadId, int slot, const QString& serial)
 {
     const zepa::QueuedSerial queued{choice_.location.toStdString(), uploadId, slot, archiveNameBytes(serial)};
     start();
     // Written into the queue before the archive's thread has it.
-    queueWriter_->post([link = link_, folder = queueFolder_, queued] {
+    queueWriter_.post([link = link_, folder = queueFolder_, queued] {
         QString queueError;
         std::optional<QString> entry = enqueueSerial(folder, queued, queueError);
         link->toWorker([queued, entry = std::move(entry), queueError](ArchiveWorker& worker) {
@@ -556,18 +495,19 @@ void BackgroundArchive::checkArchive()
 void BackgroundArchive::waitForIdle()
 {
     // Shared with the work item rather than left on this stack, so that nothing
-    // the archive's thread touches goes before it is done with it.
+    // the archive's thread touches goes before it is done with it. The flag
+    // orders the work before the return where the thread sanitizer sees it;
+    // the semaphore only wakes this thread.
     struct Signal {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool done = false;
+        std::atomic<bool> done{false};
+        QSemaphore woken;
     };
     auto signal = std::make_shared<Signal>();
     handOver([signal](ArchiveWorker&) {
-        std::lock_guard lock(signal->mutex);
-        signal->done = true;
-        signal->changed.notify_one();
+        signal->done.store(true, std::memory_order_release);
+        signal->woken.release();
     });
-    std::unique_lock lock(signal->mutex);
-    signal->changed.wait(lock, [&] { return signal->done; });
+    signal->woken.acquire();
+    while (!signal->done.load(std::memory_order_acquire))
+        QThread::yieldCurrentThread();
 }

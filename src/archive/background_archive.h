@@ -1,8 +1,10 @@
 #pragma once
 // The archive for a window: every call returns at once and the work runs on a
-// thread of its own (handed over under a mutex, answered the same way), which
-// opens its own connection (a connection cannot move between threads) and
-// keeps it. An upload or a serial is written into the local queue on a second
+// thread of its own (handed over under a mutex), which opens its own
+// connection (a connection cannot move between threads) and keeps it. A
+// question (ask) is a function run there on the archive; its answer goes back
+// the same way to the one who asked, alone, on the asker's own thread. Work
+// is done in the order it was asked for, stores before the reads asked after. An upload or a serial is written into the local queue on a second
 // thread before the archive's thread is handed it, so what waits behind a busy
 // archive is on the disk already; it leaves the queue once stored, and what
 // waits there is stored at start and after each upload that goes in. Going
@@ -15,15 +17,16 @@
 #include "archive/archive_environment.h"
 #include "archive/archive_queue_entry.h"
 #include "archive/results_archive.h"
-#include "archive/thread_hand_over.h"
+#include "threads/thread_hand_over.h"
 
 #include <QObject>
 #include <QThread>
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 // What became of one upload, for the status bar.
@@ -36,27 +39,10 @@ struct ArchiveReport {
     bool checked = false;   // a reference gave PASS/FAIL verdicts
     int tests = 0;
     zepa::Sha256Digest contentHash{};
-    QString error;   // why not, in plain words
-    ArchiveFailure failure = ArchiveFailure::None;
+    ArchiveError error;    // why not
     int waiting = 0;       // uploads left in the local queue
     bool queued = false;   // not stored, but kept in the local queue until it is
-};
-
-// One page of uploads for a view, answered to the request with the same `ticket`.
-struct ArchivePage {
-    int ticket = 0;
-    int offset = 0;
-    std::vector<UploadSummary> uploads;
-    int total = -1;   // the filter's count, when asked for
-    QString error;
-};
-
-// The tests a selection picked, answered to the request with the same `ticket`.
-struct ArchiveTests {
-    int ticket = 0;
-    std::vector<StoredTest> tests;
-    std::map<int, QString> waitingSerials;   // slot -> the serial waiting in the queue (one upload's tests)
-    QString error;
+    QString queueError;    // why it could not be kept there either
 };
 
 // A serial stored for one test, and where else it is used.
@@ -64,9 +50,10 @@ struct SerialStored {
     std::int64_t uploadId = 0;
     int slot = 0;
     QString serial;
-    std::vector<SerialUse> use;   // every lot whose tests carry it, this one included
-    QString error;                // when it could not be stored
-    bool waiting = false;         // not stored yet but kept in the local queue (`error` says why)
+    std::vector<SerialUse> use;          // every lot whose tests carry it, this one included
+    ArchiveError error;                  // when it could not be stored
+    bool waiting = false;                // not stored yet but kept in the local queue (`error` says why)
+    std::optional<QString> queueError;   // why it could not be kept in the local queue either
 };
 
 // How long going away waits for the archive's threads (the program ends within 2 s).
@@ -76,6 +63,27 @@ inline constexpr int kArchiveCloseWaitMs = 1500;
 // server that does not answer, a lock held elsewhere). The program then ends
 // without taking the toolkit and the SQL driver down under that thread.
 bool archiveThreadsLeftRunning();
+
+// A question's answer: a value with the error that kept it from being read
+// (ArchiveAnswer), or an error alone (ArchiveError), as ResultsArchive answers.
+inline ArchiveError errorOfAnswer(const ArchiveError& answer)
+{
+    return answer;
+}
+template <typename T>
+ArchiveError errorOfAnswer(const ArchiveAnswer<T>& answer)
+{
+    return answer.error;
+}
+inline void failAnswer(ArchiveError& answer, const ArchiveError& error)
+{
+    answer = error;
+}
+template <typename T>
+void failAnswer(ArchiveAnswer<T>& answer, const ArchiveError& error)
+{
+    answer.error = error;
+}
 
 class ArchiveWorker;
 struct ArchiveLink;
@@ -87,26 +95,30 @@ public:
     ~BackgroundArchive() override;
 
     const ArchiveChoice& choice() const { return choice_; }
+    const QString& queueFolder() const { return queueFolder_; }
     // Starts the archive's threads, unless started already; any work asked
     // for starts them too.
     void start();
     bool started() const { return started_; }
 
-    // Archives `upload` (its `archive` field is set here).
-    void archive(zepa::QueuedUpload upload);
+    // Asks the archive: runs `question` on the archive's thread, after the
+    // work asked for before it, with the archive it holds (a missing archive
+    // read is an empty one; for ArchiveAccess::Write it is made when missing,
+    // checked once a run, and never used once found damaged), and hands what
+    // it answers to `take` on `asker`'s thread: to nobody once `asker` or
+    // this archive is gone. `question` answers an ArchiveAnswer<T> or an
+    // ArchiveError; an archive that cannot be opened answers the open's error
+    // in its place. Any thread may ask.
+    template <typename Question, typename Take>
+    void ask(QObject* asker, Question question, Take take, ArchiveAccess access = ArchiveAccess::Read);
+
+    // Archives `upload` (its `archive` field is set here); what became of it
+    // goes to `take` on `asker`'s thread, while `asker` is there.
+    void archive(QObject* asker, zepa::QueuedUpload upload, std::function<void(const ArchiveReport&)> take);
     // Stores what waits in the queue for this archive.
     void drainQueue();
-    // Imports result files under `identity` (its source is each file's path).
-    void importFiles(const QStringList& paths, const zepa::UploadIdentity& identity);
-    // Asks for `limit` uploads from `offset`, and their count when `withTotal`.
-    void requestPage(int ticket, const UploadFilter& filter, int offset, int limit, bool withTotal);
-    // Reads upload `id` back.
-    void requestUpload(std::int64_t id);
-    // A ticket no other request for tests carries, so each asker knows its answer.
-    int newTicket() { return ++lastTicket_; }
-    // Reads the tests `selection` picks, oldest first.
-    void requestTests(int ticket, const TestSelection& selection);
-    // Gives test `slot` of upload `uploadId` the serial (an empty one: none).
+    // Gives test `slot` of upload `uploadId` the serial (an empty one: none);
+    // serialStored says what became of it.
     void setSerial(std::int64_t uploadId, int slot, const QString& serial);
 
     // Checks the archive (a quick check: seconds on a large file), unless done
@@ -116,13 +128,18 @@ public:
     // Waits until the work asked for so far is done (tests).
     void waitForIdle();
 
+    // ask's question as the archive's thread runs it: with the archive, or
+    // with null and why it could not be opened. It answers the error its
+    // answer carries, and what hands the answer to the asker.
+    struct Asked {
+        ArchiveError error;
+        std::function<void()> deliver;
+    };
+    using ErasedQuestion = std::function<Asked(ResultsArchive* archive, const ArchiveError& openError)>;
+
 signals:
-    void uploadArchived(const ArchiveReport& report);
     void queueDrained(int stored, int waiting, const QString& error, ArchiveFailure failure);
-    void filesImported(int imported, int already, const QString& error);
-    void pageReady(const ArchivePage& page);
-    void uploadRead(const ArchivedUpload& upload, const QString& error);
-    void testsRead(const ArchiveTests& tests);
+    // What became of a serial given (setSerial) or stored from the queue.
     void serialStored(const SerialStored& stored);
     // The archive was found damaged (by the check or by any use): why, in plain words.
     void archiveDamaged(const QString& error);
@@ -134,23 +151,37 @@ signals:
 private:
     // Runs `work` on the archive's thread, after the work asked for before.
     void handOver(std::function<void(ArchiveWorker&)> work);
+    void handOverQuestion(QObject* asker, ArchiveAccess access, ErasedQuestion question);
 
     ArchiveChoice choice_;
     QString queueFolder_;
-    ThreadHandOver answers_;   // the worker's answers, emitted on this object's thread
+    ThreadHandOver answers_;   // the worker's broadcasts, emitted on this object's thread
     std::shared_ptr<ArchiveLink> link_;
     // Both threads are the owner's until it goes; one still busy then ends by itself.
     QThread* queueThread_ = nullptr;   // writes queue entries, then hands the work on
-    ThreadHandOver* queueWriter_ = nullptr;
+    ThreadHandOver::Port queueWriter_;
     QThread* thread_ = nullptr;
-    ArchiveWorker* worker_ = nullptr;
     bool started_ = false;
-    int lastTicket_ = 0;
+    std::vector<QObject*> unstarted_;   // the threads' objects, until the threads start
 };
+
+template <typename Question, typename Take>
+void BackgroundArchive::ask(QObject* asker, Question question, Take take, ArchiveAccess access)
+{
+    using Answer = std::decay_t<std::invoke_result_t<Question&, ResultsArchive&>>;
+    handOverQuestion(asker, access,
+                     [question = std::move(question),
+                      take = std::move(take)](ResultsArchive* archive, const ArchiveError& openError) mutable -> Asked {
+                         Answer answer{};
+                         if (archive)
+                             answer = question(*archive);
+                         else
+                             failAnswer(answer, openError);
+                         ArchiveError error = errorOfAnswer(answer);
+                         return {std::move(error), [take, answer = std::move(answer)]() mutable { take(answer); }};
+                     });
+}
 
 Q_DECLARE_METATYPE(ArchiveFailure)
 Q_DECLARE_METATYPE(ArchiveReport)
-Q_DECLARE_METATYPE(ArchivePage)
-Q_DECLARE_METATYPE(ArchivedUpload)
-Q_DECLARE_METATYPE(ArchiveTests)
 Q_DECLARE_METATYPE(SerialStored)

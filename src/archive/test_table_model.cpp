@@ -1,5 +1,6 @@
 #include "archive/test_table_model.h"
 
+#include "archive/archive_queue.h"
 #include "archive/results_archive.h"
 #include "results/cable_tally.h"
 
@@ -10,7 +11,6 @@
 TestTableModel::TestTableModel(BackgroundArchive& archive, QObject* parent)
     : QAbstractTableModel(parent), archive_(archive)
 {
-    connect(&archive_, &BackgroundArchive::testsRead, this, &TestTableModel::takeTests);
     connect(&archive_, &BackgroundArchive::serialStored, this, &TestTableModel::takeSerial);
 }
 
@@ -35,22 +35,34 @@ void TestTableModel::setUpload(std::int64_t id, const QString& lot)
     rows_.clear();
     stored_.clear();
     endResetModel();
-    ticket_ = archive_.newTicket();
+    // An answer for an upload no longer shown goes with its asker.
+    delete reader_;
+    reader_ = new QObject(this);
     reading_ = id != 0;
     if (id == 0)
         return;
-    TestSelection selection;
-    selection.uploadId = id;
-    archive_.requestTests(ticket_, selection);
+    archive_.ask(
+        reader_,
+        [id, folder = archive_.queueFolder(), location = archive_.choice().location](ResultsArchive& archive) {
+            TestSelection selection;
+            selection.uploadId = id;
+            ArchiveAnswer<std::vector<StoredTest>> stored = archive.tests(selection);
+            ArchiveAnswer<Tests> tests{stored.error, {std::move(stored.value), {}}};
+            // What was typed and waits in the queue is what the tests will carry.
+            for (const QueuedSerialEntry& entry : queuedSerialsFor(folder, location))
+                if (entry.serial.uploadId == id)
+                    tests.value.waitingSerials[entry.serial.slot] = QString::fromStdString(entry.serial.serial);
+            return tests;
+        },
+        [this](const ArchiveAnswer<Tests>& tests) { takeTests(tests); });
 }
 
-void TestTableModel::takeTests(const ArchiveTests& tests)
+void TestTableModel::takeTests(const ArchiveAnswer<Tests>& answer)
 {
-    if (tests.ticket != ticket_)
-        return;   // an answer for an upload no longer shown
     reading_ = false;
     beginResetModel();
     rows_.clear();
+    const Tests& tests = answer.value;
     for (const StoredTest& test : tests.tests) {
         Row row{test, QString::fromStdString(test.serial), {}, false, false};
         if (const auto waiting = tests.waitingSerials.find(test.slot); waiting != tests.waitingSerials.end()) {
@@ -61,7 +73,7 @@ void TestTableModel::takeTests(const ArchiveTests& tests)
         rows_.push_back(row);
     }
     endResetModel();
-    emit testsArrived(tests.error);
+    emit testsArrived(answer.error ? archiveErrorText(answer.error, archive_.choice().location) : QString());
 }
 
 int TestTableModel::rowCount(const QModelIndex& parent) const
@@ -164,6 +176,9 @@ void TestTableModel::takeSerial(const SerialStored& stored)
         if (row.serial != stored.serial)
             return;   // typed over again meanwhile: the later answer counts
         const QString test = testName(stored.slot);
+        QString error = archiveErrorText(stored.error, archive_.choice().location);
+        if (stored.queueError)
+            error += QStringLiteral("\nIt could not be kept in the local queue either: ") + *stored.queueError;
         row.waiting = stored.waiting;
         if (stored.waiting) {
             // Kept: it stays in the cell and goes in once the archive answers.
@@ -171,15 +186,15 @@ void TestTableModel::takeSerial(const SerialStored& stored)
             row.warning = false;
             emit serialNote(QStringLiteral("The serial of %1 waits in the local queue until the archive can be "
                                            "written: %2")
-                                .arg(test, stored.error),
+                                .arg(test, error),
                             true);
-        } else if (!stored.error.isEmpty()) {
+        } else if (stored.error) {
             const auto before = stored_.find(stored.slot);
             if (before != stored_.end())
                 row.serial = before->second;
             row.note.clear();
             row.warning = false;
-            emit serialNote(QStringLiteral("The serial of %1 was not stored: %2").arg(test, stored.error), true);
+            emit serialNote(QStringLiteral("The serial of %1 was not stored: %2").arg(test, error), true);
         } else {
             QStringList otherLots;
             int judgingInThisLot = 0;

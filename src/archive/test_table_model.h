@@ -45,7 +45,11 @@ private:
         bool waiting = false;   // the serial is in the local queue, not yet in the archive
     };
 
-    void takeTests(const ArchiveTests& tests);
+    struct Tests {
+        std::vector<StoredTest> tests;
+        std::map<int, QString> waitingSerials;   // slot -> the serial waiting in the queue
+    };
+    void takeTests(const ArchiveAnswer<Tests>& tests);
     void takeSerial(const SerialStored& stored);
 
     BackgroundArchive& archive_;
@@ -53,6 +57,6 @@ private:
     QString lot_;
     std::vector<Row> rows_;
     std::map<int, QString> stored_;   // slot -> the serial the archive holds, while a new one is on its way
-    int ticket_ = 0;
-    bool reading_ = false;   // the tests of uploadId_ are on their way
+    QObject* reader_ = nullptr;       // asks for the tests of uploadId_; goes with the question
+    bool reading_ = false;            // the tests of uploadId_ are on their way
 };

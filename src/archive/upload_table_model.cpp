@@ -3,9 +3,50 @@
 #include "results/local_time.h"
 
 UploadTableModel::UploadTableModel(BackgroundArchive& archive, QObject* parent)
-    : QAbstractTableModel(parent), archive_(archive)
+    : QAbstractTableModel(parent), archive_(archive), pages_(new QObject(this)), probe_(new QObject(this))
+{}
+
+namespace {
+
+// A new asker in place of `asker`, whose answers on their way go with it.
+void renewAsker(QObject*& asker, QObject* parent)
 {
-    connect(&archive_, &BackgroundArchive::pageReady, this, &UploadTableModel::takePage);
+    delete asker;
+    asker = new QObject(parent);
+}
+
+}   // namespace
+
+namespace {
+
+// `limit` uploads from `offset`, and their count when `withTotal`.
+auto pageQuestion(const UploadFilter& filter, int offset, int limit, bool withTotal)
+{
+    return [filter, offset, limit, withTotal](ResultsArchive& archive) {
+        ArchiveAnswer<std::vector<UploadSummary>> uploads = archive.uploads(filter, offset, limit);
+        ArchiveAnswer<UploadTableModel::Page> page{uploads.error, {std::move(uploads.value), -1}};
+        if (!page.error && withTotal) {
+            const ArchiveAnswer<int> count = archive.uploadCount(filter);
+            page.error = count.error;
+            page.value.total = count.value;
+        }
+        return page;
+    };
+}
+
+}   // namespace
+
+void UploadTableModel::askPage(int offset, int limit, bool withTotal)
+{
+    archive_.ask(pages_, pageQuestion(filter_, offset, limit, withTotal),
+                 [this, offset](const ArchiveAnswer<Page>& page) { takePage(offset, page); });
+}
+
+void UploadTableModel::askProbe()
+{
+    renewAsker(probe_, this);
+    archive_.ask(probe_, pageQuestion(filter_, 0, 1, true),
+                 [this](const ArchiveAnswer<Page>& probe) { takeProbe(probe); });
 }
 
 void UploadTableModel::setFilter(const UploadFilter& filter)
@@ -14,18 +55,17 @@ void UploadTableModel::setFilter(const UploadFilter& filter)
     filter_ = filter;
     rows_.clear();
     total_ = -1;
-    ++ticket_;   // pages of an earlier filter are dropped when they come
+    renewAsker(pages_, this);   // pages of an earlier filter are dropped when they come
     waiting_ = true;
     endResetModel();
-    archive_.requestPage(ticket_, filter_, 0, kPageSize, true);
+    askPage(0, kPageSize, true);
 }
 
 void UploadTableModel::refreshIfChanged()
 {
     if (waiting_)
         return;
-    probeTicket_ = probeTicket_ <= -1000000 ? -1 : probeTicket_ - 1;
-    archive_.requestPage(probeTicket_, filter_, 0, 1, true);
+    askProbe();
 }
 
 int UploadTableModel::rowCount(const QModelIndex& parent) const
@@ -95,34 +135,36 @@ void UploadTableModel::fetchMore(const QModelIndex& parent)
     if (!canFetchMore(parent))
         return;
     waiting_ = true;
-    archive_.requestPage(ticket_, filter_, int(rows_.size()), kPageSize, false);
+    askPage(int(rows_.size()), kPageSize, false);
 }
 
-void UploadTableModel::takePage(const ArchivePage& page)
+void UploadTableModel::takeProbe(const ArchiveAnswer<Page>& probe)
 {
-    if (page.ticket < 0) {
-        if (page.ticket != probeTicket_ || waiting_ || !page.error.isEmpty())
-            return;
-        const bool sameNewest =
-            page.uploads.empty() ? rows_.empty() : !rows_.empty() && rows_.front().id == page.uploads.front().id;
-        if (page.total != total_ || !sameNewest)
-            refresh();
+    if (waiting_ || probe.error)
         return;
-    }
-    if (page.ticket != ticket_ || page.offset != int(rows_.size()))
+    const std::vector<UploadSummary>& newest = probe.value.uploads;
+    const bool sameNewest = newest.empty() ? rows_.empty() : !rows_.empty() && rows_.front().id == newest.front().id;
+    if (probe.value.total != total_ || !sameNewest)
+        refresh();
+}
+
+void UploadTableModel::takePage(int offset, const ArchiveAnswer<Page>& page)
+{
+    if (offset != int(rows_.size()))
         return;
     // Still waiting while the rows go in: a view (or Qt's model tester) that
     // asks for more on hearing of them must not ask for this page once more,
     // whose answer would then be dropped and leave the list waiting for ever.
-    if (!page.uploads.empty()) {
-        beginInsertRows({}, int(rows_.size()), int(rows_.size() + page.uploads.size()) - 1);
-        rows_.insert(rows_.end(), page.uploads.begin(), page.uploads.end());
+    const std::vector<UploadSummary>& uploads = page.value.uploads;
+    if (!uploads.empty()) {
+        beginInsertRows({}, int(rows_.size()), int(rows_.size() + uploads.size()) - 1);
+        rows_.insert(rows_.end(), uploads.begin(), uploads.end());
         endInsertRows();
     }
     waiting_ = false;
-    if (page.total >= 0)
-        total_ = page.total;
-    if (page.uploads.empty() && page.error.isEmpty())
+    if (page.value.total >= 0)
+        total_ = page.value.total;
+    if (uploads.empty() && !page.error)
         total_ = int(rows_.size());   // the archive holds fewer than it said
-    emit pageArrived(page.error);
+    emit pageArrived(page.error ? archiveErrorText(page.error, archive_.choice().location) : QString());
 }

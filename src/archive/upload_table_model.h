@@ -14,6 +14,11 @@ class UploadTableModel : public QAbstractTableModel {
 public:
     enum Column { Time, Lot, Operator, Station, Source, Tests, Pass, Fail, Empty, Error, ColumnCount };
     static constexpr int kPageSize = 200;
+    // One page as the archive's thread reads it.
+    struct Page {
+        std::vector<UploadSummary> uploads;
+        int total = -1;   // the filter's count, when asked for
+    };
 
     explicit UploadTableModel(BackgroundArchive& archive, QObject* parent = nullptr);
 
@@ -41,13 +46,19 @@ signals:
     void pageArrived(const QString& error);
 
 private:
-    void takePage(const ArchivePage& page);
+    // Asks for `limit` uploads from `offset`, and their count when `withTotal`.
+    void askPage(int offset, int limit, bool withTotal);
+    void askProbe();
+    void takePage(int offset, const ArchiveAnswer<Page>& page);
+    void takeProbe(const ArchiveAnswer<Page>& probe);
 
     BackgroundArchive& archive_;
     UploadFilter filter_;
     std::vector<UploadSummary> rows_;
     int total_ = -1;
-    int ticket_ = 0;
-    int probeTicket_ = 0;   // negative: a probe's answer, never a page
+    // Who asks for the pages of the filter shown, and for the probe asked
+    // last: each goes with the question it asked, and its answer with it.
+    QObject* pages_ = nullptr;
+    QObject* probe_ = nullptr;
     bool waiting_ = false;
 };

@@ -21,26 +21,23 @@ int archiveCliUpload(const zepa::ResultSet& set, const CliUploadArchiving& archi
     upload.identity.programVersion = ZEPA_VERSION;
     upload.set = set;
 
-    QString queueError;
-    const std::optional<QString> entry = enqueueUpload(archiveQueueFolder(), upload, queueError);
+    const QString folder = archiveQueueFolder();
+    const QueueFirstEntry entry = queueFirst(folder, upload);
     OpenedArchive opened =
         openResultsArchive(archiving.choice.location, ArchiveAccess::Write, archiving.choice.isDefault);
-    StoreOutcome stored;
+    QueueFirstOutcome outcome;
     if (opened.archive)
-        stored = storeQueuedUpload(*opened.archive, upload);
+        outcome = storeQueueFirst(*opened.archive, upload.identity, queuedUploadContent(upload), entry, folder, true);
     else
-        stored.error = opened.error;
+        outcome.stored.error = opened.error;
+    const StoreOutcome& stored = outcome.stored;
     if (stored.error) {
         std::string message =
             "Not archived: " + archiveErrorText(stored.error, archiving.choice.location).toStdString();
-        message += entry ? "\nThe upload waits in the local queue and is archived when the archive can be written."
-                         : "\nIt could not be queued either: " + queueError.toStdString();
+        message += entry.path ? "\nThe upload waits in the local queue and is archived when the archive can be written."
+                              : "\nIt could not be queued either: " + entry.error.toStdString();
         return reportCliFailure(streams, message);
     }
-    if (entry)
-        removeQueuedUpload(*entry);
-    // Uploads that waited for this archive go in after it.
-    drainArchiveQueue(*opened.archive, archiveQueueFolder());
     streams.err << (stored.alreadyArchived ? "already archived as " : "archived as ") << stored.id << '\n';
     return 0;
 }

@@ -5,10 +5,8 @@
 #include "device/quiet_line.h"
 #include "device/upload_protocol.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QSerialPort>
 #include <QThread>
 
@@ -325,27 +323,15 @@ void CCommLink::releaseFailedWorker()
 
 void CCommLink::post(std::uint64_t generation, std::function<void()> emitIt)
 {
-    std::lock_guard lock(mutex_);
-    reports_.push_back(Report{generation, std::move(emitIt)});
-    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
-}
-
-void CCommLink::customEvent(QEvent*)
-{
-    // One report per wake-up: a handler may open a message box, whose event
-    // loop delivers the next report in its turn.
-    std::function<void()> emitIt;
-    {
-        std::lock_guard lock(mutex_);
-        while (!reports_.empty() && !emitIt) {
-            Report report = std::move(reports_.front());
-            reports_.pop_front();
-            if (!stopped(report.generation))
-                emitIt = std::move(report.emitIt);
+    reports_.post([this, generation, emitIt = std::move(emitIt)] {
+        bool current = false;
+        {
+            std::lock_guard lock(mutex_);
+            current = !stopped(generation);
         }
-    }
-    if (emitIt)
-        emitIt();
+        if (current)
+            emitIt();
+    });
 }
 
 bool CCommLink::setUpLine(QSerialPort& port)

@@ -11,6 +11,7 @@
 #include "device/upload_protocol.h"
 #include "device/upload_receiver.h"
 #include "results/result_record.h"
+#include "threads/thread_hand_over.h"
 
 #include <QObject>
 #include <QString>
@@ -23,7 +24,6 @@
 #include <memory>
 #include <mutex>
 
-class QEvent;
 class QSerialPort;
 class QThread;
 
@@ -107,21 +107,13 @@ private:
     class Worker;
     enum class End { Stopped, Complete, Failed };
 
-    struct Report {
-        std::uint64_t generation;
-        std::function<void()> emitIt;
-    };
-
     void workerMain(const WorkerSettings& settings);
     void serveRequests(QSerialPort& port, const WorkerSettings& settings);
     // On this thread, once a worker reported that its port would not open: it is ending.
     void releaseFailedWorker();
-    // Queues `emitIt` for this thread; it runs there unless the connection
-    // was stopped meanwhile. The queue passes through our mutex, so the hand-
-    // over is ordered where the thread sanitizer (and a reader) can see it; a
-    // posted event only wakes this thread.
+    // Hands `emitIt` to this thread; it runs there unless the connection was
+    // stopped meanwhile (its generation is then an old one).
     void post(std::uint64_t generation, std::function<void()> emitIt);
-    void customEvent(QEvent* event) override;
     bool stopped(std::uint64_t generation) const;   // mutex_ held
     // Waits (up to the stop bound) for a worker told to end, and drops it once ended.
     void releaseEndedWorker();
@@ -143,7 +135,9 @@ private:
     std::uint64_t lastRequestId_ = 0;
     std::uint64_t generation_ = 0;   // bumped by connect and stop
     bool quit_ = false;
-    std::deque<Report> reports_;
+
+    // The worker's reports, on their way to this thread.
+    ThreadHandOver reports_;
 
     // The worker's while it serves a request.
     zepa::UploadReceiver receiver_;

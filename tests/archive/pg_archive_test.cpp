@@ -244,24 +244,25 @@ TEST_F(PostgresArchive, AnUploadCutOffByTheServerStoppingWaitsInTheQueueAndGoesI
     }
     const QString queue = dir.filePath(QStringLiteral("queue"));
     BackgroundArchive archive({location, false}, queue);
-    QSignalSpy reports(&archive, &BackgroundArchive::uploadArchived);
+    QObject asker;
+    std::vector<ArchiveReport> reports;
     QSignalSpy drains(&archive, &BackgroundArchive::queueDrained);
 
     auto holder = holdUploadsTable();
     QueuedUpload upload;
     upload.identity = identityFor("WO-4711");
     upload.set = variantSet(100, 5);
-    archive.archive(upload);
+    archive.archive(&asker, upload, [&](const ArchiveReport& report) { reports.push_back(report); });
     waitForBlockedUpload();
     stopped = server().stop(QStringLiteral("fast"));
     ASSERT_TRUE(stopped);
     holder->waitForFinished(10000);
 
     // The report comes through this thread's event loop.
-    ASSERT_TRUE(reports.count() > 0 || reports.wait(20000));
-    const ArchiveReport report = reports.first().first().value<ArchiveReport>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 20000));
+    const ArchiveReport report = reports.front();
     EXPECT_FALSE(report.stored);
-    EXPECT_EQ(report.failure, ArchiveFailure::ServerUnreachable) << report.error.toStdString();
+    EXPECT_EQ(report.error.failure, ArchiveFailure::ServerUnreachable) << report.error.detail.toStdString();
     EXPECT_EQ(report.waiting, 1);
     EXPECT_EQ(queuedUploadsFor(queue, location).size(), 1);
 

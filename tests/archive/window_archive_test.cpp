@@ -228,6 +228,55 @@ TEST_F(WindowArchiveTest, AnUploadThatCannotBeArchivedWaitsAndGoesInAtTheNextSta
     EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT lot, test_count FROM uploads")), "L|5");
 }
 
+// Neither the archive nor the local queue can take an upload: the status bar
+// names the archive's failure, and its tip the queue's too.
+TEST_F(WindowArchiveTest, AnUploadTheQueueCannotKeepEitherSaysBothWhys)
+{
+    writeFile(archive, "not an archive");
+    // A file where the queue's folder would be.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("data/zepak"))));
+    writeFile(dir.filePath(QStringLiteral("data/zepak/archive-queue")), "in the way");
+    CZepaDlg window;
+    window.windowArchive().archiveUpload(variantSet(5, 4), ReferenceChoice(), QStringLiteral("/dev/ttyUSB0"));
+    ASSERT_TRUE(waitForSummary(window, QStringLiteral("Not archived, kept in the local queue (0 waiting): ")))
+        << summaryText(window).toStdString();
+    EXPECT_NE(summaryText(window).indexOf(QStringLiteral("is not a results archive")), -1)
+        << summaryText(window).toStdString();
+    const QString details = window.findChild<QLabel*>(QStringLiteral("archiveSummary"))->toolTip();
+    EXPECT_NE(details.indexOf(QStringLiteral("is not a results archive")), -1) << details.toStdString();
+    EXPECT_NE(details.indexOf(QStringLiteral("\nIt could not be kept in the local queue either: The local queue ")), -1)
+        << details.toStdString();
+}
+
+// A serial given for an upload that another program took away is not stored,
+// and the archive window says why.
+TEST_F(WindowArchiveTest, ASerialForAnUploadTakenAwaySaysItWasNotStored)
+{
+    {
+        auto writer = openForWriting(archive);
+        ASSERT_TRUE(writer);
+        ASSERT_FALSE(writer->store(identityFor("A"), contentOf(variantSet(3, 1), std::nullopt)).error);
+    }
+    CZepaDlg window;
+    window.windowArchive().showArchiveWindow();
+    auto* archiveWindow = window.findChild<ArchiveWindow*>();
+    ASSERT_TRUE(archiveWindow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return archiveWindow->testModel().rowCount() == 3; }, 20000));
+    ASSERT_EQ(sqlite3(archive, QStringLiteral("PRAGMA foreign_keys = ON; DELETE FROM uploads; SELECT changes();")),
+              "1");
+    QAbstractItemModel& tests = *archiveWindow->testView().model();
+    ASSERT_TRUE(tests.setData(tests.index(0, TestTableModel::Serial), QStringLiteral("SN9")));
+    const auto* status = archiveWindow->findChild<QLabel*>(QStringLiteral("archiveStatus"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return status->text().startsWith(QStringLiteral(
+                "Warning: The serial of test 001 was not stored: There is no such upload in the archive "));
+        },
+        20000))
+        << status->text().toStdString();
+    EXPECT_EQ(tests.index(0, TestTableModel::Serial).data().toString(), QString());
+}
+
 // An upload the archive could not take waits in the local queue: the status
 // bar and the question before it goes say so, and once the queue has stored
 // it the window knows it is archived and asks nothing.
@@ -592,7 +641,9 @@ TEST_F(WindowArchiveTest, ASerialTheArchiveDoesNotKeepIsRefusedInItsCell)
     ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 3; }, 20000));
     for (int i = 0; i < 2; ++i) {
         const auto refused = answers.at(i).at(0).value<SerialStored>();
-        EXPECT_NE(refused.error.indexOf(QStringLiteral("The serial name")), -1) << refused.error.toStdString();
+        EXPECT_EQ(refused.error.failure, ArchiveFailure::RefusedName);
+        const QString text = archiveErrorText(refused.error, archive);
+        EXPECT_NE(text.indexOf(QStringLiteral("The serial name")), -1) << text.toStdString();
         EXPECT_FALSE(refused.waiting);
     }
     EXPECT_EQ(sqlite3(archive, QStringLiteral("SELECT slot || ':' || serial FROM tests WHERE serial IS NOT NULL")),

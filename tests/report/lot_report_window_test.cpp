@@ -4,6 +4,7 @@
 
 #include "../archive/archive_fixture.h"
 #include "../print/pdf_tools.h"
+#include "app/lot_report_command.h"
 #include "app/window_archive.h"
 #include "app/zepa_dlg.h"
 #include "archive/archive_upload.h"
@@ -330,6 +331,84 @@ TEST_F(LotReportWindow, PrintingToAFileOffersTheLotsNameAndSaysWhereItWent)
     EXPECT_EQ(prompts.messages.last(),
               QStringLiteral("The lot report is saved as ") + QDir::toNativeSeparators(expected));
     EXPECT_NE(pdfPageText(expected.toStdString(), 1).find("Lot report: WO-7"), std::string::npos);
+}
+
+// The threads of this process, as the system counts them.
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+class LotReportThreads : public LotReportWindow {
+protected:
+    // A lot of 10,000 tests, newer than the others: the archive window's first row.
+    void SetUp() override
+    {
+        LotReportWindow::SetUp();
+        auto opened = openForWriting(archive);
+        ASSERT_TRUE(opened);
+        for (int i = 0; i < 100; ++i)
+            ASSERT_FALSE(
+                opened->store(identityFor("WO-BIG", 1797240000 + i), contentOf(variantSet(100, i), std::nullopt))
+                    .error);
+    }
+
+    // Asks for the first row's lot report, as Ctrl+P does (the print dialog is cancelled).
+    static void askForTheReport(ArchiveWindow& archiveWindow)
+    {
+        ASSERT_EQ(archiveWindow.model().upload(0).lot, QStringLiteral("WO-BIG"));
+        QApplication::setActiveWindow(&archiveWindow);
+        QTest::keyClick(&archiveWindow, Qt::Key_P, Qt::ControlModifier);
+    }
+};
+
+// The report is read and made on the archive's thread: no thread of its own
+// comes and goes (one that outlived its window was never deleted).
+TEST_F(LotReportThreads, ALargeLotsReportStartsNoThreadOfItsOwn)
+{
+    ScriptedPrompts prompts;
+    CZepaDlg window;
+    window.show();
+    ArchiveWindow* archiveWindow = openArchiveWindow(window);
+    ASSERT_TRUE(archiveWindow);
+    window.windowArchive().background().waitForIdle();
+    QApplication::processEvents();
+    bool ready = false;
+    QObject::connect(window.findChild<LotReportCommand*>(), &LotReportCommand::reportReady, [&] { ready = true; });
+    const int threads = threadCount();
+    int most = threads;
+    askForTheReport(*archiveWindow);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            most = std::max(most, threadCount());
+            return ready;
+        },
+        20000));
+    EXPECT_EQ(most, threads);
+}
+
+// A window closed while its lot report is being made goes with everything it
+// started, and nothing reaches it afterwards.
+TEST_F(LotReportThreads, AWindowClosedWhileItsLotReportIsMadeLeavesNoThreadRunning)
+{
+    ScriptedPrompts prompts;
+    // Whatever Qt starts once for a window and keeps is there before the count.
+    {
+        CZepaDlg window;
+        window.show();
+        ASSERT_TRUE(openArchiveWindow(window));
+    }
+    const int before = threadCount();
+    {
+        CZepaDlg window;
+        window.show();
+        ArchiveWindow* archiveWindow = openArchiveWindow(window);
+        ASSERT_TRUE(archiveWindow);
+        askForTheReport(*archiveWindow);
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return threadCount() <= before; }, 10000)) << threadCount() << " > " << before;
+    EXPECT_EQ(prompts.printDialogs, 0);
 }
 
 TEST(LotReportFileName, TheLotsNameMadeSafeForAnyFileSystem)
