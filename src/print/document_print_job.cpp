@@ -178,7 +178,7 @@ void DocumentPrintJob::end(PrintJobEnd how, const QString& message)
         painting_.reset();
         const QString file = pdf_ ? pdf_->path() : QString();
         pdf_.reset();   // the half-written file goes with it
-        said = file.isEmpty() ? texts_.cancelledPrinting
+        said = file.isEmpty()                   ? texts_.cancelledPrinting
                : texts_.cancelledFile.isEmpty() ? QString()
                                                 : texts_.cancelledFile.arg(shownPath(file));
     }

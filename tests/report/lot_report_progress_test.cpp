@@ -178,11 +178,11 @@ TEST_F(LotReportProgress, APrintLeftToRunGivesTheSamePdfAsOnePaintedInOneGo)
     EXPECT_EQ(pdfTextWithoutMadeAt(pdf.toStdString()), pdfTextWithoutMadeAt(inOneGo));
 }
 
-// The preview paints its pages before it shows them, so the window's timers
-// act here: they count their ticks while the progress bar is there, and press
-// its Cancel once it is up when `cancel` says so.
-struct PreviewWatch {
-    PreviewWatch(std::function<QProgressDialog*()> progressBar, bool cancel)
+// The preview paints its pages (and prints them) before it returns, so the
+// window's timers act here: they count their ticks while the progress bar is
+// there, and press its Cancel once it is up when `cancel` says so.
+struct ProgressWatch {
+    ProgressWatch(std::function<QProgressDialog*()> progressBar, bool cancel)
     {
         QObject::connect(&ticker, &QTimer::timeout, [progressBar = std::move(progressBar), cancel, this] {
             QProgressDialog* progress = progressBar();
@@ -214,7 +214,7 @@ TEST_F(LotReportPreviewProgress, CancelStopsThePreviewAndClosesIt)
 {
     CZepaDlg window;
     window.show();
-    const PreviewWatch watch([this] { return progress(); }, true);
+    const ProgressWatch watch([this] { return progress(); }, true);
     ASSERT_TRUE(pressInArchiveWindow(window, Qt::ControlModifier | Qt::ShiftModifier));
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch.shown; }, 30000));
     EXPECT_GT(watch.ticks, 1);
@@ -229,7 +229,7 @@ TEST_F(LotReportPreviewProgress, APreviewLeftToRunShowsEveryPage)
 {
     CZepaDlg window;
     window.show();
-    const PreviewWatch watch([this] { return progress(); }, false);
+    const ProgressWatch watch([this] { return progress(); }, false);
     ASSERT_TRUE(pressInArchiveWindow(window, Qt::ControlModifier | Qt::ShiftModifier));
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview() && preview()->isVisible(); }, 60000));
     EXPECT_TRUE(watch.shown);
@@ -238,6 +238,30 @@ TEST_F(LotReportPreviewProgress, APreviewLeftToRunShowsEveryPage)
     ASSERT_TRUE(pages);
     EXPECT_GT(pages->pageCount(), 100);
     EXPECT_EQ(prompts.messages, QStringList());
+    preview()->close();
+}
+
+// Print in the preview paints into the chosen PDF file the same way, and
+// Cancel leaves no file there either.
+TEST_F(LotReportProgress, CancelStopsAPrintFromThePreviewAndLeavesNoFile)
+{
+    CZepaDlg window;
+    window.show();
+    ASSERT_TRUE(pressInArchiveWindow(window, Qt::ControlModifier | Qt::ShiftModifier));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview() && preview()->isVisible(); }, 60000));
+    auto* widget = preview()->findChild<QPrintPreviewWidget*>();
+    ASSERT_TRUE(widget);
+    preview()->printer()->setOutputFormat(QPrinter::PdfFormat);
+    preview()->printer()->setOutputFileName(pdf);
+    const ProgressWatch watch([this] { return progress(); }, true);
+    widget->print();
+    EXPECT_TRUE(watch.shown);
+    EXPECT_GT(watch.ticks, 1);
+    EXPECT_TRUE(watch.unfinished);
+    EXPECT_FALSE(progress());
+    EXPECT_EQ(prompts.messages, QStringList{QStringLiteral("Printing the lot report was cancelled: %1 was not written.")
+                                                .arg(QDir::toNativeSeparators(pdf))});
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     preview()->close();
 }
 
