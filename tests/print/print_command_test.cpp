@@ -270,12 +270,11 @@ TEST_F(PrintCommand, CancelStopsALongPrintAndLeavesNoFile)
     prompts.chosenCopies = 999;
     int ticks = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += progress() != nullptr; });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += progress() && progress()->isVisible(); });
     ticker.start(5);
     clickPrint();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return progress() && progress()->isVisible(); }, 60000))
-        << prompts.messages.join(u'|').toStdString();
-    EXPECT_GT(ticks, 1);
+    // The window's timer ticks while the bar is up and the pages are painted.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks > 3; }, 60000)) << prompts.messages.join(u'|').toStdString();
     EXPECT_LT(progress()->value(), progress()->maximum());
     auto* cancel = progress()->findChild<QPushButton*>();
     ASSERT_TRUE(cancel);

@@ -135,11 +135,10 @@ TEST_F(LotReportProgress, CancelStopsThePrintAndLeavesNoFile)
     // A timer of the window's thread ticks while the pages are painted.
     int ticks = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += progress() != nullptr; });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += progress() && progress()->isVisible(); });
     ticker.start(5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return progress() && progress()->isVisible(); }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress() && progress()->isVisible() && ticks > 1; }, 30000))
         << prompts.messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_GT(ticks, 1);
     EXPECT_LT(progress()->value(), progress()->maximum());
     if (const char* shots = std::getenv("ZEPA_SCREENSHOT_DIR"))
         progress()->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/lot-report-progress.png"));
@@ -180,16 +179,18 @@ TEST_F(LotReportProgress, APrintLeftToRunGivesTheSamePdfAsOnePaintedInOneGo)
 
 // The preview paints its pages (and prints them) before it returns, so the
 // window's timers act here: they count their ticks while the progress bar is
-// there, and press its Cancel once it is up when `cancel` says so.
+// up, and after a few of them press its Cancel when `cancel` says so.
 struct ProgressWatch {
+    static constexpr int kTicksBeforeCancel = 3;
+
     ProgressWatch(std::function<QProgressDialog*()> progressBar, bool cancel)
     {
         QObject::connect(&ticker, &QTimer::timeout, [progressBar = std::move(progressBar), cancel, this] {
             QProgressDialog* progress = progressBar();
-            ticks += progress != nullptr;
-            if (!progress || !progress->isVisible() || shown)
+            if (!progress || !progress->isVisible())
                 return;
-            shown = true;
+            if (++ticks != kTicksBeforeCancel)
+                return;
             unfinished = progress->value() < progress->maximum();
             modal = progress->windowModality() == Qt::ApplicationModal;
             if (cancel)
@@ -198,9 +199,11 @@ struct ProgressWatch {
         });
         ticker.start(5);
     }
+    bool shown() const { return ticks >= kTicksBeforeCancel; }
+
     QTimer ticker;
     int ticks = 0;
-    bool shown = false, unfinished = false, modal = false;
+    bool unfinished = false, modal = false;
 };
 
 // The preview's pages are only recorded, several times faster than a PDF is
@@ -216,8 +219,7 @@ TEST_F(LotReportPreviewProgress, CancelStopsThePreviewAndClosesIt)
     window.show();
     const ProgressWatch watch([this] { return progress(); }, true);
     ASSERT_TRUE(pressInArchiveWindow(window, Qt::ControlModifier | Qt::ShiftModifier));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.shown; }, 30000));
-    EXPECT_GT(watch.ticks, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.shown(); }, 30000));
     EXPECT_TRUE(watch.unfinished);
     // Nothing else takes input while the preview's pages are painted.
     EXPECT_TRUE(watch.modal);
@@ -232,7 +234,7 @@ TEST_F(LotReportPreviewProgress, APreviewLeftToRunShowsEveryPage)
     const ProgressWatch watch([this] { return progress(); }, false);
     ASSERT_TRUE(pressInArchiveWindow(window, Qt::ControlModifier | Qt::ShiftModifier));
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview() && preview()->isVisible(); }, 60000));
-    EXPECT_TRUE(watch.shown);
+    EXPECT_TRUE(watch.shown());
     EXPECT_FALSE(progress());
     auto* pages = preview()->findChild<QPrintPreviewWidget*>();
     ASSERT_TRUE(pages);
@@ -255,8 +257,7 @@ TEST_F(LotReportProgress, CancelStopsAPrintFromThePreviewAndLeavesNoFile)
     preview()->printer()->setOutputFileName(pdf);
     const ProgressWatch watch([this] { return progress(); }, true);
     widget->print();
-    EXPECT_TRUE(watch.shown);
-    EXPECT_GT(watch.ticks, 1);
+    EXPECT_TRUE(watch.shown());
     EXPECT_TRUE(watch.unfinished);
     EXPECT_FALSE(progress());
     EXPECT_EQ(prompts.messages, QStringList{QStringLiteral("Printing the lot report was cancelled: %1 was not written.")
