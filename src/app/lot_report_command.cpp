@@ -42,11 +42,8 @@ void LotReportCommand::present(const zepa::LotReport& report)
 {
     emit reportReady();
     if (preview_) {
-        auto shared = std::make_shared<zepa::LotReport>(report);
-        QPrintPreviewDialog* preview = makePrintPreview(dialogParent_, [this, shared](QPrinter& printer) {
-            if (const std::optional<PrintFailure> failure = printLotReportOn(printer, *shared))
-                UserPrompts::current().message(dialogParent_, printFailedMessage(*failure));
-        });
+        QPrintPreviewDialog* preview = makePrintPreview(
+            dialogParent_, lotReportDocument(std::make_shared<const zepa::LotReport>(report)), lotReportTexts());
         preview->open();
         return;
     }

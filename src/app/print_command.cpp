@@ -18,11 +18,10 @@ void CZepaDlg::onPrint()
         UserPrompts::current().message(this, QString::fromLatin1(zepa::kNoDataToPrintMessage));
         return;
     }
-    // A cancelled dialog ends the command silently; a printer that refuses the
-    // job (none installed, a file that cannot be written) must not pass for printed.
-    const PrintResult printed = printReportWithDialog(this, resultTable(), count, zepa::nowSeconds);
-    if (printed.failure)
-        UserPrompts::current().message(this, printFailedMessage(*printed.failure));
+    // The print says how it went: nothing after a cancelled dialog, and a
+    // printer that refuses the job (none installed, a file that cannot be
+    // written) does not pass for printed.
+    printReportWithDialog(this, resultTable(), count, zepa::nowSeconds);
 }
 
 void CZepaDlg::onPrintPreview()
@@ -33,10 +32,9 @@ void CZepaDlg::onPrintPreview()
         return;
     }
     // The preview keeps its own copy: the list may change while it is open.
-    QPrintPreviewDialog* preview = makePrintPreview(this, [this, cells = resultTable(), count](QPrinter& printer) {
-        if (const std::optional<PrintFailure> failure = printReportOn(printer, cells, count, zepa::nowSeconds))
-            UserPrompts::current().message(this, printFailedMessage(*failure));
-    });
+    QPrintPreviewDialog* preview = makePrintPreview(
+        this, printedReportDocument(std::make_shared<const zepa::ResultTable>(resultTable()), count, zepa::nowSeconds),
+        printedReportTexts());
     preview->open();
 }
 

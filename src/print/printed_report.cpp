@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zepa {
 
@@ -153,18 +154,29 @@ std::vector<int> reportPageOrder(int pages, const CopiesToDraw& copies)
     return order;
 }
 
+ReportSheets::ReportSheets(PrintEngine& engine, const ResultCells& cells, int count, PrintClock clock,
+                           const CopiesToDraw& copies)
+    : engine_(engine), cells_(cells), records_(std::clamp(count, 0, kRecordSlots)), clock_(std::move(clock)),
+      geometry_(reportGeometry(engine.pageWidthPt(), engine.pageHeightPt())), pages_(reportPageCount(records_)),
+      order_(reportPageOrder(pages_, copies))
+{}
+
+bool ReportSheets::drawNextSheet()
+{
+    if (next_ >= order_.size())
+        return false;
+    if (next_ > 0)
+        engine_.nextPage();
+    const int page = order_[next_++];
+    drawPage(engine_, geometry_, cells_, page, pages_, reportRowsOnPage(records_, page), clock_());
+    return true;
+}
+
 void printReportPages(PrintEngine& engine, const ResultCells& cells, int count, const PrintClock& clock,
                       const CopiesToDraw& copies)
 {
-    const int records = std::clamp(count, 0, kRecordSlots);
-    const ReportGeometry geometry = reportGeometry(engine.pageWidthPt(), engine.pageHeightPt());
-    const int pages = reportPageCount(records);
-    const std::vector<int> order = reportPageOrder(pages, copies);
-    for (std::size_t sheet = 0; sheet < order.size(); ++sheet) {
-        if (sheet > 0)
-            engine.nextPage();
-        const int page = order[sheet];
-        drawPage(engine, geometry, cells, page, pages, reportRowsOnPage(records, page), clock());
+    ReportSheets sheets(engine, cells, count, clock, copies);
+    while (sheets.drawNextSheet()) {
     }
 }
 

@@ -3,6 +3,7 @@
 // of six ruled rows per result (five results a page), a closing band with the
 // time of printing, and a page footer. The texts come from the result list.
 
+#include "print/page_painting.h"
 #include "print/print_engine.h"
 #include "results/result_list.h"
 
@@ -20,32 +21,8 @@ inline constexpr int kReportRecordsPerPage = kReportRowsPerPage / kReportRowsPer
 inline constexpr int kReportBands = 36;
 inline constexpr int kReportLineWidthPixels = 3;
 
-// The Print command's messages: instead of a print dialog for an empty set, and
-// when the chosen printer refuses the job.
+// The Print command's message instead of a print dialog for an empty set.
 inline constexpr const char* kNoDataToPrintMessage = "\n     No data to print!     \n";
-inline constexpr const char* kPrintFailedMessage = "\n     Print failed!     \n";
-
-enum class PrintOutcome {
-    Cancelled,   // no printer chosen: nothing printed, nothing to say
-    Printed,
-    Failed,
-};
-
-// Why a report was not printed.
-enum class PrintError {
-    DocumentRefused,   // the printer would not take the document (or finish it)
-    PageRefused,       // the printer would not start a further page
-    CannotWriteFile,   // the PDF file could not be written in place of its target
-};
-
-// How often the report itself must be drawn into the document: once when the
-// printer makes the copies, else the chosen number, whole report after whole
-// report (collated) or each page that many times in a row.
-struct CopiesToDraw {
-    int count = 1;
-    bool collated = true;
-    bool operator==(const CopiesToDraw&) const = default;
-};
 
 // Page geometry in points, worked out once per document from the printable size.
 struct ReportGeometry {
@@ -73,6 +50,30 @@ using PrintClock = std::function<std::int64_t()>;
 // The print time as it stands in the closing band: thirteen blanks, then
 // "%Y-%m-%d  %X" of `seconds` in local time.
 std::string reportTimeText(std::int64_t seconds);
+
+// The report of the first `count` rows of `cells` drawn a sheet at a time on an
+// engine whose first page is open, `copies` times over, for a printer that
+// turns the event loop between sheets. Every sheet is drawn whatever the
+// device answers; the engine keeps what it refused. `cells` must outlive it.
+class ReportSheets {
+public:
+    ReportSheets(PrintEngine& engine, const ResultCells& cells, int count, PrintClock clock,
+                 const CopiesToDraw& copies = {});
+
+    int sheetCount() const { return int(order_.size()); }
+    // Draws the next sheet, on a new page after the first; false once all are drawn.
+    bool drawNextSheet();
+
+private:
+    PrintEngine& engine_;
+    const ResultCells& cells_;
+    int records_;
+    PrintClock clock_;
+    ReportGeometry geometry_;
+    int pages_;
+    std::vector<int> order_;
+    std::size_t next_ = 0;
+};
 
 // The report of the first `count` rows of `cells` on an engine whose first
 // page is open, `copies` times over. Every page is drawn whatever the device

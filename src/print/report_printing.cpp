@@ -1,12 +1,10 @@
 #include "print/report_printing.h"
 
-#include "files/file_replacement.h"
 #include "print/print_rx.h"
-#include "ui/user_prompts.h"
 
+#include <QCoreApplication>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPdfWriter>
 #include <QPrinter>
 
 namespace {
@@ -23,106 +21,72 @@ void measureFromPrintableArea(QPrinter& printer)
     printer.setPageMargins(layout.minimumMargins(), layout.units());
 }
 
-// The copies the printer cannot make itself (a PDF file makes none).
-zepa::CopiesToDraw copiesToDraw(const QPrinter& printer)
-{
-    if (printer.supportsMultipleCopies())
-        return {};
-    return {printer.copyCount(), printer.collateCopies()};
-}
+// The report's sheets through the print engine, which holds the device's painter.
+class ReportPainting final : public zepa::PagePainting {
+public:
+    ReportPainting(QPaintDevice& device, std::shared_ptr<const zepa::ResultCells> cells, int count,
+                   const zepa::PrintClock& clock, const zepa::CopiesToDraw& copies)
+        : cells_(std::move(cells)), engine_(device), sheets_(engine_, *cells_, count, clock, copies)
+    {}
 
-std::optional<zepa::PrintError> paintReport(QPaintDevice& device, const zepa::ResultCells& cells, int count,
-                                            const zepa::PrintClock& clock, const zepa::CopiesToDraw& copies)
-{
-    CPrintRX engine(device);
-    zepa::printReportPages(engine, cells, count, clock, copies);
-    return engine.finish();
-}
+    int pageCount() const override { return sheets_.sheetCount(); }
+    bool paintNextPage() override { return sheets_.drawNextSheet(); }
+    std::optional<zepa::PrintError> finish() override { return engine_.finish(); }
 
-struct PdfSettings {
-    QPageLayout layout;
-    int resolution = kCliPdfResolution;
-    QString creator;
-    zepa::CopiesToDraw copies;
+private:
+    std::shared_ptr<const zepa::ResultCells> cells_;
+    CPrintRX engine_;
+    zepa::ReportSheets sheets_;
 };
 
-std::optional<PrintFailure> printPdfFile(const QString& path, const PdfSettings& settings,
-                                         const zepa::ResultCells& cells, int count, const zepa::PrintClock& clock)
+QString tr(const char* text)
 {
-    FileReplacement file(path);
-    if (!file.open())
-        return PrintFailure{zepa::PrintError::CannotWriteFile, path, file.failure()};
-    std::optional<zepa::PrintError> painted;
-    {
-        QPdfWriter writer(&file.device());
-        writer.setResolution(settings.resolution);
-        writer.setPageLayout(settings.layout);
-        writer.setCreator(settings.creator);
-        painted = paintReport(writer, cells, count, clock, settings.copies);
-    }   // the writer has written the whole file once it is gone
-    if (painted)
-        return PrintFailure{*painted, path, {}};
-    if (!file.commit())
-        return PrintFailure{zepa::PrintError::CannotWriteFile, path, file.failure()};
-    return std::nullopt;
+    return QCoreApplication::translate("PrintedReport", text);
 }
 
 }   // namespace
 
-// The report on the printer the dialog set up; one that prints to a PDF file
-// gets the file written safely.
-std::optional<PrintFailure> printReportOn(QPrinter& printer, const zepa::ResultCells& cells, int count,
-                                          const zepa::PrintClock& clock)
+PrintableDocument printedReportDocument(std::shared_ptr<const zepa::ResultCells> cells, int count,
+                                        zepa::PrintClock clock)
 {
-    measureFromPrintableArea(printer);
-    // Print jobs carry no document name.
-    printer.setDocName(QString());
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        const PdfSettings settings{printer.pageLayout(), printer.resolution(), printer.creator(),
-                                   copiesToDraw(printer)};
-        return printPdfFile(printer.outputFileName(), settings, cells, count, clock);
-    }
-    if (const std::optional<zepa::PrintError> error = paintReport(printer, cells, count, clock, copiesToDraw(printer)))
-        return PrintFailure{*error, {}, {}};
-    return std::nullopt;
+    PrintableDocument document;
+    document.setUpPrinter = [](QPrinter& printer) {
+        measureFromPrintableArea(printer);
+        // Print jobs carry no document name.
+        printer.setDocName(QString());
+    };
+    document.startPainting = [cells = std::move(cells), count,
+                              clock = std::move(clock)](QPagedPaintDevice& device, const zepa::CopiesToDraw& copies) {
+        return std::make_unique<ReportPainting>(device, cells, count, clock, copies);
+    };
+    return document;
 }
 
-PrintResult printReportWithDialog(QWidget* dialogParent, const zepa::ResultCells& cells, int count,
-                                  const zepa::PrintClock& clock)
+PrintJobTexts printedReportTexts()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!UserPrompts::current().choosePrinter(dialogParent, printer))
-        return {zepa::PrintOutcome::Cancelled, std::nullopt};
-    if (std::optional<PrintFailure> failure = printReportOn(printer, cells, count, clock))
-        return {zepa::PrintOutcome::Failed, std::move(failure)};
-    return {zepa::PrintOutcome::Printed, std::nullopt};
+    return {tr("Report"),
+            tr("Printing the report..."),
+            {},
+            tr("Printing the report was cancelled: nothing was sent to the printer."),
+            tr("Printing the report was cancelled: %1 was not written.")};
+}
+
+void printReportWithDialog(QWidget* dialogParent, zepa::ResultTable cells, int count, zepa::PrintClock clock)
+{
+    printWithDialog(
+        dialogParent,
+        printedReportDocument(std::make_shared<const zepa::ResultTable>(std::move(cells)), count, std::move(clock)),
+        printedReportTexts());
 }
 
 std::optional<PrintFailure> printReportToPdf(const QString& path, const zepa::ResultCells& cells, int count,
                                              const zepa::PrintClock& clock)
 {
     const QMarginsF border(kCliPdfBorderPt, kCliPdfBorderPt, kCliPdfBorderPt, kCliPdfBorderPt);
-    const PdfSettings settings{QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, border, QPageLayout::Point),
-                               kCliPdfResolution,
-                               QString(),
-                               {}};
-    return printPdfFile(path, settings, cells, count, clock);
-}
-
-QString printFailedMessage(const PrintFailure& failure)
-{
-    QString message = QString::fromLatin1(zepa::kPrintFailedMessage);
-    if (failure.fileFailure)
-        message += QStringLiteral("     %1: %2     \n")
-                       .arg(failure.file, QString::fromStdString(zepa::fileWriteReason(*failure.fileFailure)));
-    return message;
-}
-
-std::string printFailedCliMessage(const PrintFailure& failure)
-{
-    if (failure.fileFailure)
-        return "Cannot write " + failure.file.toStdString() + ": " + zepa::fileWriteReason(*failure.fileFailure);
-    if (!failure.file.isEmpty())
-        return "Cannot write " + failure.file.toStdString();
-    return zepa::kPrintFailedMessage;
+    const PdfFileSettings settings{
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, border, QPageLayout::Point), kCliPdfResolution,
+        QString()};
+    // Written before this returns: the cells are only lent.
+    const std::shared_ptr<const zepa::ResultCells> lent(std::shared_ptr<void>(), &cells);
+    return writeDocumentPdf(path, settings, printedReportDocument(lent, count, clock));
 }

@@ -153,8 +153,11 @@ private:
 }   // namespace
 
 struct LotReportPages::State {
-    explicit State(QPagedPaintDevice& onto) : device(onto) {}
+    State(QPagedPaintDevice& onto, std::shared_ptr<const zepa::LotReport> painted)
+        : device(onto), report(std::move(painted))
+    {}
     QPagedPaintDevice& device;
+    std::shared_ptr<const zepa::LotReport> report;
     QPainter painter;
     std::unique_ptr<PagePainter> pages;
     std::vector<zepa::LotPage> layout;
@@ -162,16 +165,16 @@ struct LotReportPages::State {
     bool failed = false;
 };
 
-LotReportPages::LotReportPages(QPagedPaintDevice& device, const zepa::LotReport& report)
-    : state_(std::make_unique<State>(device))
+LotReportPages::LotReportPages(QPagedPaintDevice& device, std::shared_ptr<const zepa::LotReport> report)
+    : state_(std::make_unique<State>(device, std::move(report)))
 {
     if (!state_->painter.begin(&device)) {
         state_->failed = true;
         return;
     }
     state_->painter.setRenderHint(QPainter::Antialiasing);
-    state_->pages = std::make_unique<PagePainter>(state_->painter, report, device.width());
-    state_->layout = zepa::layOutLotReport(report, state_->pages->metrics());
+    state_->pages = std::make_unique<PagePainter>(state_->painter, *state_->report, device.width());
+    state_->layout = zepa::layOutLotReport(*state_->report, state_->pages->metrics());
 }
 
 LotReportPages::~LotReportPages()
@@ -185,19 +188,9 @@ int LotReportPages::pageCount() const
     return int(state_->layout.size());
 }
 
-int LotReportPages::pagesPainted() const
-{
-    return int(state_->next);
-}
-
-bool LotReportPages::atEnd() const
-{
-    return state_->failed || state_->next >= state_->layout.size();
-}
-
 bool LotReportPages::paintNextPage()
 {
-    if (atEnd())
+    if (state_->failed || state_->next >= state_->layout.size())
         return false;
     const std::size_t i = state_->next;
     if (i > 0 && !state_->device.newPage()) {
@@ -209,17 +202,13 @@ bool LotReportPages::paintNextPage()
     return true;
 }
 
-bool LotReportPages::finish()
+std::optional<zepa::PrintError> LotReportPages::finish()
 {
     if (!state_->painter.isActive())
-        return false;
-    return state_->painter.end() && !state_->failed;
-}
-
-bool paintLotReport(QPagedPaintDevice& device, const zepa::LotReport& report)
-{
-    LotReportPages pages(device, report);
-    while (pages.paintNextPage()) {
-    }
-    return pages.finish();
+        return zepa::PrintError::DocumentRefused;
+    if (!state_->painter.end())
+        return zepa::PrintError::DocumentRefused;
+    if (state_->failed)
+        return zepa::PrintError::PageRefused;
+    return std::nullopt;
 }

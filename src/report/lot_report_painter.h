@@ -3,6 +3,7 @@
 // the print preview's printer): text as text and the wiring pictures as the
 // inspector paints them, so they stay vector drawings.
 
+#include "print/page_painting.h"
 #include "report/lot_report.h"
 
 #include <memory>
@@ -12,27 +13,19 @@ class QPagedPaintDevice;
 // The report painted a page at a time, so that a long one can leave the event
 // loop turning between pages and stop after any of them. The painter is begun
 // on construction and ended by finish() (or when destroyed).
-class LotReportPages {
+class LotReportPages final : public zepa::PagePainting {
 public:
-    LotReportPages(QPagedPaintDevice& device, const zepa::LotReport& report);
+    LotReportPages(QPagedPaintDevice& device, std::shared_ptr<const zepa::LotReport> report);
     LotReportPages(const LotReportPages&) = delete;
     LotReportPages& operator=(const LotReportPages&) = delete;
-    ~LotReportPages();
+    ~LotReportPages() override;
 
-    int pageCount() const;
-    int pagesPainted() const;
-    // Every page painted, or the device refused.
-    bool atEnd() const;
+    int pageCount() const override;
     // False once at the end, or when the device refuses a new page.
-    bool paintNextPage();
-    // Ends the painting; false when the device refused any of it.
-    bool finish();
+    bool paintNextPage() override;
+    std::optional<zepa::PrintError> finish() override;
 
 private:
     struct State;
     std::unique_ptr<State> state_;
 };
-
-// Every page of `report` from the device's current page on; false when the
-// device refuses to be painted on or to start a new page.
-bool paintLotReport(QPagedPaintDevice& device, const zepa::LotReport& report);

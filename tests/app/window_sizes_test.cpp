@@ -36,6 +36,20 @@ TEST(ScreenFit, AWindowLargerThanTheScreenIsCutDownToItLessItsFrame)
         EXPECT_EQ(sizeWithinScreen(c.wanted, c.available), c.expected) << c.wanted.width() << "x" << c.wanted.height();
 }
 
+// A document of no pages, for the preview's frame alone.
+PrintableDocument blankDocument()
+{
+    struct NoPages final : zepa::PagePainting {
+        int pageCount() const override { return 0; }
+        bool paintNextPage() override { return false; }
+        std::optional<zepa::PrintError> finish() override { return std::nullopt; }
+    };
+    PrintableDocument document;
+    document.setUpPrinter = [](QPrinter&) {};
+    document.startPainting = [](QPagedPaintDevice&, const zepa::CopiesToDraw&) { return std::make_unique<NoPages>(); };
+    return document;
+}
+
 class WindowSizesTest : public ::testing::Test {
 protected:
     // The window is within the screen and each of its buttons within the window.
@@ -74,7 +88,7 @@ TEST_F(WindowSizesTest, EveryWindowOpensWithinTheScreen)
     ArchiveWindow archiveWindow(archive);
     expectWithinTheScreen(archiveWindow);
 
-    std::unique_ptr<QPrintPreviewDialog> preview(makePrintPreview(nullptr, [](QPrinter&) {}));
+    std::unique_ptr<QPrintPreviewDialog> preview(makePrintPreview(nullptr, blankDocument(), PrintJobTexts{}));
     preview->setAttribute(Qt::WA_DeleteOnClose, false);
     expectWithinTheScreen(*preview);
 }

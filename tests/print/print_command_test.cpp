@@ -7,6 +7,7 @@
 #include "scripted_prompts.h"
 
 #include "app/zepa_dlg.h"
+#include "print/document_print_job.h"
 #include "print/printed_report.h"
 #include "results/clock.h"
 #include "ui/print_dialog_setup.h"
@@ -19,8 +20,11 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -52,7 +56,7 @@ protected:
     }
     void TearDown() override { setFixedTime(std::nullopt); }
 
-    void pressPrint()
+    void clickPrint()
     {
         auto* action = window.findChild<QAction*>(QStringLiteral("printAction"));
         ASSERT_NE(action, nullptr);
@@ -60,6 +64,16 @@ protected:
         ASSERT_NE(toolBar, nullptr);
         QTest::mouseClick(toolBar->widgetForAction(action), Qt::LeftButton);
     }
+
+    // Print, and the print to its end: it runs beside the window's events and
+    // is over once its job is gone.
+    void pressPrint()
+    {
+        clickPrint();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.findChild<DocumentPrintJob*>(); }, 30000));
+    }
+
+    QProgressDialog* progress() const { return window.findChild<QProgressDialog*>(QStringLiteral("printProgress")); }
 
     // Slot 0 empty, slot 1 an eight-pin cable wired straight through with grounds joined.
     void showTwoResults()
@@ -243,6 +257,34 @@ TEST_F(PrintCommand, ChosenCopiesArePrinted)
             EXPECT_EQ(text.find("006") != std::string::npos, c.footers[page] == "Page 2/2") << "page " << page + 1;
         }
     }
+}
+
+// A long print (a hundred results in 999 copies) brings up a progress bar with
+// Cancel while the window's events go on; Cancel leaves no file, and says so.
+TEST_F(PrintCommand, CancelStopsALongPrintAndLeavesNoFile)
+{
+    showResults(100);
+    const fs::path folder = test::outputFolder("cancelled");
+    prompts.pdfFile = QString::fromStdString((folder / "report.pdf").string());
+    prompts.printerAnswer = true;
+    prompts.chosenCopies = 999;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += progress() && progress()->isVisible(); });
+    ticker.start(5);
+    clickPrint();
+    // The window's timer ticks while the bar is up and the pages are painted.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks > 3; }, 60000)) << prompts.messages.join(u'|').toStdString();
+    EXPECT_LT(progress()->value(), progress()->maximum());
+    auto* cancel = progress()->findChild<QPushButton*>();
+    ASSERT_TRUE(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.findChild<DocumentPrintJob*>(); }, 30000));
+    EXPECT_EQ(
+        prompts.messages,
+        QStringList{QStringLiteral("Printing the report was cancelled: %1 was not written.").arg(prompts.pdfFile)});
+    EXPECT_FALSE(progress());
+    EXPECT_EQ(entriesIn(folder), 0u);
 }
 
 // The dialog offers only what the command carries out: a PDF file as the
