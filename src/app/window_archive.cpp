@@ -83,7 +83,8 @@ WindowArchive::WindowArchive(QDialog& window, QStatusBar& statusBar, const std::
         emit uploadKept(content);
     });
     connect(&archive_, &BackgroundArchive::serialsWaiting, this, &WindowArchive::retryLater);
-    // Nothing of the archive is needed to show the window: it starts once the window is on the screen.
+    // Nothing of the archive is needed to show the window: its threads wait idle
+    // until the window is on the screen.
     window.installEventFilter(this);
 }
 
@@ -101,6 +102,7 @@ void WindowArchive::startArchive()
 {
     // Uploads an earlier run could not archive go in first; then the check,
     // which reads the whole file.
+    started_ = true;
     archive_.drainQueue();
     archive_.checkArchive();
 }

@@ -2,9 +2,9 @@
 // The window's side of the results archive: every upload archived at once
 // under the current lot (off the window's thread), the "Lot: ..." item in the
 // status bar with its form and its menu, the archive window (Ctrl+H), and what
-// the status bar says about it. Once the window is first painted, the archive
-// starts on its own thread: the queue's uploads go in, and the archive is
-// checked; a damaged one is said at once.
+// the status bar says about it. Once the window is first painted, the archive's
+// work starts on its own thread (opening it, the SQL driver): the queue's
+// uploads go in, and the archive is checked; a damaged one is said at once.
 
 #include "archive/background_archive.h"
 #include "archive/station_identity.h"
@@ -49,6 +49,8 @@ public:
     // The lot from now on, remembered (zepa --lot L).
     void setLot(const QString& lot);
     BackgroundArchive& background() { return archive_; }
+    // Whether the archive's work began (once the window was first painted).
+    bool archiveStarted() const { return started_; }
     // How long waiting uploads rest before they are sent again (kArchiveRetryMs).
     void setRetryInterval(int ms);
 
@@ -83,6 +85,7 @@ private:
     LotReportCommand* lotReport_ = nullptr;
     std::set<zepa::Sha256Digest> kept_;
     bool saidUnavailable_ = false;
+    bool started_ = false;
     QTimer* retry_ = nullptr;
 };
 

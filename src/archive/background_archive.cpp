@@ -364,31 +364,18 @@ BackgroundArchive::BackgroundArchive(const ArchiveChoice& choice, const QString&
     thread_->setObjectName(QStringLiteral("archive"));
     auto* worker = new ArchiveWorker(*this, link_, choice, queueFolder);
     worker->moveToThread(thread_);
-    unstarted_ = {worker};
     queueThread_ = new QThread;
     queueThread_->setObjectName(QStringLiteral("archive queue"));
     auto* queueWriter = new ThreadHandOver;
     queueWriter_ = queueWriter->port();
     queueWriter->moveToThread(queueThread_);
-    unstarted_.push_back(queueWriter);
     // The worker, and the connection it holds, end on the archive's thread; a
     // thread left to end by itself goes once it has.
     for (auto [thread, object] : {std::pair<QThread*, QObject*>{thread_, worker}, {queueThread_, queueWriter}}) {
         connect(thread, &QThread::finished, object, &QObject::deleteLater);
         connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        thread->start();
     }
-}
-
-void BackgroundArchive::start()
-{
-    // The threads start with the first work: nothing of the archive runs while
-    // the window is still coming up.
-    if (started_)
-        return;
-    started_ = true;
-    unstarted_.clear();
-    thread_->start();
-    queueThread_->start();
 }
 
 namespace {
@@ -406,13 +393,6 @@ BackgroundArchive::~BackgroundArchive()
 {
     // No answer comes here or to an asker any more, and nothing more is read.
     link_->closing = true;
-    if (!started_) {
-        // Never asked anything: no thread ran, nothing was handed over.
-        qDeleteAll(unstarted_);
-        delete thread_;
-        delete queueThread_;
-        return;
-    }
     // Each thread ends behind the work handed to it: the queue's first, so that
     // all it hands on is there before the archive's thread is told to end.
     const QDeadlineTimer deadline(kArchiveCloseWaitMs);
@@ -432,7 +412,6 @@ BackgroundArchive::~BackgroundArchive()
 
 void BackgroundArchive::handOver(std::function<void(ArchiveWorker&)> work)
 {
-    start();
     queueWriter_.post([link = link_, work = std::move(work)]() mutable { link->toWorker(std::move(work)); });
 }
 
@@ -453,7 +432,6 @@ void BackgroundArchive::archive(QObject* asker, zepa::QueuedUpload upload,
                                 std::function<void(const ArchiveReport&)> take)
 {
     upload.archive = choice_.location.toStdString();
-    start();
     // Written into the queue before the archive's thread has it.
     queueWriter_.post([link = link_, folder = queueFolder_, upload = std::move(upload), reply = oneAnswerTo(*asker),
                        take = std::move(take)] {
@@ -476,7 +454,6 @@ void BackgroundArchive::drainQueue()
 void BackgroundArchive::setSerial(std::int64_t uploadId, int slot, const QString& serial)
 {
     const zepa::QueuedSerial queued{choice_.location.toStdString(), uploadId, slot, archiveNameBytes(serial)};
-    start();
     // Written into the queue before the archive's thread has it.
     queueWriter_.post([link = link_, folder = queueFolder_, queued] {
         QString queueError;

@@ -96,10 +96,6 @@ public:
 
     const ArchiveChoice& choice() const { return choice_; }
     const QString& queueFolder() const { return queueFolder_; }
-    // Starts the archive's threads, unless started already; any work asked
-    // for starts them too.
-    void start();
-    bool started() const { return started_; }
 
     // Asks the archive: runs `question` on the archive's thread, after the
     // work asked for before it, with the archive it holds (a missing archive
@@ -161,8 +157,6 @@ private:
     QThread* queueThread_ = nullptr;   // writes queue entries, then hands the work on
     ThreadHandOver::Port queueWriter_;
     QThread* thread_ = nullptr;
-    bool started_ = false;
-    std::vector<QObject*> unstarted_;   // the threads' objects, until the threads start
 };
 
 template <typename Question, typename Take>

@@ -146,7 +146,7 @@ protected:
     {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.windowArchive().background().started(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.windowArchive().archiveStarted(); }, 20000));
     }
     // Waits until the status bar's archive text starts with `start`.
     static bool waitForSummary(const CZepaDlg& window, const QString& start)
@@ -221,7 +221,7 @@ TEST_F(WindowArchiveTest, AnUploadThatCannotBeArchivedWaitsAndGoesInAtTheNextSta
     CZepaDlg window;
     // Nothing of the archive runs until the window is on the screen.
     QCoreApplication::processEvents();
-    EXPECT_FALSE(window.windowArchive().background().started());
+    EXPECT_FALSE(window.windowArchive().archiveStarted());
     EXPECT_FALSE(QFile::exists(archive));
     showAndStart(window);
     ASSERT_TRUE(waitForSummary(window, QStringLiteral("Archived 1 waiting upload")));
