@@ -193,6 +193,9 @@ struct ProgressWatch {
                 return;
             unfinished = progress->value() < progress->maximum();
             modal = progress->windowModality() == Qt::ApplicationModal;
+            if (const char* shots = std::getenv("ZEPA_SCREENSHOT_DIR"))
+                progress->grab().save(QString::fromLocal8Bit(shots)
+                                      + QStringLiteral("/lot-report-preview-progress.png"));
             if (cancel)
                 if (auto* button = progress->findChild<QPushButton*>())
                     QTest::mouseClick(button, Qt::LeftButton);
