@@ -132,11 +132,6 @@ QString archiveErrorText(const ArchiveError& error, const QString& location)
     return text;
 }
 
-ArchiveError ResultsArchive::checkIntegrity(ArchiveCheck)
-{
-    return {};
-}
-
 OpenedArchive openResultsArchive(const QString& location, ArchiveAccess access, bool createFolder)
 {
     if (location.isEmpty())
