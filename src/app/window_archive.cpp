@@ -3,8 +3,8 @@
 
 #include "app/lot_report_command.h"
 #include "archive/archive_environment.h"
-#include "archive/archive_window.h"
-#include "archive/station_form.h"
+#include "archive_window/archive_window.h"
+#include "archive_window/station_form.h"
 
 #include <QAction>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "archive/archive_date_box.h"
+#include "archive_window/archive_date_box.h"
 
 #include "archive/archive_arguments.h"
 

@@ -1,4 +1,4 @@
-#include "archive/upload_table_model.h"
+#include "archive_window/upload_table_model.h"
 
 #include "results/local_time.h"
 

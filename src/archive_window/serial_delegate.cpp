@@ -1,4 +1,4 @@
-#include "archive/serial_delegate.h"
+#include "archive_window/serial_delegate.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>

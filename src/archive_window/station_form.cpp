@@ -1,4 +1,4 @@
-#include "archive/station_form.h"
+#include "archive_window/station_form.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

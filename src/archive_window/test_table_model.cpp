@@ -1,4 +1,4 @@
-#include "archive/test_table_model.h"
+#include "archive_window/test_table_model.h"
 
 #include "archive/archive_queue.h"
 #include "archive/results_archive.h"

@@ -1,13 +1,13 @@
-#include "archive/archive_window.h"
+#include "archive_window/archive_window.h"
 #include "ui/screen_fit.h"
 
-#include "archive/archive_date_box.h"
 #include "archive/archive_environment.h"
 #include "archive/result_file_import.h"
+#include "archive_window/archive_date_box.h"
 
-#include "archive/serial_delegate.h"
-#include "archive/test_table_model.h"
-#include "archive/upload_table_model.h"
+#include "archive_window/serial_delegate.h"
+#include "archive_window/test_table_model.h"
+#include "archive_window/upload_table_model.h"
 #include "files/file_filters.h"
 #include "ui/elided_label.h"
 #include "ui/user_prompts.h"
