@@ -2,15 +2,12 @@
 // The archive this user's programs use, and who and where an upload is taken
 // in when nothing else is said.
 
+#include "archive_records/archive_settings.h"
+
 #include <QString>
 
 #include <optional>
 #include <string>
-
-struct ArchiveChoice {
-    QString location;         // empty: none could be named
-    bool isDefault = false;   // the data folder's archive, whose folder is made when missing
-};
 
 // The archive named by `--archive` (`option`), this user's environment and the
 // window's `setting` (the form's archive; empty: none), as

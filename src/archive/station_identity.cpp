@@ -67,8 +67,3 @@ std::optional<QString> stationIdentityProblem(const StationIdentity& identity)
     }
     return std::nullopt;
 }
-
-QString lotItemText(const QString& lot)
-{
-    return lot.isEmpty() ? QStringLiteral("Lot: none") : QStringLiteral("Lot: ") + lot;
-}

@@ -1,11 +1,12 @@
 #include "archive_window/archive_window.h"
 #include "ui/screen_fit.h"
 
-#include "archive/archive_environment.h"
-#include "archive/result_file_import.h"
+#include "archive_service/archive_words.h"
+#include "archive_service/result_file_import.h"
 #include "archive_window/archive_date_box.h"
 
 #include "archive_window/serial_delegate.h"
+#include "archive_window/station_form.h"
 #include "archive_window/test_table_model.h"
 #include "archive_window/upload_table_model.h"
 #include "files/file_filters.h"
@@ -36,7 +37,7 @@ ArchiveWindow::ArchiveWindow(BackgroundArchive& archive, QWidget* parent)
     : QDialog(parent, Qt::Window), archive_(archive)
 {
     setObjectName(QStringLiteral("archiveWindow"));
-    setWindowTitle(tr("Results archive - %1").arg(archiveDisplayName(archive_.choice())));
+    setWindowTitle(tr("Results archive - %1").arg(archiveName(archive_.choice())));
     setAcceptDrops(true);
 
     lotItem_ = new QPushButton(this);
@@ -317,7 +318,7 @@ void ArchiveWindow::openCurrent()
 void ArchiveWindow::takeUpload(const ArchiveAnswer<ArchivedUpload>& answer)
 {
     if (answer.error) {
-        status_->setText(archiveErrorText(answer.error, archive_.choice().location));
+        status_->setText(archiveMessage(answer.error, archive_.choice()));
         return;
     }
     const ArchivedUpload& upload = answer.value;
@@ -373,12 +374,7 @@ void ArchiveWindow::chooseFilesToImport()
 
 void ArchiveWindow::importFiles(const QStringList& paths)
 {
-    zepa::UploadIdentity identity;
-    identity.lot = archiveNameBytes(identity_.lot);
-    identity.operatorName = archiveNameBytes(identity_.operatorName);
-    identity.station = archiveNameBytes(identity_.station);
-    identity.takenAt = QDateTime::currentSecsSinceEpoch();
-    identity.programVersion = archivingProgramVersion();
+    const zepa::UploadIdentity identity = uploadIdentityOf(identity_, QDateTime::currentSecsSinceEpoch());
     importOutcome_.clear();
     status_->setText(QStringLiteral("Importing..."));
     archive_.ask(
@@ -388,7 +384,7 @@ void ArchiveWindow::importFiles(const QStringList& paths)
             const FilesImported& files = answer.value;
             importOutcome_ = QStringLiteral("Imported %1, already archived %2.").arg(files.imported).arg(files.already);
             if (answer.error)
-                importOutcome_ += QLatin1Char(' ') + archiveErrorText(answer.error, archive_.choice().location);
+                importOutcome_ += QLatin1Char(' ') + archiveMessage(answer.error, archive_.choice());
             else if (!files.unreadableFile.isEmpty())
                 importOutcome_ +=
                     QLatin1Char(' ')

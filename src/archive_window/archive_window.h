@@ -6,8 +6,8 @@
 // archive work runs on the archive's thread. While it is shown it looks for
 // other stations' new uploads now and then (and on F5).
 
-#include "archive/background_archive.h"
-#include "archive/station_identity.h"
+#include "archive_records/archive_settings.h"
+#include "archive_service/background_archive.h"
 
 #include <QDialog>
 

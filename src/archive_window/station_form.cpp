@@ -1,5 +1,7 @@
 #include "archive_window/station_form.h"
 
+#include "archive_service/archive_words.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -26,8 +28,7 @@ StationForm::StationForm(const StationIdentity& identity, const ArchiveChoice& i
     // Room for a server's connection, not only a lot name.
     archive_->setMinimumWidth(archive_->fontMetrics().averageCharWidth() * 48);
     // An empty field means this computer's file only when nothing else chose the archive.
-    archive_->setPlaceholderText(inUse.isDefault ? QStringLiteral("this computer's archive file")
-                                                 : archiveDisplayName(inUse));
+    archive_->setPlaceholderText(inUse.isDefault ? QStringLiteral("this computer's archive file") : archiveName(inUse));
     archive_->setToolTip(
         QStringLiteral("An archive file, or a shared archive server: postgresql://host/database?sslmode=verify-full or "
                        "service=NAME (the password goes in ~/.pgpass, never here). Used from the next start; "
@@ -36,7 +37,7 @@ StationForm::StationForm(const StationIdentity& identity, const ArchiveChoice& i
     archiveUploads_->setObjectName(QStringLiteral("archiveUploads"));
     archiveUploads_->setChecked(identity.archiveUploads);
     archiveUploads_->setToolTip(QStringLiteral("Keep each upload in the results archive as soon as it arrives"));
-    auto* inUseName = new QLabel(archiveDisplayName(inUse), this);
+    auto* inUseName = new QLabel(archiveName(inUse), this);
     inUseName->setObjectName(QStringLiteral("archiveInUse"));
     inUseName->setTextInteractionFlags(Qt::TextSelectableByMouse);
     inUseName->setWordWrap(true);
@@ -74,8 +75,13 @@ StationIdentity StationForm::identity() const
 
 void StationForm::check()
 {
-    const std::optional<QString> problem = stationIdentityProblem(identity());
+    const std::optional<QString> problem = stationProblem(identity());
     problem_->setText(problem.value_or(QString()));
     problem_->setVisible(problem.has_value());
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(!problem);
+}
+
+QString lotItemText(const QString& lot)
+{
+    return lot.isEmpty() ? QStringLiteral("Lot: none") : QStringLiteral("Lot: ") + lot;
 }

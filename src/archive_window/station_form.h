@@ -2,10 +2,12 @@
 // The small form for the lot, operator and station, and whether uploads are
 // archived. It hands its result back; the caller keeps it.
 
-#include "archive/archive_environment.h"
-#include "archive/station_identity.h"
+#include "archive_records/archive_settings.h"
 
 #include <QDialog>
+
+// "Lot: WO-4711", or "Lot: none": the lot items of the status bar and the archive window.
+QString lotItemText(const QString& lot);
 
 class QCheckBox;
 class QDialogButtonBox;

@@ -1,7 +1,6 @@
 #include "archive_window/test_table_model.h"
 
-#include "archive/archive_queue.h"
-#include "archive/results_archive.h"
+#include "archive_service/archive_words.h"
 #include "results/cable_tally.h"
 
 #include <QApplication>
@@ -49,9 +48,7 @@ void TestTableModel::setUpload(std::int64_t id, const QString& lot)
             ArchiveAnswer<std::vector<StoredTest>> stored = archive.tests(selection);
             ArchiveAnswer<Tests> tests{stored.error, {std::move(stored.value), {}}};
             // What was typed and waits in the queue is what the tests will carry.
-            for (const QueuedSerialEntry& entry : queuedSerialsFor(folder, location))
-                if (entry.serial.uploadId == id)
-                    tests.value.waitingSerials[entry.serial.slot] = QString::fromStdString(entry.serial.serial);
+            tests.value.waitingSerials = waitingSerialsOf(folder, location, id);
             return tests;
         },
         [this](const ArchiveAnswer<Tests>& tests) { takeTests(tests); });
@@ -73,7 +70,7 @@ void TestTableModel::takeTests(const ArchiveAnswer<Tests>& answer)
         rows_.push_back(row);
     }
     endResetModel();
-    emit testsArrived(answer.error ? archiveErrorText(answer.error, archive_.choice().location) : QString());
+    emit testsArrived(answer.error ? archiveMessage(answer.error, archive_.choice()) : QString());
 }
 
 int TestTableModel::rowCount(const QModelIndex& parent) const
@@ -151,7 +148,7 @@ bool TestTableModel::setData(const QModelIndex& index, const QVariant& value, in
     const QString serial = value.toString().trimmed();
     if (serial == row.serial)
         return true;
-    if (const std::optional<QString> problem = archiveNameProblem("serial", serial)) {
+    if (const std::optional<QString> problem = serialProblem(serial)) {
         emit serialNote(*problem, true);
         return false;
     }
@@ -176,7 +173,7 @@ void TestTableModel::takeSerial(const SerialStored& stored)
         if (row.serial != stored.serial)
             return;   // typed over again meanwhile: the later answer counts
         const QString test = testName(stored.slot);
-        QString error = archiveErrorText(stored.error, archive_.choice().location);
+        QString error = archiveMessage(stored.error, archive_.choice());
         if (stored.queueError)
             error += QStringLiteral("\nIt could not be kept in the local queue either: ") + *stored.queueError;
         row.waiting = stored.waiting;

@@ -5,7 +5,7 @@
 // already used in another lot, which is kept but warned about. A serial the
 // archive cannot take now waits in the local queue and shows so in its cell.
 
-#include "archive/background_archive.h"
+#include "archive_service/background_archive.h"
 
 #include <QAbstractTableModel>
 

@@ -1,5 +1,7 @@
 #include "archive_window/upload_table_model.h"
 
+#include "archive_service/archive_words.h"
+
 #include "results/local_time.h"
 
 UploadTableModel::UploadTableModel(BackgroundArchive& archive, QObject* parent)
@@ -166,5 +168,5 @@ void UploadTableModel::takePage(int offset, const ArchiveAnswer<Page>& page)
         total_ = page.value.total;
     if (uploads.empty() && !page.error)
         total_ = int(rows_.size());   // the archive holds fewer than it said
-    emit pageArrived(page.error ? archiveErrorText(page.error, archive_.choice().location) : QString());
+    emit pageArrived(page.error ? archiveMessage(page.error, archive_.choice()) : QString());
 }

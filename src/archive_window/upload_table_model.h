@@ -3,7 +3,7 @@
 // the view scrolls; the pages come from the archive's thread, so the window
 // never waits for the database.
 
-#include "archive/background_archive.h"
+#include "archive_service/background_archive.h"
 
 #include <QAbstractTableModel>
 

@@ -8,6 +8,7 @@
 #include "app/window_archive.h"
 #include "app/zepa_dlg.h"
 #include "archive/archive_queue.h"
+#include "archive/station_identity.h"
 #include "archive_fixture.h"
 #include "archive_window/archive_date_box.h"
 #include "archive_window/archive_window.h"

@@ -14,9 +14,9 @@
 // once found damaged, nothing more is written into it until the next start,
 // and uploads wait in the queue.
 
-#include "archive/archive_environment.h"
 #include "archive/archive_queue_entry.h"
-#include "archive/results_archive.h"
+#include "archive_records/archive_settings.h"
+#include "archive_records/results_archive_interface.h"
 #include "threads/thread_hand_over.h"
 
 #include <QObject>

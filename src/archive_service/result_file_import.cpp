@@ -1,4 +1,4 @@
-#include "archive/result_file_import.h"
+#include "archive_service/result_file_import.h"
 
 #include "files/file_system_path.h"
 #include "files/result_file.h"

@@ -2,7 +2,7 @@
 // Result files taken into the archive, as the archive window's Import and a
 // drop do: each stored under the same identity, its source its own path.
 
-#include "archive/results_archive.h"
+#include "archive_records/results_archive_interface.h"
 
 #include <QStringList>
 

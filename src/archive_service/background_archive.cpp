@@ -1,7 +1,8 @@
-#include "archive/background_archive.h"
+#include "archive_service/background_archive.h"
 
 #include "archive/archive_location.h"
 #include "archive/archive_queue.h"
+#include "archive/results_archive.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
