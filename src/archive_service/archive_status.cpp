@@ -1,9 +1,9 @@
 #include "archive_service/archive_status.h"
 
-#include "archive/archive_environment.h"
-#include "archive/results_archive.h"
-#include "archive/station_identity.h"
 #include "archive_service/archive_words.h"
+#include "archive_store/archive_environment.h"
+#include "archive_store/results_archive.h"
+#include "archive_store/station_identity.h"
 #include "results/clock.h"
 
 #include <QEvent>
@@ -25,7 +25,8 @@ QString unreachableText(int waiting)
 }
 
 ArchiveStatus::ArchiveStatus(const std::optional<QString>& archive, QObject* parent)
-    : QObject(parent), archive_(chooseArchive(archive, rememberedStationIdentity().archiveLocation), archiveQueueFolder())
+    : QObject(parent),
+      archive_(chooseArchive(archive, rememberedStationIdentity().archiveLocation), archiveQueueFolder())
 {
     identity_ = rememberedStationIdentity();
 
@@ -176,6 +177,6 @@ void ArchiveStatus::sayUnreachable(int waiting, const QString& error)
 
 void ArchiveStatus::say(const QString& text, const QString& details)
 {
-    emit statusChanged(details.isEmpty() ? text : text + QStringLiteral(": ") + details.section(QLatin1Char('\n'), 0, 0),
-                       details);
+    emit statusChanged(
+        details.isEmpty() ? text : text + QStringLiteral(": ") + details.section(QLatin1Char('\n'), 0, 0), details);
 }

@@ -1,9 +1,9 @@
 #include "archive_service/archive_words.h"
 
-#include "archive/archive_environment.h"
-#include "archive/archive_queue.h"
-#include "archive/results_archive.h"
-#include "archive/station_identity.h"
+#include "archive_store/archive_environment.h"
+#include "archive_store/archive_queue.h"
+#include "archive_store/results_archive.h"
+#include "archive_store/station_identity.h"
 
 QString archiveMessage(const ArchiveError& error, const ArchiveChoice& choice)
 {

@@ -1,8 +1,8 @@
 #include "archive_service/background_archive.h"
 
 #include "archive/archive_location.h"
-#include "archive/archive_queue.h"
-#include "archive/results_archive.h"
+#include "archive_store/archive_queue.h"
+#include "archive_store/results_archive.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 
 #include "app/about_dlg.h"
 #include "app/zepa_dlg.h"
-#include "archive/archive_environment.h"
 #include "archive_service/background_archive.h"
+#include "archive_store/archive_environment.h"
 #include "archive_window/archive_window.h"
 #include "archive_window/station_form.h"
 #include "device/comm_dlg.h"

@@ -5,10 +5,10 @@
 
 #include "app/window_archive.h"
 #include "app/zepa_dlg.h"
-#include "archive/archive_queue.h"
-#include "archive/server_connection.h"
 #include "archive_fixture.h"
 #include "archive_service/background_archive.h"
+#include "archive_store/archive_queue.h"
+#include "archive_store/server_connection.h"
 #include "archive_window/archive_window.h"
 #include "archive_window/test_table_model.h"
 #include "archive_window/upload_table_model.h"

@@ -7,9 +7,9 @@
 
 #include "app/window_archive.h"
 #include "app/zepa_dlg.h"
-#include "archive/archive_queue.h"
-#include "archive/station_identity.h"
 #include "archive_fixture.h"
+#include "archive_store/archive_queue.h"
+#include "archive_store/station_identity.h"
 #include "archive_window/archive_date_box.h"
 #include "archive_window/archive_window.h"
 #include "archive_window/station_form.h"

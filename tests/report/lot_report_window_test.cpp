@@ -8,7 +8,7 @@
 #include "app/window_archive.h"
 #include "app/zepa_dlg.h"
 #include "archive/archive_upload.h"
-#include "archive/results_archive.h"
+#include "archive_store/results_archive.h"
 #include "archive_window/archive_window.h"
 #include "archive_window/test_table_model.h"
 #include "archive_window/upload_table_model.h"

@@ -5,7 +5,7 @@
 // one transaction, and the schema is made or brought up to date under an
 // advisory lock, so stations starting at once do it once.
 
-#include "archive/results_archive.h"
+#include "archive_store/results_archive.h"
 
 OpenedArchive openPostgresArchive(const QString& connection, ArchiveAccess access);
 

@@ -1,6 +1,6 @@
-#include "archive/archive_schema.h"
+#include "archive_store/archive_schema.h"
 
-#include "archive/reference_migration.h"
+#include "archive_store/reference_migration.h"
 
 const std::vector<ArchiveMigration>& archiveMigrations()
 {

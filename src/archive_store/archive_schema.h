@@ -10,7 +10,7 @@
 // upgrade one by one: a program works on a newer schema when that mark lets it
 // in, and only a newer program moves either of them.
 
-#include "archive/sql_statement.h"
+#include "archive_store/sql_statement.h"
 
 #include <QSqlDatabase>
 #include <QStringList>

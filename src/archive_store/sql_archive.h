@@ -7,10 +7,10 @@
 // adds only what differs: how a writing transaction starts, where the schema
 // version is kept, and what its errors mean.
 
-#include "archive/archive_schema.h"
-#include "archive/results_archive.h"
-#include "archive/sql_statement.h"
-#include "archive/write_transaction.h"
+#include "archive_store/archive_schema.h"
+#include "archive_store/results_archive.h"
+#include "archive_store/sql_statement.h"
+#include "archive_store/write_transaction.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

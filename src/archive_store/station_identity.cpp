@@ -1,9 +1,9 @@
-#include "archive/station_identity.h"
+#include "archive_store/station_identity.h"
 
-#include "archive/archive_environment.h"
 #include "archive/archive_location.h"
-#include "archive/results_archive.h"
-#include "archive/server_connection.h"
+#include "archive_store/archive_environment.h"
+#include "archive_store/results_archive.h"
+#include "archive_store/server_connection.h"
 #include "files/settings_file.h"
 
 #include <QSettings>

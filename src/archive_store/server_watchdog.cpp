@@ -1,4 +1,4 @@
-#include "archive/server_watchdog.h"
+#include "archive_store/server_watchdog.h"
 
 #include <fcntl.h>
 #include <poll.h>

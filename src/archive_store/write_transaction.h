@@ -4,8 +4,8 @@
 // rather than failing half-way; the server's BEGIN), and whatever way the
 // writer leaves without committing, the write is rolled back as it goes.
 
-#include "archive/results_archive.h"
-#include "archive/sql_statement.h"
+#include "archive_store/results_archive.h"
+#include "archive_store/sql_statement.h"
 
 #include <QSqlDatabase>
 

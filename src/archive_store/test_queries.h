@@ -4,8 +4,8 @@
 // with every value bound. An engine calls these on its own connection and
 // reads its own error codes.
 
-#include "archive/results_archive.h"
-#include "archive/sql_statement.h"
+#include "archive_store/results_archive.h"
+#include "archive_store/sql_statement.h"
 
 #include <QSqlDatabase>
 

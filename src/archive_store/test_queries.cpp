@@ -1,8 +1,8 @@
-#include "archive/test_queries.h"
+#include "archive_store/test_queries.h"
 
-#include "archive/reference_columns.h"
-#include "archive/sql_reading.h"
-#include "archive/sql_statement.h"
+#include "archive_store/reference_columns.h"
+#include "archive_store/sql_reading.h"
+#include "archive_store/sql_statement.h"
 #include "results/cable_tally.h"
 
 #include <QSqlError>

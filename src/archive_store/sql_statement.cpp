@@ -1,4 +1,4 @@
-#include "archive/sql_statement.h"
+#include "archive_store/sql_statement.h"
 
 bool runStatement(QSqlQuery& query, const QString& statement, const QVariantList& values, const SqlErrorReader& errorOf,
                   ArchiveError& error)

@@ -1,6 +1,6 @@
-#include "archive/archive_queue.h"
+#include "archive_store/archive_queue.h"
 
-#include "archive/private_files.h"
+#include "archive_store/private_files.h"
 #include "files/file_system_path.h"
 #include "files/regular_file.h"
 

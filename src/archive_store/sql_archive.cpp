@@ -1,10 +1,10 @@
-#include "archive/sql_archive.h"
+#include "archive_store/sql_archive.h"
 
 #include "archive/archive_arguments.h"
-#include "archive/reference_columns.h"
-#include "archive/sql_reading.h"
-#include "archive/sql_statement.h"
-#include "archive/test_queries.h"
+#include "archive_store/reference_columns.h"
+#include "archive_store/sql_reading.h"
+#include "archive_store/sql_statement.h"
+#include "archive_store/test_queries.h"
 
 #include <QAtomicInteger>
 

@@ -1,5 +1,5 @@
-#include "archive/server_connection.h"
-#include "archive/libpq_library.h"
+#include "archive_store/server_connection.h"
+#include "archive_store/libpq_library.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "archive/reference_migration.h"
+#include "archive_store/reference_migration.h"
 
-#include "archive/reference_columns.h"
+#include "archive_store/reference_columns.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

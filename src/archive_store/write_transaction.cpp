@@ -1,4 +1,4 @@
-#include "archive/write_transaction.h"
+#include "archive_store/write_transaction.h"
 
 #include <QSqlQuery>
 

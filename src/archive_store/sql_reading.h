@@ -4,8 +4,8 @@
 // test's columns made into the core's test. Only fixed texts go into a
 // statement; every value is bound.
 
-#include "archive/archive_schema.h"
-#include "archive/results_archive.h"
+#include "archive_store/archive_schema.h"
+#include "archive_store/results_archive.h"
 
 #include <QSqlQuery>
 #include <QVariantList>

@@ -5,7 +5,7 @@
 // archived tests, likewise. Each entry is one file, written whole or not at all.
 
 #include "archive/archive_queue_entry.h"
-#include "archive/results_archive.h"
+#include "archive_store/results_archive.h"
 
 #include <QString>
 #include <QStringList>

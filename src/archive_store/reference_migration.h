@@ -5,7 +5,7 @@
 // the command line's). A name that cannot say it (a test of another file or of
 // earlier results, a test that is empty) is kept as it is.
 
-#include "archive/sql_statement.h"
+#include "archive_store/sql_statement.h"
 
 #include <QSqlDatabase>
 

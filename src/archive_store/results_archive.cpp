@@ -1,10 +1,10 @@
-#include "archive/results_archive.h"
+#include "archive_store/results_archive.h"
 
 #include "archive/archive_arguments.h"
 #include "archive/archive_location.h"
-#include "archive/postgres_archive.h"
-#include "archive/server_connection.h"
-#include "archive/sqlite_archive.h"
+#include "archive_store/postgres_archive.h"
+#include "archive_store/server_connection.h"
+#include "archive_store/sqlite_archive.h"
 #include "files/file_name_bytes.h"
 
 #include <QDir>

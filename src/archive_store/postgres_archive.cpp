@@ -1,9 +1,9 @@
-#include "archive/postgres_archive.h"
+#include "archive_store/postgres_archive.h"
 
-#include "archive/libpq_library.h"
-#include "archive/server_connection.h"
-#include "archive/server_watchdog.h"
-#include "archive/sql_archive.h"
+#include "archive_store/libpq_library.h"
+#include "archive_store/server_connection.h"
+#include "archive_store/server_watchdog.h"
+#include "archive_store/sql_archive.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>

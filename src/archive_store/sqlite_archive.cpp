@@ -1,8 +1,8 @@
-#include "archive/sqlite_archive.h"
+#include "archive_store/sqlite_archive.h"
 
-#include "archive/archive_schema.h"
-#include "archive/private_files.h"
-#include "archive/sql_archive.h"
+#include "archive_store/archive_schema.h"
+#include "archive_store/private_files.h"
+#include "archive_store/sql_archive.h"
 #include "files/file_system_path.h"
 #include "files/regular_file.h"
 

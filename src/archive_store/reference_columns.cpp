@@ -1,4 +1,4 @@
-#include "archive/reference_columns.h"
+#include "archive_store/reference_columns.h"
 
 #include <QByteArray>
 #include <QString>

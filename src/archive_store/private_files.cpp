@@ -1,4 +1,4 @@
-#include "archive/private_files.h"
+#include "archive_store/private_files.h"
 
 #include "files/file_system_path.h"
 

@@ -1,4 +1,4 @@
-#include "archive/sql_reading.h"
+#include "archive_store/sql_reading.h"
 
 #include <QVariant>
 

@@ -3,7 +3,7 @@
 // durability, foreign keys, one BEGIN IMMEDIATE transaction per upload so that
 // writers wait for each other instead of failing, and bound parameters only.
 
-#include "archive/results_archive.h"
+#include "archive_store/results_archive.h"
 
 #include <QSqlDatabase>
 

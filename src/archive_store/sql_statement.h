@@ -2,7 +2,7 @@
 // Running one statement with its values bound, for every engine: the engine
 // says what its errors mean.
 
-#include "archive/results_archive.h"
+#include "archive_store/results_archive.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,4 +1,4 @@
-#include "archive/libpq_library.h"
+#include "archive_store/libpq_library.h"
 
 #include <QLibrary>
 

@@ -1,7 +1,7 @@
-#include "archive/archive_environment.h"
+#include "archive_store/archive_environment.h"
 
 #include "archive/archive_location.h"
-#include "archive/server_connection.h"
+#include "archive_store/server_connection.h"
 #include "files/file_system_path.h"
 
 #include <QDir>
