@@ -1,6 +1,6 @@
 #pragma once
 // Which archive a run uses, and who and where its uploads are taken in: what
-// the settings hold (read and written in the archive's own folder), for the
+// the settings hold (read and written by archive_store), for the
 // windows that show and edit them.
 
 #include <QString>
