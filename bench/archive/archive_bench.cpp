@@ -5,7 +5,7 @@
 //   BM_FilterByLot        the first page and the count of one lot, on the filled archive
 //                         ZEPA_BENCH_ARCHIVE names (skipped without it)
 
-#include "archive/results_archive.h"
+#include "archive_store/results_archive.h"
 #include "emulator/tester_reply.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 // many the archive said it had already. Several run at once against a server.
 //   zepa-bench-archive-station ARCHIVE SECONDS STATION
 
-#include "archive/results_archive.h"
+#include "archive_store/results_archive.h"
 #include "emulator/tester_reply.h"
 
 #include <QCoreApplication>

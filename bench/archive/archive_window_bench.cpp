@@ -3,9 +3,9 @@
 // page of uploads in it. Prints the median and the slowest of 10 runs.
 //   zepa-bench-archive-window ARCHIVE
 
-#include "archive/archive_window.h"
-#include "archive/background_archive.h"
-#include "archive/upload_table_model.h"
+#include "archive_service/background_archive.h"
+#include "archive_window/archive_window.h"
+#include "archive_window/upload_table_model.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 //   zepa-bench-lot-fill ARCHIVE
 
 #include "archive/archive_upload.h"
-#include "archive/results_archive.h"
+#include "archive_store/results_archive.h"
 #include "record_builder.h"
 
 #include <QCoreApplication>

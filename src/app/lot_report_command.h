@@ -3,7 +3,7 @@
 // report on the archive's thread, then printed through the print dialog or
 // shown in the print preview first. The window never waits for the database.
 
-#include "archive/background_archive.h"
+#include "archive_service/background_archive.h"
 
 #include <QObject>
 #include <QPointer>

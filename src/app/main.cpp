@@ -1,6 +1,6 @@
 #include "app/zepa_app.h"
 #include "app/zepa_arguments.h"
-#include "archive/background_archive.h"
+#include "archive_service/background_archive.h"
 
 #include <cstdlib>
 #include <iostream>

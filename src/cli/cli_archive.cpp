@@ -2,7 +2,7 @@
 // The lines on stdout are read by scripts: keep them exactly.
 
 #include "archive/archive_arguments.h"
-#include "archive/results_archive.h"
+#include "archive_store/results_archive.h"
 #include "cli/cli_archive_support.h"
 #include "cli/cli_commands.h"
 #include "files/file_system_path.h"

@@ -2,7 +2,7 @@
 // numbers of an upload's tests from a file (one a line, in slot order).
 
 #include "archive/archive_arguments.h"
-#include "archive/results_archive.h"
+#include "archive_store/results_archive.h"
 #include "cli/cli_archive_support.h"
 #include "cli/cli_commands.h"
 #include "files/file_name_bytes.h"

@@ -1,7 +1,7 @@
 #include "cli/cli_archive_support.h"
 
 #include "archive/archive_arguments.h"
-#include "archive/results_archive.h"
+#include "archive_store/results_archive.h"
 #include "files/file_system_path.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 // What the archive commands of zepa-cli share.
 
-#include "archive/archive_environment.h"
+#include "archive_store/archive_environment.h"
 #include "cli/cli_commands.h"
 
 #include <QStringList>

@@ -4,7 +4,7 @@
 // it for the next program that opens the archive.
 
 #include "cli/cli_upload_archive.h"
-#include "archive/archive_queue.h"
+#include "archive_store/archive_queue.h"
 #include "cli/cli_commands.h"
 
 #include <ostream>

@@ -2,7 +2,7 @@
 // A lot's report read from the archive: its tests with their uploads, oldest
 // first, made into the report. Runs on the thread that owns the archive.
 
-#include "archive/results_archive.h"
+#include "archive_store/results_archive.h"
 #include "report/lot_report.h"
 
 struct LotReportReading {

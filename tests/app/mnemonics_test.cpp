@@ -3,9 +3,10 @@
 
 #include "app/about_dlg.h"
 #include "app/zepa_dlg.h"
-#include "archive/archive_window.h"
-#include "archive/background_archive.h"
-#include "archive/station_form.h"
+#include "archive_service/background_archive.h"
+#include "archive_store/archive_environment.h"
+#include "archive_window/archive_window.h"
+#include "archive_window/station_form.h"
 #include "device/comm_dlg.h"
 #include "device/discovery.h"
 #include "inspect/wiring_inspector.h"

@@ -2,8 +2,8 @@
 // view: on offscreen screens of the size ZEPA_TEST_SCREEN names (800x600, a laptop's 1366x768).
 
 #include "app/zepa_dlg.h"
-#include "archive/archive_window.h"
-#include "archive/background_archive.h"
+#include "archive_service/background_archive.h"
+#include "archive_window/archive_window.h"
 #include "inspect/wiring_inspector.h"
 #include "print/print_preview.h"
 #include "ui/screen_fit.h"

@@ -2,10 +2,10 @@
 // no one else, on the asker's thread, and to nobody once the asker (or the
 // archive) is gone; a failure comes back as an ArchiveError value.
 
-#include "archive/archive_window.h"
-#include "archive/background_archive.h"
-#include "archive/upload_table_model.h"
 #include "archive_fixture.h"
+#include "archive_service/background_archive.h"
+#include "archive_window/archive_window.h"
+#include "archive_window/upload_table_model.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

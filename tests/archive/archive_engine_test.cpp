@@ -3,10 +3,10 @@
 // and on a database of the test run's PostgreSQL server; other programs are
 // played by sqlite3 and psql.
 
-#include "archive/archive_queue.h"
-#include "archive/archive_schema.h"
-#include "archive/station_identity.h"
 #include "archive_fixture.h"
+#include "archive_store/archive_queue.h"
+#include "archive_store/archive_schema.h"
+#include "archive_store/station_identity.h"
 #include "files/file_name_bytes.h"
 #include "pg_test_server.h"
 #include "record_builder.h"

@@ -2,9 +2,9 @@
 // Real archive files for the tests: a scratch folder, result sets that differ,
 // and the sqlite3 program to look into a file as another program would.
 
-#include "archive/archive_environment.h"
 #include "archive/archive_upload.h"
-#include "archive/results_archive.h"
+#include "archive_store/archive_environment.h"
+#include "archive_store/results_archive.h"
 #include "emulator/tester_reply.h"
 #include "files/result_file.h"
 

@@ -2,10 +2,10 @@
 // checked against the reference it was archived with, however that was named.
 
 #include "app/zepa_dlg.h"
-#include "archive/archive_window.h"
-#include "archive/test_table_model.h"
-#include "archive/upload_table_model.h"
 #include "archive_fixture.h"
+#include "archive_window/archive_window.h"
+#include "archive_window/test_table_model.h"
+#include "archive_window/upload_table_model.h"
 #include "model_testers.h"
 #include "ui/result_table_model.h"
 

@@ -2,8 +2,8 @@
 // archive files. Runs in Central European time; --time 1797239382 is
 // 2026-12-14 10:09:42 there.
 
-#include "archive/archive_schema.h"
 #include "archive_fixture.h"
+#include "archive_store/archive_schema.h"
 #include "as_nobody.h"
 #include "cli_run.h"
 #include "device_test_support.h"

@@ -5,10 +5,10 @@
 // the middle of an import, the server's notices, and a role that may only read.
 
 #include "archive/archive_location.h"
-#include "archive/archive_schema.h"
-#include "archive/server_connection.h"
-#include "archive/station_identity.h"
 #include "archive_fixture.h"
+#include "archive_store/archive_schema.h"
+#include "archive_store/server_connection.h"
+#include "archive_store/station_identity.h"
 #include "cli_run.h"
 #include "files/result_file.h"
 #include "pg_test_server.h"

@@ -3,12 +3,12 @@
 // other programs' locks (played by the sqlite3 program). What every engine
 // does alike is in archive_engine_test.cpp.
 
-#include "archive/archive_queue.h"
-#include "archive/archive_schema.h"
-#include "archive/sql_archive.h"
-#include "archive/sqlite_archive.h"
-#include "archive/write_transaction.h"
 #include "archive_fixture.h"
+#include "archive_store/archive_queue.h"
+#include "archive_store/archive_schema.h"
+#include "archive_store/sql_archive.h"
+#include "archive_store/sqlite_archive.h"
+#include "archive_store/write_transaction.h"
 #include "file_size_limit.h"
 #include "record_builder.h"
 

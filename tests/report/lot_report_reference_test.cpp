@@ -4,7 +4,7 @@
 // before, a built-in wiring; a name alone leaves the stored kinds.
 
 #include "../archive/archive_fixture.h"
-#include "archive/archive_queue.h"
+#include "archive_store/archive_queue.h"
 #include "lot_fixture.h"
 #include "report/lot_report_reading.h"
 #include "report/lot_report_text.h"
