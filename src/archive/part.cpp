@@ -36,8 +36,8 @@ bool isBlank(char32_t c)
 
 bool isQuote(char32_t c)
 {
-    return c == '\'' || c == '"' || c == '`' || c == 0xab || c == 0xbb || (c >= 0x2018 && c <= 0x201f)
-           || c == 0x2039 || c == 0x203a;
+    return c == '\'' || c == '"' || c == '`' || c == 0xab || c == 0xbb || (c >= 0x2018 && c <= 0x201f) || c == 0x2039
+           || c == 0x203a;
 }
 
 }   // namespace
@@ -103,7 +103,8 @@ ParsedPartKey parsePartKeyText(std::string_view text, bool revisionOptional)
     const std::size_t at = text.rfind('@');
     if (at == std::string_view::npos && !revisionOptional)
         return {std::nullopt, "name the part's revision as NUMBER@REV"};
-    PartKey key{std::string(text.substr(0, at)), at == std::string_view::npos ? std::string() : std::string(text.substr(at + 1))};
+    PartKey key{std::string(text.substr(0, at)),
+                at == std::string_view::npos ? std::string() : std::string(text.substr(at + 1))};
     if (const std::optional<PartNameProblem> problem = partNameProblem(key.number))
         return {std::nullopt, partNameProblemText("part number", *problem)};
     if (at != std::string_view::npos) {

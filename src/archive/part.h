@@ -27,14 +27,14 @@ enum class PartState { Draft, Approved };
 
 struct Part {
     PartKey key;
-    std::string description;        // may be empty
-    std::string customer;           // may be empty: none named
-    int pinCount = 0;               // 1..kMaxPins
-    LinkList links;                 // ascending, no duplicates, every line within pinCount or the ground line
+    std::string description;   // may be empty
+    std::string customer;      // may be empty: none named
+    int pinCount = 0;          // 1..kMaxPins
+    LinkList links;            // ascending, no duplicates, every line within pinCount or the ground line
     PartState state = PartState::Draft;
-    std::string approvedBy;         // Approved: who approved it
-    std::int64_t approvedAt = 0;    // Approved: when, seconds since 1970
-    std::int64_t createdAt = 0;     // seconds since 1970
+    std::string approvedBy;        // Approved: who approved it
+    std::int64_t approvedAt = 0;   // Approved: when, seconds since 1970
+    std::int64_t createdAt = 0;    // seconds since 1970
 
     WiringMap wiring() const { return {pinCount, links}; }
 };

@@ -14,21 +14,21 @@
 namespace zepa {
 
 enum class WireListFailure {
-    NotText,       // bytes a text file does not hold (NUL, other control bytes) or not UTF-8
-    NoLinks,       // nothing but blanks, comments and the header
-    NotTwoPins,    // not two pin names parted by a comma or a dash
-    UnknownPin,    // not a pin name: A01..A40, AGD, B01..B40, BGD
-    PinBeyond,     // a pin above the part's pin count
-    SameEnd,       // both pins at one end of the cable
-    Twice,         // a link already given on an earlier line
+    NotText,      // bytes a text file does not hold (NUL, other control bytes) or not UTF-8
+    NoLinks,      // nothing but blanks, comments and the header
+    NotTwoPins,   // not two pin names parted by a comma or a dash
+    UnknownPin,   // not a pin name: A01..A40, AGD, B01..B40, BGD
+    PinBeyond,    // a pin above the part's pin count
+    SameEnd,      // both pins at one end of the cable
+    Twice,        // a link already given on an earlier line
 };
 
 struct WireListError {
     WireListFailure failure = WireListFailure::NotText;
-    int line = 0;           // 1-based; 0 for the file as a whole
-    std::string text;       // the pin name or line at fault, as given (made printable)
-    int pinCount = 0;       // PinBeyond: the part's pins
-    int firstLine = 0;      // Twice: where the link was given first
+    int line = 0;        // 1-based; 0 for the file as a whole
+    std::string text;    // the pin name or line at fault, as given (made printable)
+    int pinCount = 0;    // PinBeyond: the part's pins
+    int firstLine = 0;   // Twice: where the link was given first
 };
 
 struct WireListReading {

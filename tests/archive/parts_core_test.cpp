@@ -27,21 +27,39 @@ TEST(PartNames, EachRefusedNameSaysWhyAndFineOnesPass)
     };
     const Case cases[] = {
         {"plain", "W-1234/5", std::nullopt},
-        {"letters beyond ASCII", "K\xc3\xa4" "bel-7", std::nullopt},
+        {"letters beyond ASCII",
+         "K\xc3\xa4"
+         "bel-7",
+         std::nullopt},
         {"64 bytes", std::string(64, 'x'), std::nullopt},
         {"empty", "", PartNameProblem::Empty},
         {"space", "W 1234", PartNameProblem::Blank},
-        {"no-break space", "W\xc2\xa0" "1234", PartNameProblem::Blank},
-        {"ideographic space", "W\xe3\x80\x80" "1", PartNameProblem::Blank},
+        {"no-break space",
+         "W\xc2\xa0"
+         "1234",
+         PartNameProblem::Blank},
+        {"ideographic space",
+         "W\xe3\x80\x80"
+         "1",
+         PartNameProblem::Blank},
         {"tab", "W\t1", PartNameProblem::Control},
         {"line break", "W\n1", PartNameProblem::Control},
         {"NUL", std::string("W\0001", 3), PartNameProblem::Control},
-        {"C1 control", "W\xc2\x85" "1", PartNameProblem::Control},
+        {"C1 control",
+         "W\xc2\x85"
+         "1",
+         PartNameProblem::Control},
         {"double quote", "W\"1", PartNameProblem::Quote},
         {"single quote", "W'1", PartNameProblem::Quote},
         {"backtick", "W`1", PartNameProblem::Quote},
-        {"typographic quote", "W\xe2\x80\x9c" "1", PartNameProblem::Quote},
-        {"Latin-1 byte", "K\xe4" "bel", PartNameProblem::NotUtf8},
+        {"typographic quote",
+         "W\xe2\x80\x9c"
+         "1",
+         PartNameProblem::Quote},
+        {"Latin-1 byte",
+         "K\xe4"
+         "bel",
+         PartNameProblem::NotUtf8},
         {"cut UTF-8", "K\xc3", PartNameProblem::NotUtf8},
         {"at sign", "W@1", PartNameProblem::At},
         {"65 bytes", std::string(65, 'x'), PartNameProblem::TooLong},
@@ -75,8 +93,8 @@ TEST(PartLinks, AreKeptInChecksWordsAndOnlyThoseAreReadBack)
     EXPECT_EQ(text, "A01-B01 A02-B03 A12-BGD AGD-BGD");
     EXPECT_EQ(partLinksOfText(text, 12), links);
     EXPECT_EQ(partLinksOfText("", 12), LinkList{});
-    for (const char* wrong : {"A01-B01  A02-B03", "A02-B03 A01-B01", "A01-B01 A01-B01", "A01-B01 ", "A01,B01",
-                              "a01-b01", "A13-B01"})
+    for (const char* wrong :
+         {"A01-B01  A02-B03", "A02-B03 A01-B01", "A01-B01 A01-B01", "A01-B01 ", "A01,B01", "a01-b01", "A13-B01"})
         EXPECT_FALSE(partLinksOfText(wrong, 12)) << wrong;
 }
 
@@ -115,7 +133,10 @@ TEST(WireList, AWrongLineIsRefusedWithItsNumberAndWhy)
         {"empty file", "", WireListFailure::NoLinks, 0, "holds no link"},
         {"only a header and comments", "from,to\n# none yet\n\n", WireListFailure::NoLinks, 0, "holds no link"},
         {"binary bytes", std::string("A01,B01\n\0\x01\x02", 11), WireListFailure::NotText, 0, "binary"},
-        {"not UTF-8", "A01,B01\n# K\xe4" "bel\n", WireListFailure::NotText, 0, "UTF-8"},
+        {"not UTF-8",
+         "A01,B01\n# K\xe4"
+         "bel\n",
+         WireListFailure::NotText, 0, "UTF-8"},
         {"one pin", "A01,B01\nA02\n", WireListFailure::NotTwoPins, 2, "line 2: \"A02\" is not a link"},
         {"three pins", "A01,B01,B02\n", WireListFailure::NotTwoPins, 1, "is not a link"},
         {"empty field", "A01,\n", WireListFailure::NotTwoPins, 1, "is not a link"},
@@ -162,17 +183,10 @@ TEST(PartWiring, ASampleIsHeldAgainstTheDrawingLinkByLink)
 {
     const WiringMap drawing = straightWiring(6, true);
     // Pins 2 and 5 crossed, pin 6 open, and a short from pin 1 to the ground line.
-    const ResultRecord sample = RecordBuilder()
-                                    .pins(6)
-                                    .link(1, 1)
-                                    .toGroundB(1)
-                                    .link(2, 5)
-                                    .link(3, 3)
-                                    .link(4, 4)
-                                    .link(5, 2)
-                                    .groundsJoined();
-    const std::vector<std::string> expected = {"extra A01-BGD",   "missing A02-B02", "extra A02-B05", "extra A05-B02",
-                                               "missing A05-B05", "missing A06-B06"};
+    const ResultRecord sample =
+        RecordBuilder().pins(6).link(1, 1).toGroundB(1).link(2, 5).link(3, 3).link(4, 4).link(5, 2).groundsJoined();
+    const std::vector<std::string> expected = {"extra A01-BGD", "missing A02-B02", "extra A02-B05",
+                                               "extra A05-B02", "missing A05-B05", "missing A06-B06"};
     EXPECT_EQ(wiringDifferences(drawing, sample), expected);
     EXPECT_EQ(wiringDifferences(drawing, RecordBuilder().pins(6).straight().groundsJoined()),
               std::vector<std::string>{});
