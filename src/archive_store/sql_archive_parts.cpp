@@ -33,7 +33,8 @@ std::optional<std::string> partProblem(const zepa::Part& part)
 {
     if (const std::optional<std::string> problem = zepa::partKeyProblem(part.key))
         return problem;
-    for (const auto& [what, name] : {std::pair("description", &part.description), std::pair("customer", &part.customer)})
+    for (const auto& [what, name] :
+         {std::pair("description", &part.description), std::pair("customer", &part.customer)})
         if (const std::optional<std::string> problem = zepa::nameProblem(what, *name))
             return problem;
     if (part.pinCount < 1 || part.pinCount > zepa::kMaxPins)

@@ -48,9 +48,10 @@ protected:
     // Every stored column of every part, as another program reads them.
     std::string table() const
     {
-        return sql(QStringLiteral("SELECT number, revision, description, coalesce(customer, '-'), pin_count, links,"
-                                  " state, coalesce(approved_by, '-'), coalesce(approved_at, -1), created_at"
-                                  " FROM parts ORDER BY number, revision"));
+        return sql(
+            QStringLiteral("SELECT number, revision, description, coalesce(customer, '-'), pin_count, links,"
+                           " state, coalesce(approved_by, '-'), coalesce(approved_at, -1), created_at"
+                           " FROM parts ORDER BY number, revision"));
     }
 
     std::string errorText(const ArchiveError& error) const { return archiveErrorText(error, location).toStdString(); }
@@ -96,8 +97,9 @@ TEST_P(PartsOnEachEngine, APartIsAddedAsADraftReadBackAndApprovedOnce)
     EXPECT_EQ(read.value.wiring().links, given.links);
     EXPECT_EQ(read.value.pinCount, 4);
     EXPECT_EQ(read.value.createdAt, 1797239382);
-    EXPECT_EQ(table(), "W-1234|A|Harness X1-X2|Acme|4|A01-B01 A02-B02 A03-B03 A04-B04 AGD-BGD|draft|-|-1|1797239382\n"
-                       "W-1234|B||-|6|A01-B01 A02-B02 A03-B03 A04-B04 A05-B05 A06-B06 AGD-BGD|draft|-|-1|1797239382");
+    EXPECT_EQ(table(),
+              "W-1234|A|Harness X1-X2|Acme|4|A01-B01 A02-B02 A03-B03 A04-B04 AGD-BGD|draft|-|-1|1797239382\n"
+              "W-1234|B||-|6|A01-B01 A02-B02 A03-B03 A04-B04 A05-B05 A06-B06 AGD-BGD|draft|-|-1|1797239382");
 
     ASSERT_FALSE(archive->approvePart({"W-1234", "A"}, "olga", 1797240000));
     read = archive->part({"W-1234", "A"});
@@ -146,7 +148,10 @@ TEST_P(PartsOnEachEngine, EveryRefusalSaysWhyAndChangesNothing)
     };
     Part blank = draft("W 3", "A");
     Part quoted = draft("W-3", "A\"");
-    Part notUtf8 = draft("K\xe4" "bel", "A");
+    Part notUtf8 = draft(
+        "K\xe4"
+        "bel",
+        "A");
     Part noPins = draft("W-3", "A");
     noPins.pinCount = 0;
     Part tooMany = draft("W-3", "A");
@@ -159,9 +164,9 @@ TEST_P(PartsOnEachEngine, EveryRefusalSaysWhyAndChangesNothing)
     none.links.clear();
     Part description = draft("W-3", "A");
     description.description = "two\nlines";
-    const Case cases[] = {{"blank", blank},         {"quote", quoted},    {"not UTF-8", notUtf8},
-                          {"no pins", noPins},      {"41 pins", tooMany}, {"link beyond the pins", beyond},
-                          {"link twice", twice},    {"no links", none},   {"description of two lines", description}};
+    const Case cases[] = {{"blank", blank},      {"quote", quoted},    {"not UTF-8", notUtf8},
+                          {"no pins", noPins},   {"41 pins", tooMany}, {"link beyond the pins", beyond},
+                          {"link twice", twice}, {"no links", none},   {"description of two lines", description}};
     for (const Case& c : cases) {
         error = archive->addPart(c.part);
         EXPECT_EQ(error.failure, ArchiveFailure::RefusedPart) << c.name;
@@ -251,10 +256,9 @@ TEST_P(PartsOnEachEngine, AnArchiveOfTheVersionBeforeGainsPartsAndLetsItsProgram
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->uploadCount({}).value, 1);
     EXPECT_FALSE(archive->addPart(draft("W-1", "A")));
-    const std::string marks =
-        sql(GetParam() == Engine::Sqlite ? QStringLiteral("PRAGMA user_version")
-                                         : QStringLiteral("SELECT version FROM archive_version"))
-        + "/" + sql(QStringLiteral("SELECT oldest_program_version FROM archive_compatibility"));
+    const std::string marks = sql(GetParam() == Engine::Sqlite ? QStringLiteral("PRAGMA user_version")
+                                                               : QStringLiteral("SELECT version FROM archive_version"))
+                              + "/" + sql(QStringLiteral("SELECT oldest_program_version FROM archive_compatibility"));
     EXPECT_EQ(marks, "5/1");
     EXPECT_LE(archiveOldestProgramVersion(kArchiveSchemaVersion), 4);
 }
