@@ -16,8 +16,8 @@
 
 #include <algorithm>
 #include <ostream>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -49,7 +49,8 @@ std::optional<zepa::WiringMap> readWireListFile(const QString& path, std::option
     const std::string shown = path.toStdString();
     const zepa::FileRead file = zepa::readRegularFile(toFileSystemPath(path), kMaxWireListBytes + 1);
     if (file.failure != zepa::FileReadFailure::None) {
-        status = reportCliFailure(streams, "Cannot read the wire list " + zepa::fileReadFailureReason(file.failure, shown));
+        status =
+            reportCliFailure(streams, "Cannot read the wire list " + zepa::fileReadFailureReason(file.failure, shown));
         return std::nullopt;
     }
     if (file.bytes.size() > kMaxWireListBytes) {
@@ -132,11 +133,12 @@ int runAdd(const QStringList& args, const ArchiveChoice& choice, CliStreams stre
             return status;
     } else {
         const bool ground = parsed->options.count(straightGroundOption) > 0;
-        const std::optional<int> pins = pinCountOf(*optionValue(*parsed, ground ? straightGroundOption : straightOption));
+        const std::optional<int> pins =
+            pinCountOf(*optionValue(*parsed, ground ? straightGroundOption : straightOption));
         if (!pins)
-            return reportCliFailure(streams, std::string(ground ? "--straight-gd" : "--straight")
-                                                 + " takes the part's pin count, 1 to 40",
-                                    kCliUsage);
+            return reportCliFailure(
+                streams, std::string(ground ? "--straight-gd" : "--straight") + " takes the part's pin count, 1 to 40",
+                kCliUsage);
         wiring = zepa::straightWiring(*pins, ground);
     }
     part.pinCount = wiring->pinCount;

@@ -22,11 +22,10 @@ CliSampleTest readSampleTest(const QString& text, const char* option, int unusab
         return {std::nullopt, reportCliFailure(streams, *error, unusableStatus)};
     const std::string label = path.toStdString() + " test " + zepa::testNumberText(*number);
     if (*number > set.count)
-        return {std::nullopt,
-                reportCliFailure(streams,
-                                 label + " is out of range (the file holds " + std::to_string(set.count)
-                                     + (set.count == 1 ? " test)" : " tests)"),
-                                 unusableStatus)};
+        return {std::nullopt, reportCliFailure(streams,
+                                               label + " is out of range (the file holds " + std::to_string(set.count)
+                                                   + (set.count == 1 ? " test)" : " tests)"),
+                                               unusableStatus)};
     const zepa::ResultRecord& record = set.records[std::size_t(*number - 1)];
     switch (zepa::recordStateOf(record)) {
     case zepa::RecordState::Empty:
@@ -87,8 +86,8 @@ CliPart findPart(const QString& text, bool forJudging, const ArchiveChoice& choi
     if (const zepa::Part* current = zepa::currentApprovedRevision(answer.value, &ambiguous))
         return {*current, 0};
     if (ambiguous)
-        return failed(streams, "Part " + key.number
-                                   + " has revisions approved in the same second: name one as NUMBER@REV.");
-    return failed(streams, "Part " + key.number
-                               + " has no approved revision: only an approved revision judges cables.");
+        return failed(streams,
+                      "Part " + key.number + " has revisions approved in the same second: name one as NUMBER@REV.");
+    return failed(streams,
+                  "Part " + key.number + " has no approved revision: only an approved revision judges cables.");
 }

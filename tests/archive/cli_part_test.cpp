@@ -4,6 +4,7 @@
 
 #include "archive_fixture.h"
 #include "cli_run.h"
+#include "each_engine.h"
 #include "pg_test_server.h"
 #include "record_builder.h"
 
@@ -19,21 +20,15 @@ namespace {
 using namespace zepa;
 using namespace zepa::test;
 
-enum class Engine { Sqlite, Postgres };
-
 const char* const kListHeader = "number\trevision\tstate\tpins\tlinks\tapproved_by\tapproved_at\tdescription\n";
 
-class CliPart : public ::testing::TestWithParam<Engine> {
+class CliPart : public OnEachEngine {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Engine::Sqlite) {
-            location = dir.filePath(QStringLiteral("archive.sqlite"));
-        } else {
-            if (!PgTestServer::instance())
-                GTEST_SKIP() << "no PostgreSQL test server: run through ctest, whose fixture starts one";
-            location = PgTestServer::instance()->uri(PgTestServer::instance()->createDatabase());
-        }
+        OnEachEngine::SetUp();
+        if (IsSkipped())
+            return;
         // Test 1 a good 6-pin cable with its grounds joined, test 2 with pins 2
         // and 5 crossed, test 3 with pin 6 open, test 4 empty, test 5 damaged.
         ResultSet set{};
@@ -62,8 +57,6 @@ protected:
     }
     QString test(int number) const { return lot + QStringLiteral(":%1").arg(number); }
 
-    QTemporaryDir dir;
-    QString location;
     QString lot;
 };
 
@@ -71,8 +64,9 @@ const QStringList kAt = {QStringLiteral("--time"), QStringLiteral("1797239382")}
 
 TEST_P(CliPart, PartsAreAddedListedShownAndApproved)
 {
-    const QString drawing = file(QStringLiteral("x1.csv"), "from,to\r\nA01,B01\r\nA02,B02\r\n# joined grounds\r\n"
-                                                           "AGD,BGD\r\n");
+    const QString drawing = file(QStringLiteral("x1.csv"),
+                                 "from,to\r\nA01,B01\r\nA02,B02\r\n# joined grounds\r\n"
+                                 "AGD,BGD\r\n");
     CliRun run = part(QStringList{QStringLiteral("add"), QStringLiteral("W-100"), QStringLiteral("--revision"),
                                   QStringLiteral("A"), QStringLiteral("--straight-gd"), QStringLiteral("6"),
                                   QStringLiteral("--description"), QStringLiteral("Harness X1-X2"),
@@ -114,8 +108,9 @@ TEST_P(CliPart, PartsAreAddedListedShownAndApproved)
 
 TEST_P(CliPart, ASampleIsVerifiedAgainstTheDrawing)
 {
-    const QString drawing = file(QStringLiteral("x1.csv"), "A01,B01\nA02,B02\nA03,B03\nA04,B04\nA05,B05\nA06,B06\n"
-                                                           "AGD,BGD\n");
+    const QString drawing = file(QStringLiteral("x1.csv"),
+                                 "A01,B01\nA02,B02\nA03,B03\nA04,B04\nA05,B05\nA06,B06\n"
+                                 "AGD,BGD\n");
     ASSERT_EQ(part({QStringLiteral("add"), QStringLiteral("W-1"), QStringLiteral("--revision"), QStringLiteral("A"),
                     QStringLiteral("--wire-list"), drawing})
                   .status,
@@ -152,8 +147,10 @@ TEST_P(CliPart, CheckByAPartGivesWhatCheckByTheSameReferenceGives)
                           {"STRAIGHT", QStringLiteral("straight-gd")},
                           {"SAMPLE2@A", test(2)}};
     for (const Case& c : cases) {
-        const CliRun byPart = cli({QStringLiteral("check"), lot, QStringLiteral("--part"), QString::fromLatin1(c.part)});
-        const CliRun byReference = runZepaCli({QStringLiteral("check"), lot, QStringLiteral("--reference"), c.reference});
+        const CliRun byPart =
+            cli({QStringLiteral("check"), lot, QStringLiteral("--part"), QString::fromLatin1(c.part)});
+        const CliRun byReference =
+            runZepaCli({QStringLiteral("check"), lot, QStringLiteral("--reference"), c.reference});
         EXPECT_EQ(byPart.status, byReference.status) << c.part;
         EXPECT_EQ(byPart.out, byReference.out) << c.part;
         EXPECT_EQ(byPart.err, "") << c.part;
@@ -219,7 +216,9 @@ TEST_P(CliPart, EveryBadInputIsRefusedWithItsReasonAndChangesNothing)
         // Names.
         {"number with a blank", {"part", "add", "W 10", "--revision", "A", "--straight", "2"}, 2, "blank"},
         {"number with a quote", {"part", "add", "W\"10", "--revision", "A", "--straight", "2"}, 2, "quotation"},
-        {"revision with a line break", {"part", "add", "W-10", "--revision", "A\nB", "--straight", "2"}, 2,
+        {"revision with a line break",
+         {"part", "add", "W-10", "--revision", "A\nB", "--straight", "2"},
+         2,
          "control character"},
         {"empty revision", {"part", "add", "W-10", "--revision", "", "--straight", "2"}, 2, "revision is empty"},
         {"description of two lines", addNew + QStringList{"--straight", "2", "--description", "a\nb"}, 2,
@@ -235,7 +234,9 @@ TEST_P(CliPart, EveryBadInputIsRefusedWithItsReasonAndChangesNothing)
         {"a golden test without its number", addNew + QStringList{"--from-test", lot}, 2, "FILE:N"},
         // An approved revision is never changed, and an added one not either.
         {"the approved revision again", add + QStringList{"--straight", "6"}, 1, "Part W-9@A is in the archive"},
-        {"the draft revision again", {"part", "add", "W-9", "--revision", "B", "--straight", "2"}, 1,
+        {"the draft revision again",
+         {"part", "add", "W-9", "--revision", "B", "--straight", "2"},
+         1,
          "Part W-9@B is in the archive"},
         {"approved twice", {"part", "approve", "W-9@A"}, 1, "approved already"},
         {"approve an unknown part", {"part", "approve", "W-77@A"}, 1, "There is no part W-77@A"},
@@ -266,16 +267,15 @@ TEST_P(CliPart, EveryBadInputIsRefusedWithItsReasonAndChangesNothing)
 // stored as something it was not.
 TEST_P(CliPart, ANumberThatIsNotUtf8IsRefused)
 {
-    const CliRun run = runZepaCliBytes({"part", "add", "K\xe4" "bel", "--revision", "A", "--straight", "2",
-                                        "--archive", location.toStdString()});
+    const CliRun run = runZepaCliBytes({"part", "add",
+                                        "K\xe4"
+                                        "bel",
+                                        "--revision", "A", "--straight", "2", "--archive", location.toStdString()});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("not valid UTF-8"), std::string::npos) << run.err;
     EXPECT_EQ(part({QStringLiteral("list")}).out, kListHeader);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, CliPart, ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, CliPart, ::testing::Values(Engine::Sqlite, Engine::Postgres), engineName);
 
 }   // namespace

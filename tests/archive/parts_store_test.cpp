@@ -7,6 +7,7 @@
 #include "archive/part_wiring.h"
 #include "archive_fixture.h"
 #include "archive_store/archive_schema.h"
+#include "each_engine.h"
 #include "pg_test_server.h"
 
 #include <QTemporaryDir>
@@ -23,28 +24,8 @@ namespace {
 using namespace zepa;
 using namespace zepa::test;
 
-enum class Engine { Sqlite, Postgres };
-
-class PartsOnEachEngine : public ::testing::TestWithParam<Engine> {
+class PartsOnEachEngine : public OnEachEngine {
 protected:
-    void SetUp() override
-    {
-        if (GetParam() == Engine::Sqlite) {
-            location = dir.filePath(QStringLiteral("archive.sqlite"));
-            return;
-        }
-        if (!PgTestServer::instance())
-            GTEST_SKIP() << "no PostgreSQL test server: run through ctest, whose fixture starts one";
-        database = PgTestServer::instance()->createDatabase();
-        location = PgTestServer::instance()->uri(database);
-    }
-
-    std::string sql(const QString& statement) const
-    {
-        return GetParam() == Engine::Sqlite ? sqlite3(location, statement)
-                                            : PgTestServer::instance()->psql(database, statement);
-    }
-
     // Every stored column of every part, as another program reads them.
     std::string table() const
     {
@@ -55,10 +36,6 @@ protected:
     }
 
     std::string errorText(const ArchiveError& error) const { return archiveErrorText(error, location).toStdString(); }
-
-    QTemporaryDir dir;
-    QString database;
-    QString location;
 };
 
 Part draft(const std::string& number, const std::string& revision, int pins = 4)
@@ -263,9 +240,6 @@ TEST_P(PartsOnEachEngine, AnArchiveOfTheVersionBeforeGainsPartsAndLetsItsProgram
     EXPECT_LE(archiveOldestProgramVersion(kArchiveSchemaVersion), 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, PartsOnEachEngine, ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, PartsOnEachEngine, ::testing::Values(Engine::Sqlite, Engine::Postgres), engineName);
 
 }   // namespace
