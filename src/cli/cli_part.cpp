@@ -25,11 +25,6 @@ namespace {
 // Far more than a wire list of 40 pins and its comments.
 constexpr std::size_t kMaxWireListBytes = 1 << 20;
 
-int reportArchiveFailure(CliStreams streams, const ArchiveError& error, const QString& location)
-{
-    return reportCliFailure(streams, archiveErrorText(error, location).toStdString());
-}
-
 // The number of pins `text` gives (1..40); nothing when it is not one.
 std::optional<int> pinCountOf(const QString& text)
 {

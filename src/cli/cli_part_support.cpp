@@ -1,6 +1,7 @@
 #include "cli/cli_part_support.h"
 
 #include "archive_store/results_archive.h"
+#include "cli/cli_archive_support.h"
 #include "cli/test_number_argument.h"
 #include "results/result_row.h"
 #include "results/wiring_links.h"
@@ -47,7 +48,7 @@ CliPart failed(CliStreams streams, const std::string& message, int status = kCli
 
 CliPart failed(CliStreams streams, const ArchiveError& error, const QString& location)
 {
-    return failed(streams, archiveErrorText(error, location).toStdString());
+    return {std::nullopt, reportArchiveFailure(streams, error, location)};
 }
 
 }   // namespace
