@@ -27,6 +27,11 @@ enum class ArchiveFailure {
     NotFound,      // no upload with that id
     Failed,        // anything else the engine reports
     RefusedName,   // a lot, operator, station or serial the archive does not keep; the detail says why
+    // Parts (the detail names the part as NUMBER@REV, or says why):
+    RefusedPart,    // a part the archive does not keep as given (its names, pins or links); the detail says why
+    PartExists,     // that revision is there already: an added revision is never changed
+    PartNotFound,   // no such part, or no such revision of it
+    PartApproved,   // that revision is approved already: an approved revision is never changed
     // An archive server's own:
     BadConnection,       // the connection named cannot be used (its words, or a password in it)
     LoginRefused,        // wrong user or password

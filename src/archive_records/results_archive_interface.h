@@ -6,12 +6,15 @@
 // (openResultsArchive, archive/results_archive.h).
 
 #include "archive/archive_upload.h"
+#include "archive/part.h"
 #include "archive/stored_test.h"
 #include "archive_records/archive_records.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 // The archive's reads of single tests give the core's own types.
@@ -39,6 +42,21 @@ public:
     // The lots whose tests carry `serial`, by name, with how many tests each
     // and how many of those judge the cable.
     virtual ArchiveAnswer<std::vector<SerialUse>> serialUse(const QString& serial) = 0;
+
+    // Adds a part as a draft (its state and approval are not taken from
+    // `part`): RefusedPart when its names, pins or links are not what a part
+    // keeps, PartExists when that revision is there already (nothing changed,
+    // also when another station adds it at the same moment).
+    virtual ArchiveError addPart(const zepa::Part& part) = 0;
+    // Every part, or every revision of part `number`, by number and revision.
+    virtual ArchiveAnswer<std::vector<zepa::Part>> parts(const std::optional<std::string>& number) = 0;
+    // One revision; PartNotFound when there is none.
+    virtual ArchiveAnswer<zepa::Part> part(const zepa::PartKey& key) = 0;
+    // Approves a draft revision, by `approvedBy` at `approvedAt` (seconds since
+    // 1970): PartNotFound, or PartApproved when it is approved already (also when
+    // another station approved it first); nothing is changed then.
+    virtual ArchiveError approvePart(const zepa::PartKey& key, const std::string& approvedBy,
+                                     std::int64_t approvedAt) = 0;
 
     // Reads the whole archive and checks its structure: Damaged, with the
     // engine's findings, when anything is wrong. Quick leaves out the indexes'

@@ -70,6 +70,16 @@ public:
     }
     ArchiveAnswer<std::vector<StoredTest>> tests(const TestSelection&) override { return {}; }
     ArchiveAnswer<std::vector<SerialUse>> serialUse(const QString&) override { return {}; }
+    ArchiveError addPart(const zepa::Part&) override { return {ArchiveFailure::Failed, {}}; }
+    ArchiveAnswer<std::vector<zepa::Part>> parts(const std::optional<std::string>&) override { return {}; }
+    ArchiveAnswer<zepa::Part> part(const zepa::PartKey& key) override
+    {
+        return {{ArchiveFailure::PartNotFound, QString::fromStdString(zepa::partKeyText(key))}, {}};
+    }
+    ArchiveError approvePart(const zepa::PartKey& key, const std::string&, std::int64_t) override
+    {
+        return {ArchiveFailure::PartNotFound, QString::fromStdString(zepa::partKeyText(key))};
+    }
 
 private:
     QString location_;

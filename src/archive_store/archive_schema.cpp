@@ -64,6 +64,25 @@ const std::vector<ArchiveMigration>& archiveMigrations()
                             " CHECK (length(reference_record) = 249)"),
          },
          &keepReferencesAsData},
+        // 4 -> 5: parts, each revision with the links a good cable of it has
+        // (in check's words, one blank between) and its approval. An approved
+        // revision is never changed: a change is a new revision.
+        {SchemaStep::OnlyAdds,
+         {
+             QStringLiteral("CREATE TABLE parts ("
+                            " number TEXT NOT NULL,"
+                            " revision TEXT NOT NULL,"
+                            " description TEXT NOT NULL,"
+                            " customer TEXT,"
+                            " pin_count INTEGER NOT NULL CHECK (pin_count BETWEEN 1 AND 40),"
+                            " links TEXT NOT NULL,"
+                            " state TEXT NOT NULL CHECK (state IN ('draft', 'approved')),"
+                            " approved_by TEXT,"
+                            " approved_at {int64},"   // seconds since 1970, UTC
+                            " created_at {int64} NOT NULL,"
+                            " PRIMARY KEY (number, revision),"
+                            " CHECK ((state = 'approved') = (approved_by IS NOT NULL AND approved_at IS NOT NULL)))"),
+         }},
     };
     return steps;
 }

@@ -17,7 +17,7 @@
 
 #include <vector>
 
-inline constexpr int kArchiveSchemaVersion = 4;
+inline constexpr int kArchiveSchemaVersion = 5;
 // "ZEPA" read as a big-endian 32-bit number.
 inline constexpr int kArchiveApplicationId = 0x5a455041;
 

@@ -139,6 +139,22 @@ public:
     {
         return watched(false, [&] { return SqlArchive::serialUse(serial); });
     }
+    ArchiveError addPart(const zepa::Part& part) override
+    {
+        return watched(true, [&] { return SqlArchive::addPart(part); });
+    }
+    ArchiveAnswer<std::vector<zepa::Part>> parts(const std::optional<std::string>& number) override
+    {
+        return watched(false, [&] { return SqlArchive::parts(number); });
+    }
+    ArchiveAnswer<zepa::Part> part(const zepa::PartKey& key) override
+    {
+        return watched(false, [&] { return SqlArchive::part(key); });
+    }
+    ArchiveError approvePart(const zepa::PartKey& key, const std::string& approvedBy, std::int64_t approvedAt) override
+    {
+        return watched(true, [&] { return SqlArchive::approvePart(key, approvedBy, approvedAt); });
+    }
 
 protected:
     ArchiveError errorOf(const QSqlError& error) const override

@@ -91,7 +91,18 @@ QString archiveErrorText(const ArchiveError& error, const QString& location)
         text = QStringLiteral("The archive %1 could not be used.");
         break;
     case ArchiveFailure::RefusedName:
+    case ArchiveFailure::RefusedPart:
         return error.detail;
+    case ArchiveFailure::PartExists:
+        return QStringLiteral("Part %1 is in the archive %2 already; it was left as it is: a change is a new revision.")
+            .arg(error.detail, where);
+    case ArchiveFailure::PartNotFound:
+        return QStringLiteral("There is no part %1 in the archive %2.").arg(error.detail, where);
+    case ArchiveFailure::PartApproved:
+        return QStringLiteral(
+                   "Part %1 is approved already in the archive %2; it was left as it is: an approved revision "
+                   "is never changed (a change is a new revision).")
+            .arg(error.detail, where);
     case ArchiveFailure::BadConnection:
         return QStringLiteral("The archive connection %1 cannot be used: %2.")
             .arg(where, withoutPasswords(error.detail, location));

@@ -2,7 +2,7 @@
 // The archive's statements, the same for every engine Qt SQL speaks to here:
 // storing an upload in one transaction (idempotent through the unique key on
 // lot and content hash), a test's serials, listing and reading uploads, and
-// bringing the schema to the current version. Every write goes through one
+// bringing the schema to the current version; parts and their approval. Every write goes through one
 // WriteTransaction, and every name is checked here, whoever gives it. An engine
 // adds only what differs: how a writing transaction starts, where the schema
 // version is kept, and what its errors mean.
@@ -49,6 +49,11 @@ public:
     ArchiveError setSerials(std::int64_t uploadId, const std::vector<SlotSerial>& serials) override;
     ArchiveAnswer<std::vector<StoredTest>> tests(const TestSelection& selection) override;
     ArchiveAnswer<std::vector<SerialUse>> serialUse(const QString& serial) override;
+    // sql_archive_parts.cpp
+    ArchiveError addPart(const zepa::Part& part) override;
+    ArchiveAnswer<std::vector<zepa::Part>> parts(const std::optional<std::string>& number) override;
+    ArchiveAnswer<zepa::Part> part(const zepa::PartKey& key) override;
+    ArchiveError approvePart(const zepa::PartKey& key, const std::string& approvedBy, std::int64_t approvedAt) override;
 
 protected:
     SqlArchive(ArchiveEngine engine, QString location, const QString& driver);

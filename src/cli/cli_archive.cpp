@@ -21,11 +21,6 @@
 
 namespace {
 
-int reportArchiveFailure(CliStreams streams, const ArchiveError& error, const QString& location)
-{
-    return reportCliFailure(streams, archiveErrorText(error, location).toStdString());
-}
-
 // The paths of `args` (every option takes a value), for parseCliArguments.
 qsizetype pathCount(const QStringList& args)
 {

@@ -23,11 +23,6 @@
 
 namespace {
 
-int reportArchiveFailure(CliStreams streams, const ArchiveError& error, const QString& location)
-{
-    return reportCliFailure(streams, archiveErrorText(error, location).toStdString());
-}
-
 enum class ReportFormat { Pdf, Csv };
 
 std::optional<ReportFormat> reportFormatOf(const QString& path)

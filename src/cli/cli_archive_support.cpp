@@ -44,6 +44,11 @@ std::int64_t secondsOf(const zepa::ArchiveDate& date, bool endOfDay)
 
 }   // namespace
 
+int reportArchiveFailure(CliStreams streams, const ArchiveError& error, const QString& location)
+{
+    return reportCliFailure(streams, archiveErrorText(error, location).toStdString());
+}
+
 std::optional<int> checkArchiveName(const char* what, const std::optional<QString>& name, CliStreams streams)
 {
     if (!name)

@@ -2,6 +2,7 @@
 // What the archive commands of zepa-cli share.
 
 #include "archive_store/archive_environment.h"
+#include "archive_store/results_archive.h"
 #include "cli/cli_commands.h"
 
 #include <QStringList>
@@ -16,6 +17,9 @@ struct CliArchiveOptions {
 // Takes `--archive PATH` (and `--no-archive` where `flagAllowed`) out of `args`
 // and names the archive; nullopt for wrong usage.
 std::optional<CliArchiveOptions> takeCliArchiveOptions(QStringList& args, bool flagAllowed);
+
+// Prints the archive's message for `error` at `location` and gives the exit status of a failure.
+int reportArchiveFailure(CliStreams streams, const ArchiveError& error, const QString& location);
 
 // Prints why the archive does not keep `name` as the lot, operator, station or
 // serial `what` names (archiveNameProblem) and gives the exit status of wrong

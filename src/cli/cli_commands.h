@@ -36,6 +36,7 @@ int runPrintCommand(const QStringList& args, CliStreams streams);     // cli_pri
 int runCheckCommand(const QStringList& args, CliStreams streams);     // cli_check.cpp
 int runDrawCommand(const QStringList& args, CliStreams streams);      // cli_draw.cpp
 int runArchiveCommand(const QStringList& args, CliStreams streams);   // cli_archive.cpp
+int runPartCommand(const QStringList& args, CliStreams streams);      // cli_part.cpp
 
 inline constexpr int kCliFailed = 1;
 inline constexpr int kCliUsage = 2;

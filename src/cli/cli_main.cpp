@@ -68,5 +68,7 @@ int main(int argc, char* argv[])
         return runDrawCommand(args, streams);
     if (command == QLatin1String("archive"))
         return runArchiveCommand(args, streams);
+    if (command == QLatin1String("part"))
+        return runPartCommand(args, streams);
     return reportCliUsage(streams);
 }

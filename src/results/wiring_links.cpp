@@ -65,4 +65,29 @@ std::string linkText(WiringLink link)
     return lineName('A', link.endA) + '-' + lineName('B', link.endB);
 }
 
+std::optional<int> lineOfName(char end, std::string_view name)
+{
+    if (name.size() != 3 || name[0] != end)
+        return std::nullopt;
+    if (name.substr(1) == "GD")
+        return kGroundLine;
+    if (name[1] < '0' || name[1] > '9' || name[2] < '0' || name[2] > '9')
+        return std::nullopt;
+    const int line = (name[1] - '0') * 10 + (name[2] - '0');
+    if (line < 1 || line > kMaxPins)
+        return std::nullopt;
+    return line;
+}
+
+std::optional<WiringLink> linkOfText(std::string_view text)
+{
+    if (text.size() != 7 || text[3] != '-')
+        return std::nullopt;
+    const std::optional<int> endA = lineOfName('A', text.substr(0, 3));
+    const std::optional<int> endB = lineOfName('B', text.substr(4));
+    if (!endA || !endB)
+        return std::nullopt;
+    return WiringLink{*endA, *endB};
+}
+
 }   // namespace zepa

@@ -5,7 +5,9 @@
 
 #include "results/result_record.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zepa {
@@ -52,5 +54,12 @@ std::string lineName(char end, int line);
 
 // "A05-B05", "A12-BGD", "AGD-BGD": how a link is written everywhere it is shown.
 std::string linkText(WiringLink link);
+
+// The line lineName() names: "A05" at end 'A' is 5, "BGD" at end 'B' is the
+// ground line; nothing for any other text (another end, "A5", "A00", "A41").
+std::optional<int> lineOfName(char end, std::string_view name);
+
+// The link linkText() writes: "A05-B05" is {5, 5}; nothing for any other text.
+std::optional<WiringLink> linkOfText(std::string_view text);
 
 }   // namespace zepa

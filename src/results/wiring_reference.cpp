@@ -19,8 +19,13 @@ std::optional<WiringReference> WiringReference::ofTest(const ResultRecord& recor
 {
     if (recordStateOf(record) != RecordState::Tested)
         return std::nullopt;
+    return ofWiring(wiringMapOf(record), std::move(label));
+}
+
+WiringReference WiringReference::ofWiring(WiringMap wiring, std::string label)
+{
     WiringReference reference(Kind::Test);
-    reference.test_ = wiringMapOf(record);
+    reference.test_ = std::move(wiring);
     reference.label_ = std::move(label);
     return reference;
 }

@@ -18,6 +18,9 @@ public:
     // The links of a stored test; nothing for an empty or damaged record.
     // `label` names it to people, e.g. "test 012" or "lot.tsi test 012".
     static std::optional<WiringReference> ofTest(const ResultRecord& record, std::string label);
+    // Links known by themselves, such as a part's approved wiring: checked as a
+    // test reference is, with their own pin count.
+    static WiringReference ofWiring(WiringMap wiring, std::string label);
 
     // True for straight and straight-with-ground, whose pin count follows the test checked.
     bool isBuiltIn() const { return kind_ != Kind::Test; }

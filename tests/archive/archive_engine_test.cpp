@@ -7,6 +7,7 @@
 #include "archive_store/archive_queue.h"
 #include "archive_store/archive_schema.h"
 #include "archive_store/station_identity.h"
+#include "each_engine.h"
 #include "files/file_name_bytes.h"
 #include "pg_test_server.h"
 #include "record_builder.h"
@@ -28,29 +29,8 @@ using namespace zepa;
 using namespace zepa::test;
 using zepa::test::RecordBuilder;
 
-enum class Engine { Sqlite, Postgres };
-
-class ArchiveOnEachEngine : public ::testing::TestWithParam<Engine> {
+class ArchiveOnEachEngine : public OnEachEngine {
 protected:
-    void SetUp() override
-    {
-        if (GetParam() == Engine::Sqlite) {
-            location = dir.filePath(QStringLiteral("archive.sqlite"));
-            return;
-        }
-        if (!PgTestServer::instance())
-            GTEST_SKIP() << "no PostgreSQL test server: run through ctest, whose fixture starts one";
-        database = PgTestServer::instance()->createDatabase();
-        location = PgTestServer::instance()->uri(database);
-    }
-
-    // Another program's answer to `statement` on the archive.
-    std::string sql(const QString& statement) const
-    {
-        return GetParam() == Engine::Sqlite ? sqlite3(location, statement)
-                                            : PgTestServer::instance()->psql(database, statement);
-    }
-
     // The version alone, where each engine keeps it.
     bool setSchemaVersion(int version) const
     {
@@ -147,10 +127,6 @@ protected:
                            " WHERE schemaname = 'public'), (SELECT string_agg(version::text, ',')"
                            " FROM archive_version), (SELECT count(*) FROM uploads)"));
     }
-
-    QTemporaryDir dir;
-    QString database;
-    QString location;
 };
 
 TEST_P(ArchiveOnEachEngine, StoresAnUploadWithItsTestsAndReadsItBack)
@@ -858,9 +834,6 @@ TEST_P(ArchiveOnEachEngine, EachThreadWorksOnItsOwnConnection)
     EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM uploads")), "20");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ArchiveOnEachEngine, ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, ArchiveOnEachEngine, ::testing::Values(Engine::Sqlite, Engine::Postgres), engineName);
 
 }   // namespace

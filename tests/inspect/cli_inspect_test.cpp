@@ -310,13 +310,14 @@ TEST(ZepaCliHelp, DescribesCheckAndDrawWithTheLotExample)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     for (const char* text :
-         {"zepa-cli check FILE [--reference REF]\n",
+         {"zepa-cli check FILE [--reference REF | --part NUMBER[@REV]]\n",
           "zepa-cli draw FILE --test N [--reference REF] OUTPUT.png|OUTPUT.svg|OUTPUT.pdf\n",
           "NNN FAIL[ missing L ...][ extra L ...]", "PATH:N", "straight-gd", "zepa-cli check lot.tsi --reference 1\n"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
 
     const CliRun usage = zepaCli({"check"});
-    EXPECT_NE(usage.err.find("zepa-cli check FILE [--reference REF]\n"), std::string::npos) << usage.err;
+    EXPECT_NE(usage.err.find("zepa-cli check FILE [--reference REF | --part NUMBER[@REV]]\n"), std::string::npos)
+        << usage.err;
     EXPECT_NE(usage.err.find("zepa-cli draw FILE --test N"), std::string::npos) << usage.err;
 }
 
